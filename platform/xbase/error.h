@@ -1,0 +1,59 @@
+// Typed errors of the xBase layer, numbered like the run-time's.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace xbase {
+
+// Error numbers that callers test.
+enum ErrorNumber : int {
+    kFileNotFound = 1,
+    kFileExists = 7,
+    kAliasNotFound = 13,
+    kNotATable = 15,  // damaged or not a table
+    kRecordOutOfRange = 5,
+    kVariableNotFound = 12,
+    kFunctionSyntax = 10,  // syntax error
+    kTypeMismatch = 9,
+    kFieldNotFound = 12,  // the run-time reports a missing field as a missing variable
+    kNoTableInUse = 52,
+    kIndexMismatch = 114,
+    kTagNotFound = 1683,
+    kUniqueViolation = 1884,
+    kFileInUse = 1705,
+    kRecordInUse = 109,
+    kFileInUseByOther = 108,
+    kInvalidPath = 202,
+    kUnknownFunction = 1,  // "File does not exist" is what the run-time says for an unknown procedure
+    kNumericOverflow = 39,
+    kAliasInUse = 24,
+    kMemoFileMissing = 41,
+    kMemoCorrupt = 1190,
+    kCannotWrite = 1105,
+    kInvalidArgument = 11,
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(int number, std::string message, std::string file = {}, int osError = 0,
+          bool canRetry = false)
+        : std::runtime_error(std::move(message)),
+          number_(number),
+          file_(std::move(file)),
+          osError_(osError),
+          canRetry_(canRetry) {}
+
+    int number() const { return number_; }
+    const std::string& file() const { return file_; }
+    int osError() const { return osError_; }
+    bool canRetry() const { return canRetry_; }
+
+private:
+    int number_;
+    std::string file_;
+    int osError_;
+    bool canRetry_;
+};
+
+}  // namespace xbase
