@@ -1,0 +1,10 @@
+#include "common/data/globals.h"
+
+namespace zd {
+
+Globals& globals() {
+    static Globals g;
+    return g;
+}
+
+}  // namespace zd

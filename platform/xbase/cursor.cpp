@@ -1,0 +1,246 @@
+#include "platform/xbase/cursor.h"
+
+#include <algorithm>
+
+#include "platform/xbase/error.h"
+#include "platform/xbase/settings.h"
+
+namespace xbase {
+
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Cursor::~Cursor() = default;
+
+int Cursor::fieldIndex(std::string_view name) const {
+    const auto& f = fields();
+    for (size_t i = 0; i < f.size(); ++i)
+        if (sameName(f[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+bool Cursor::visible() {
+    if (settings().deleted && rawDeleted()) return false;
+    if (filter_ && !filter_(*this)) return false;
+    return true;
+}
+
+void Cursor::setEofPosition() {
+    rawCommit();
+    recno_ = recordCount() + 1;
+    eof_ = true;
+}
+
+// From recno (0 = none) walk in direction (+1/-1) to the first visible record.
+void Cursor::settle(int64_t recno, int direction) {
+    while (recno > 0) {
+        rawGo(recno);
+        recno_ = recno;
+        if (visible()) {
+            eof_ = bof_ = false;
+            return;
+        }
+        if (ordering_)
+            recno = direction > 0 ? ordering_->next(recno) : ordering_->prev(recno);
+        else
+            recno = direction > 0 ? (recno < recordCount() ? recno + 1 : 0) : recno - 1;
+    }
+    setEofPosition();
+    bof_ = direction < 0;
+    eof_ = true;
+}
+
+void Cursor::goTop() {
+    rawCommit();
+    int64_t first = ordering_ ? ordering_->first() : (recordCount() > 0 ? 1 : 0);
+    settle(first, +1);
+    if (eof_) bof_ = true;
+}
+
+void Cursor::goBottom() {
+    rawCommit();
+    int64_t last = ordering_ ? ordering_->last() : recordCount();
+    settle(last, -1);
+    if (eof_) bof_ = true;
+}
+
+void Cursor::skip(int64_t n) {
+    rawCommit();
+    if (n == 0) {
+        if (!eof_) rawGo(recno_);
+        return;
+    }
+    int dir = n > 0 ? 1 : -1;
+    for (int64_t step = 0; step < (n > 0 ? n : -n); ++step) {
+        if (dir > 0) {
+            if (eof_) return;
+            int64_t next = ordering_ ? ordering_->next(recno_) : (recno_ < recordCount() ? recno_ + 1 : 0);
+            // Walk to the next visible record; none left means end of file.
+            bool found = false;
+            while (next > 0) {
+                rawGo(next);
+                if (visible()) {
+                    found = true;
+                    break;
+                }
+                next = ordering_ ? ordering_->next(next) : (next < recordCount() ? next + 1 : 0);
+            }
+            if (!found) {
+                setEofPosition();
+                bof_ = false;
+                return;
+            }
+            recno_ = next;
+            bof_ = false;
+        } else {
+            int64_t prev;
+            if (eof_)
+                prev = ordering_ ? ordering_->last() : recordCount();
+            else
+                prev = ordering_ ? ordering_->prev(recno_) : recno_ - 1;
+            bool found = false;
+            while (prev > 0) {
+                rawGo(prev);
+                if (visible()) {
+                    found = true;
+                    break;
+                }
+                prev = ordering_ ? ordering_->prev(prev) : prev - 1;
+            }
+            if (!found) {
+                // Beginning of file: stay on the first visible record.
+                bof_ = true;
+                int64_t keep = eof_ ? 0 : recno_;
+                if (keep > 0) {
+                    rawGo(keep);
+                } else {
+                    goTop();
+                    bof_ = true;
+                }
+                return;
+            }
+            recno_ = prev;
+            eof_ = false;
+            bof_ = false;
+        }
+    }
+}
+
+void Cursor::go(int64_t recno) {
+    rawCommit();
+    if (recno < 1 || recno > recordCount())
+        throw Error(kRecordOutOfRange, "Record is out of range.");
+    position(recno);
+}
+
+void Cursor::position(int64_t recno) {
+    rawCommit();
+    if (recno < 1 || recno > recordCount()) {
+        setEofPosition();
+        bof_ = false;
+        return;
+    }
+    rawGo(recno);
+    recno_ = recno;
+    eof_ = bof_ = false;
+}
+
+Value Cursor::get(int field) const {
+    const auto& f = fields();
+    if (field < 0 || static_cast<size_t>(field) >= f.size())
+        throw Error(kFieldNotFound, "Variable is not found.");
+    if (eof_) {
+        const FieldDef& d = f[static_cast<size_t>(field)];
+        return Value::blank(d.type, d.width, d.decimals);
+    }
+    return rawGet(field);
+}
+
+Value Cursor::get(std::string_view name) const {
+    int i = fieldIndex(name);
+    if (i < 0) throw Error(kFieldNotFound, "Variable '" + std::string(name) + "' is not found.");
+    return get(i);
+}
+
+void Cursor::put(int field, const Value& v) {
+    if (eof_) throw Error(kRecordOutOfRange, "Record is out of range.");
+    if (field < 0 || static_cast<size_t>(field) >= fields().size())
+        throw Error(kFieldNotFound, "Variable is not found.");
+    notifyBefore();
+    rawPut(field, v);
+    rawCommit();
+    notifyAfter();
+}
+
+void Cursor::put(std::string_view name, const Value& v) {
+    int i = fieldIndex(name);
+    if (i < 0) throw Error(kFieldNotFound, "Variable '" + std::string(name) + "' is not found.");
+    put(i, v);
+}
+
+bool Cursor::deleted() const { return !eof_ && rawDeleted(); }
+
+void Cursor::appendBlank() {
+    rawCommit();
+    int64_t r = rawAppend();
+    recno_ = r;
+    eof_ = bof_ = false;
+    for (auto* l : listeners_) l->afterAppend(*this, r);
+}
+
+void Cursor::remove() {
+    if (eof_) return;
+    notifyBefore();
+    rawSetDeleted(true);
+    rawCommit();
+    notifyAfter();
+}
+
+void Cursor::recall() {
+    if (eof_) return;
+    notifyBefore();
+    rawSetDeleted(false);
+    rawCommit();
+    notifyAfter();
+}
+
+void Cursor::addListener(RecordListener* l) {
+    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end())
+        listeners_.push_back(l);
+}
+
+void Cursor::removeListener(RecordListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+void Cursor::notifyBefore() {
+    for (auto* l : listeners_) l->beforeChange(*this, recno_);
+}
+
+void Cursor::notifyAfter() {
+    for (auto* l : listeners_) l->afterChange(*this, recno_);
+}
+
+void Cursor::notifyRewrite() {
+    for (auto* l : listeners_) l->afterRewrite(*this);
+    goTop();
+}
+
+}  // namespace xbase
