@@ -52,6 +52,69 @@ struct Globals {
     std::string gintecranfond;
     std::string gintfondonglet = "16777215";
     std::string gintfondbloc = "15329769";
+
+    // Start-up: folders, modes and the run's lists.
+    std::string grepuser;     // Dorsemi profile folder (registry value repprofile)
+    std::string gcrepfesric;  // Fesric folder for the source linking
+    std::string gctypehg = "M";
+    std::string gsys2023;      // temporary folder without blanks, no final backslash
+    std::string gcrepdorsemi;  // Dorsemi program folder: grepuser cut after "\PRG\"
+    bool glannexiste = false;  // at least one usable portal account
+    std::string gcreptemp;     // working folder, start folder + "temp\"
+    bool glcachehost = true;   // ghostwind acts only when true (off in development mode)
+    long long gnhosthwnd = 0;  // host window handle
+    std::string gcrepcommun;
+    std::string gcseleann;
+    std::vector<std::string> laannonceur = std::vector<std::string>(1);
+    std::vector<std::string> gacommann = std::vector<std::string>(1);
+    // Read by the shared libraries, set only by a hosting management product.
+    std::string nomappli;
+    std::string grepprofile;
+    std::string iniprofile;
+    std::string ggrepuser;
+
+    // Application identity and options (psini).
+    std::string gcapp = "Zelbor Diffusion";
+    std::string gcicone = "icone.ico";
+    std::string gcapprevis = "2.40";
+    std::string gcparrevis = "2.40";
+    std::string gcmode = "002";
+    std::string gcvisucompconf = "O";
+    std::string gcseloger = "O";
+    // Selection grid: column place ([Position]) and width ([Taille]).
+    std::string gcvendeurpos = "8", gcvendeurwidth = "142";
+    std::string gcgenrepos = "2", gcgenrewidth = "69";
+    std::string gcprixpos = "9", gcprixwidth = "71";
+    std::string gcmandatairepos = "4", gcmandatairewidth = "70";
+    std::string gcnumeropos = "6", gcnumerowidth = "62";
+    std::string gcmandatpos = "5", gcmandatwidth = "50";
+    std::string gcavancemntpos = "7", gcavancemntwidth = "27";
+    std::string gcbralunepos = "10", gcbralunewidth = "90";
+    std::string gctransactionpos = "3", gctransactionwidth = "56";
+    std::string gcsourcepos = "1", gcsourcewidth = "75";
+
+    // Portal and FTP defaults (pbralini); the transfer replaces several of
+    // them with the chosen account's values.
+    std::string gcpart = "Zelbor Diffusion";
+    std::string gcbral_adh;
+    std::string gcbral_ftpbasedir;
+    std::string gcbral_ftpsite;
+    std::string gcbral_ftpcompte;
+    std::string gcbral_ftppasse;
+    std::string gctxftp_upload = "20";
+    std::string gctxftp_mode = "2";
+    std::string gctxftp_port = "21";
+    std::string gctxftp_timeout = "60";
+    std::string gctxftp_position = "0";
+    std::string gcbral_ftpmode = "A";
+    bool glfiltreag = true;
+    bool gTrOvPhoto1 = true, gTrOvPhoto2 = true, gTrOvPhoto3 = true, gTrOvPhoto4 = true,
+         gTrOvPhoto5 = true;
+    long long gndoss007 = 0;
+    std::string gcpemrolan = "N";
+    std::string gcbral_dll = "3";  // transfer method
+    std::string gcbral_ras = "0";  // dial-up flag of the transfer
+    std::string gcbral_conn;       // connection mode of the older FTP layer
 };
 
 Globals& globals();
