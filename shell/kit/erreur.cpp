@@ -1,0 +1,148 @@
+#include "shell/kit/erreur.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/xbase/error.h"
+#include "shell/kit/pslog.h"
+
+namespace zd {
+
+namespace {
+
+struct HandlerState {
+    bool installed = false;
+    std::string folder;
+    ErreurBox box;
+    std::function<std::optional<CurrentTable>()> probe;
+    std::function<void()> cancel;
+    std::vector<std::string> chain;
+    // The chain as it stood where an exception was raised, taken by the
+    // first level that unwinds.
+    std::vector<std::string> raisedChain;
+};
+
+HandlerState& state() {
+    static HandlerState s;
+    return s;
+}
+
+std::string upperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
+std::string erreurMessageLine(int number, std::string_view message) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%5d", number);
+    std::string line = buf;
+    line += ':';
+    line += message;
+    return line;
+}
+
+std::string erreurBlock(const ErreurInfo& info, const std::tm& when) {
+    static const std::string at = logText(" à ");
+    static const std::string lineLabel = logText("Ligne numéro :");
+    const char* crlf = "\r\n";
+    std::string b(40, '-');
+    b += crlf;
+    b += "Le " + logDate(when) + at + logTime(when) + crlf;
+    b += erreurMessageLine(info.number, info.message) + crlf;
+    b += info.program + crlf;
+    b += "Enchainement:";
+    for (const std::string& level : info.chain) b += "/" + level;
+    b += "/gerreur";
+    b += crlf;
+    b += lineLabel + std::to_string(info.line) + crlf;
+    if (info.table) {
+        b += "Table courante : " + upperAscii(info.table->alias) +
+             "   enreg : " + std::to_string(info.table->recno) + crlf;
+    }
+    return b;
+}
+
+void ErrorHandler::install() {
+    state().installed = true;
+}
+void ErrorHandler::remove() {
+    state().installed = false;
+}
+bool ErrorHandler::installed() {
+    return state().installed;
+}
+void ErrorHandler::setLogFolder(std::string folder) {
+    state().folder = std::move(folder);
+}
+void ErrorHandler::setBox(ErreurBox box) {
+    state().box = std::move(box);
+}
+void ErrorHandler::setCurrentTable(std::function<std::optional<CurrentTable>()> probe) {
+    state().probe = std::move(probe);
+}
+void ErrorHandler::setCancelAction(std::function<void()> action) {
+    state().cancel = std::move(action);
+}
+
+void gerreur(const ErreurInfo& info) {
+    HandlerState& s = state();
+    // An error inside the handler goes to the default handling.
+    s.installed = false;
+    std::string path = s.folder.empty() ? std::string("error.log") : s.folder + "/error.log";
+    appendToLog(path, erreurBlock(info, logNow()));
+    static const std::string title = logText("Information utilisateur");
+    bool ok = s.box ? s.box(erreurMessageLine(info.number, info.message), title) : false;
+    if (ok) {
+        s.installed = true;
+        return;
+    }
+    if (s.cancel) s.cancel();
+    std::exit(kExitCancelled);
+}
+
+CallLevel::CallLevel(std::string name) : unwinding_(std::uncaught_exceptions()) {
+    state().raisedChain.clear();
+    state().chain.push_back(std::move(name));
+}
+
+CallLevel::~CallLevel() {
+    HandlerState& s = state();
+    if (std::uncaught_exceptions() > unwinding_ && s.raisedChain.empty()) s.raisedChain = s.chain;
+    s.chain.pop_back();
+}
+
+const std::vector<std::string>& callChain() {
+    return state().chain;
+}
+
+void RecoveryUnit::handleCurrentException() {
+    ErreurInfo info;
+    info.line = line_;
+    try {
+        throw;
+    } catch (const ShellError& e) {
+        info.number = e.number();
+        info.message = e.what();
+        info.line = e.line();
+    } catch (const xbase::Error& e) {
+        info.number = e.number();
+        info.message = e.what();
+    } catch (const std::exception& e) {
+        info.number = kErreurSansNumero;
+        info.message = e.what();
+    } catch (...) {
+        info.number = kErreurSansNumero;
+    }
+    HandlerState& s = state();
+    info.chain = s.raisedChain.size() > s.chain.size() ? s.raisedChain : s.chain;
+    s.raisedChain.clear();
+    info.program = info.chain.empty() ? std::string() : info.chain.back();
+    if (s.probe) info.table = s.probe();
+    gerreur(info);
+}
+
+}  // namespace zd

@@ -1,0 +1,130 @@
+// Global error handler gerreur and the recovery units that stand in for the
+// run-time's "resume at the next statement".
+//
+// A treatment names its units of work (a step, a folder, a listing, a
+// rubric) with RecoveryUnit. An exception raised inside a unit unwinds to
+// it; while the handler is installed, gerreur appends its block to
+// error.log and asks OK/Cancel. OK goes on after the unit (the caller moves
+// to its next unit); Cancel ends the process through the cancel action,
+// which closes the tables first. Without the handler (development mode,
+// start-up before the handler step) the exception goes on up.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zd {
+
+// Number of failures that carry none of their own (user-defined error).
+inline constexpr int kErreurSansNumero = 1098;
+// Exit code of a run ended by Cancel in gerreur.
+inline constexpr int kExitCancelled = 3;
+
+// An error raised by the application itself, with the line that raised it.
+class ShellError : public std::runtime_error {
+  public:
+    ShellError(int number, const std::string& message,
+               std::source_location where = std::source_location::current())
+        : std::runtime_error(message), number_(number), line_(static_cast<int>(where.line())) {}
+    int number() const { return number_; }
+    int line() const { return line_; }
+
+  private:
+    int number_;
+    int line_;
+};
+
+struct CurrentTable {
+    std::string alias;
+    long long recno = 0;
+};
+
+// What gerreur is told about one error. Texts are cp1252.
+struct ErreurInfo {
+    int number = 0;
+    std::string message;
+    std::string program;             // the executing program
+    std::vector<std::string> chain;  // call chain, outermost first, without gerreur
+    int line = 0;
+    std::optional<CurrentTable> table;  // the selected table, if any
+};
+
+// "  123:message": the number right-aligned in 5 characters.
+std::string erreurMessageLine(int number, std::string_view message);
+// The error.log block, CR LF after each line.
+std::string erreurBlock(const ErreurInfo& info, const std::tm& when);
+
+// The box of gerreur: text and title in cp1252, exclamation icon, OK and
+// Cancel; true for OK.
+using ErreurBox = std::function<bool(const std::string& text, const std::string& title)>;
+
+// The process-wide handler state and its seams.
+struct ErrorHandler {
+    static void install();
+    static void remove();
+    static bool installed();
+    // Folder of error.log (host path; current folder when empty).
+    static void setLogFolder(std::string folder);
+    static void setBox(ErreurBox box);
+    // The work areas' selected table; none by default.
+    static void setCurrentTable(std::function<std::optional<CurrentTable>()> probe);
+    // Ends the run after Cancel; it must not return. Default: std::exit.
+    static void setCancelAction(std::function<void()> action);
+};
+
+// Writes the block, shows the box. Returns on OK with the handler installed
+// again; Cancel runs the cancel action.
+void gerreur(const ErreurInfo& info);
+
+// One level of the call chain: a program, procedure or method name.
+class CallLevel {
+  public:
+    explicit CallLevel(std::string name);
+    ~CallLevel();
+    CallLevel(const CallLevel&) = delete;
+    CallLevel& operator=(const CallLevel&) = delete;
+
+  private:
+    int unwinding_;
+};
+// Names of the current chain, outermost first.
+const std::vector<std::string>& callChain();
+
+// A unit of work of a treatment; see the file comment.
+class RecoveryUnit {
+  public:
+    explicit RecoveryUnit(std::string program,
+                          std::source_location where = std::source_location::current())
+        : level_(program), line_(static_cast<int>(where.line())) {}
+
+    // Runs body. True when it ended normally; false after the user chose OK
+    // in gerreur (the caller goes on with its next unit).
+    template <class Body>
+    bool run(Body&& body) {
+        if (!ErrorHandler::installed()) {
+            body();
+            return true;
+        }
+        try {
+            body();
+            return true;
+        } catch (...) {
+            handleCurrentException();
+            return false;
+        }
+    }
+
+  private:
+    void handleCurrentException();
+    CallLevel level_;
+    int line_;
+};
+
+}  // namespace zd

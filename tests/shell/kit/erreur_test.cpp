@@ -1,0 +1,187 @@
+#include "shell/kit/erreur.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/error.h"
+#include "shell/kit/pslog.h"
+
+namespace {
+
+std::tm fixedTime() {
+    std::tm t{};
+    t.tm_mday = 14;
+    t.tm_mon = 6;
+    t.tm_year = 126;
+    t.tm_hour = 16;
+    t.tm_min = 5;
+    t.tm_sec = 42;
+    return t;
+}
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Cancelled {};
+
+class ErreurTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zd_erreur_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        zd::setLogClock(fixedTime);
+        zd::ErrorHandler::setLogFolder(dir_.string());
+        zd::ErrorHandler::setBox([this](const std::string& text, const std::string& title) {
+            boxes_.push_back(title + "|" + text);
+            bool ok = answers_.empty() || answers_.front();
+            if (!answers_.empty()) answers_.erase(answers_.begin());
+            return ok;
+        });
+        zd::ErrorHandler::setCurrentTable({});
+        zd::ErrorHandler::setCancelAction([] { throw Cancelled{}; });
+        zd::ErrorHandler::install();
+    }
+    void TearDown() override {
+        zd::ErrorHandler::remove();
+        zd::ErrorHandler::setBox({});
+        zd::ErrorHandler::setCancelAction({});
+        zd::ErrorHandler::setCurrentTable({});
+        zd::ErrorHandler::setLogFolder({});
+        zd::setLogClock({});
+        std::filesystem::remove_all(dir_);
+    }
+    std::string log() const { return readAll(dir_ / "error.log"); }
+
+    std::filesystem::path dir_;
+    std::vector<std::string> boxes_;
+    std::vector<bool> answers_;  // true OK, false Cancel; OK once empty
+};
+
+TEST(ErreurBlock, SixLinesWithoutSelectedTable) {
+    zd::ErreurInfo info{
+        12, "Variable 'LCNOM' introuvable.", "pslire", {"braluweb", "pslire"}, 37, std::nullopt};
+    EXPECT_EQ(zd::erreurBlock(info, fixedTime()),
+              "----------------------------------------\r\n"
+              "Le 14/07/2026 \xE0 16:05:42\r\n"
+              "   12:Variable 'LCNOM' introuvable.\r\n"
+              "pslire\r\n"
+              "Enchainement:/braluweb/pslire/gerreur\r\n"
+              "Ligne num\xE9ro :37\r\n");
+}
+
+TEST(ErreurBlock, SeventhLineNamesTableAndRecord) {
+    zd::ErreurInfo info{1705,      "Fichier utilis\xE9 par un autre.",
+                        "pentree", {"braluweb", "pentree"},
+                        4,         zd::CurrentTable{"plsbi", 12}};
+    std::string block = zd::erreurBlock(info, fixedTime());
+    EXPECT_EQ(block,
+              "----------------------------------------\r\n"
+              "Le 14/07/2026 \xE0 16:05:42\r\n"
+              " 1705:Fichier utilis\xE9 par un autre.\r\n"
+              "pentree\r\n"
+              "Enchainement:/braluweb/pentree/gerreur\r\n"
+              "Ligne num\xE9ro :4\r\n"
+              "Table courante : PLSBI   enreg : 12\r\n");
+}
+
+TEST(ErreurBlock, MessageLineRightAlignsNumber) {
+    EXPECT_EQ(zd::erreurMessageLine(5, "x"), "    5:x");
+    EXPECT_EQ(zd::erreurMessageLine(99999, "x"), "99999:x");
+    EXPECT_EQ(zd::erreurMessageLine(123456, "x"), "123456:x");
+}
+
+TEST_F(ErreurTest, OkGoesOnWithNextUnitAndCatchesLaterErrors) {
+    zd::ErrorHandler::setCurrentTable([] { return zd::CurrentTable{"plsbi", 12}; });
+    zd::CallLevel main("braluweb");
+    std::vector<std::string> done;
+    const char* listings[] = {"A1", "A2", "A3", "A4"};
+    for (const char* l : listings) {
+        zd::RecoveryUnit unit("pentree");
+        bool ended = unit.run([&] {
+            std::string id = l;
+            if (id == "A2") throw xbase::Error(1705, "Fichier utilis\xE9 par un autre.");
+            if (id == "A3") throw std::runtime_error("panne");
+            done.push_back(id);
+        });
+        EXPECT_EQ(ended, std::string(l) == "A1" || std::string(l) == "A4") << l;
+    }
+    EXPECT_EQ(done, (std::vector<std::string>{"A1", "A4"}));
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0], "Information utilisateur| 1705:Fichier utilis\xE9 par un autre.");
+    EXPECT_EQ(boxes_[1], "Information utilisateur| 1098:panne");
+    EXPECT_TRUE(zd::ErrorHandler::installed());
+    std::string l = log();
+    EXPECT_EQ(l.find("----------------------------------------\r\n"), 0u);
+    EXPECT_NE(l.find("Enchainement:/braluweb/pentree/gerreur\r\n"), std::string::npos);
+    EXPECT_NE(l.find(" 1098:panne\r\n"), std::string::npos);
+    EXPECT_EQ(l.rfind("Table courante : PLSBI   enreg : 12\r\n"), l.size() - 37);
+}
+
+TEST_F(ErreurTest, BlockNamesTheLevelThatRaisedAndTheWholeChain) {
+    zd::CallLevel main("braluweb");
+    zd::RecoveryUnit unit("pentree");
+    int line = 0;
+    unit.run([&] {
+        zd::CallLevel reader("lirebien");
+        zd::CallLevel inner("ebien.lire");
+        line = __LINE__ + 1;
+        throw zd::ShellError(1, "Fichier inexistant.");
+    });
+    std::string l = log();
+    EXPECT_NE(
+        l.find("\r\nebien.lire\r\nEnchainement:/braluweb/pentree/lirebien/ebien.lire/gerreur\r\n"
+               "Ligne num\xE9ro :" +
+               std::to_string(line) + "\r\n"),
+        std::string::npos)
+        << l;
+    // Six lines: no table probe set.
+    EXPECT_EQ(std::count(l.begin(), l.end(), '\n'), 6);
+    EXPECT_EQ(zd::callChain(), (std::vector<std::string>{"braluweb", "pentree"}));
+}
+
+TEST_F(ErreurTest, CancelRunsTheCancelActionAfterWritingTheBlock) {
+    answers_ = {false};
+    zd::RecoveryUnit unit("pbralpr");
+    bool after = false;
+    EXPECT_THROW(unit.run([] { throw xbase::Error(1705, "occup\xE9"); }), Cancelled);
+    after = true;
+    EXPECT_TRUE(after);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(log().find(" 1705:occup\xE9\r\n"), std::string::npos);
+}
+
+TEST_F(ErreurTest, WithoutHandlerTheErrorGoesOnUp) {
+    zd::ErrorHandler::remove();
+    zd::RecoveryUnit unit("pentree");
+    EXPECT_THROW(unit.run([] { throw xbase::Error(1, "absent"); }), xbase::Error);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "error.log"));
+}
+
+TEST_F(ErreurTest, ErrorInsideTheHandlerFallsToDefaultHandling) {
+    zd::ErrorHandler::setBox([](const std::string&, const std::string&) -> bool {
+        throw std::runtime_error("bo\xEEte");
+    });
+    zd::RecoveryUnit unit("pentree");
+    EXPECT_THROW(unit.run([] { throw xbase::Error(1, "absent"); }), std::runtime_error);
+    EXPECT_FALSE(zd::ErrorHandler::installed());
+}
+
+TEST_F(ErreurTest, UnwritableLogStillAsks) {
+    zd::ErrorHandler::setLogFolder((dir_ / "absent").string());
+    zd::RecoveryUnit unit("pentree");
+    EXPECT_FALSE(unit.run([] { throw xbase::Error(1, "absent"); }));
+    EXPECT_EQ(boxes_.size(), 1u);
+}
+
+}  // namespace
