@@ -2,11 +2,17 @@
 // names the whole product line uses. One instance, read and written in place.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/xbase/value.h"
+
 namespace zd {
+
+class ApplicationHote;
+class ConvertisseurEuro;
 
 struct Globals {
     // Product letter of the hosting program; this application is "D".
@@ -52,6 +58,23 @@ struct Globals {
     std::string gintecranfond;
     std::string gintfondonglet = "16777215";
     std::string gintfondbloc = "15329769";
+    // Hosting product's application object; none in this application.
+    std::shared_ptr<ApplicationHote> goappli;
+    // Coded messages: program folder, last answer, log identity, stop flags.
+    std::string grepprg;
+    xbase::Value gretour;
+    std::string gusername;
+    std::string gversion;
+    std::string grevision;
+    bool garret = false;
+    bool stop_erreur = false;
+    bool gerrouvretable = false;
+    // Currency of the accounts ("E" euro, "F" franc) and amount display.
+    std::string gmonnaie;
+    std::string gsiglef;
+    std::string gaff_equi;
+    std::shared_ptr<ConvertisseurEuro> go_euro;
+    double gecart_conversion = 0;
 
     // Start-up: folders, modes and the run's lists.
     std::string grepuser;     // Dorsemi profile folder (registry value repprofile)
