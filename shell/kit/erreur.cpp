@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/ui/boxes.h"
 #include "platform/xbase/error.h"
 #include "shell/kit/pslog.h"
 
@@ -14,7 +15,6 @@ namespace {
 struct HandlerState {
     bool installed = false;
     std::string folder;
-    ErreurBox box;
     std::function<std::optional<CurrentTable>()> probe;
     std::function<void()> cancel;
     std::vector<std::string> chain;
@@ -78,9 +78,6 @@ bool ErrorHandler::installed() {
 void ErrorHandler::setLogFolder(std::string folder) {
     state().folder = std::move(folder);
 }
-void ErrorHandler::setBox(ErreurBox box) {
-    state().box = std::move(box);
-}
 void ErrorHandler::setCurrentTable(std::function<std::optional<CurrentTable>()> probe) {
     state().probe = std::move(probe);
 }
@@ -95,7 +92,13 @@ void gerreur(const ErreurInfo& info) {
     std::string path = s.folder.empty() ? std::string("error.log") : s.folder + "/error.log";
     appendToLog(path, erreurBlock(info, logNow()));
     static const std::string title = logText("Information utilisateur");
-    bool ok = s.box ? s.box(erreurMessageLine(info.number, info.message), title) : false;
+    plat::ui::boxes().clearTypeahead();
+    plat::ui::MessageBoxRequest box;
+    box.text = erreurMessageLine(info.number, info.message);
+    box.title = title;
+    box.buttons = plat::ui::Buttons::OkCancel;
+    box.icon = plat::ui::Icon::Exclamation;
+    bool ok = plat::ui::boxes().messageBox(box) == plat::ui::Ok;
     if (ok) {
         s.installed = true;
         return;

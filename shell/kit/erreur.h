@@ -61,10 +61,6 @@ std::string erreurMessageLine(int number, std::string_view message);
 // The error.log block, CR LF after each line.
 std::string erreurBlock(const ErreurInfo& info, const std::tm& when);
 
-// The box of gerreur: text and title in cp1252, exclamation icon, OK and
-// Cancel; true for OK.
-using ErreurBox = std::function<bool(const std::string& text, const std::string& title)>;
-
 // The process-wide handler state and its seams.
 struct ErrorHandler {
     static void install();
@@ -72,14 +68,14 @@ struct ErrorHandler {
     static bool installed();
     // Folder of error.log (host path; current folder when empty).
     static void setLogFolder(std::string folder);
-    static void setBox(ErreurBox box);
     // The work areas' selected table; none by default.
     static void setCurrentTable(std::function<std::optional<CurrentTable>()> probe);
     // Ends the run after Cancel; it must not return. Default: std::exit.
     static void setCancelAction(std::function<void()> action);
 };
 
-// Writes the block, shows the box. Returns on OK with the handler installed
+// Writes the block, shows the box (platform/ui: exclamation icon, OK and
+// Cancel, title "Information utilisateur"). Returns on OK with the handler installed
 // again; Cancel runs the cancel action.
 void gerreur(const ErreurInfo& info);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/scriptedboxes.h"
 #include "platform/xbase/error.h"
 #include "shell/kit/pslog.h"
 
@@ -41,19 +42,15 @@ class ErreurTest : public ::testing::Test {
         dir_ = tmpl;
         zd::setLogClock(fixedTime);
         zd::ErrorHandler::setLogFolder(dir_.string());
-        zd::ErrorHandler::setBox([this](const std::string& text, const std::string& title) {
-            boxes_.push_back(title + "|" + text);
-            bool ok = answers_.empty() || answers_.front();
-            if (!answers_.empty()) answers_.erase(answers_.begin());
-            return ok;
-        });
+        scripted_ = std::make_shared<plat::ui::ScriptedBoxes>();
+        previous_ = plat::ui::setBoxes(scripted_);
         zd::ErrorHandler::setCurrentTable({});
         zd::ErrorHandler::setCancelAction([] { throw Cancelled{}; });
         zd::ErrorHandler::install();
     }
     void TearDown() override {
         zd::ErrorHandler::remove();
-        zd::ErrorHandler::setBox({});
+        plat::ui::setBoxes(previous_);
         zd::ErrorHandler::setCancelAction({});
         zd::ErrorHandler::setCurrentTable({});
         zd::ErrorHandler::setLogFolder({});
@@ -61,10 +58,23 @@ class ErreurTest : public ::testing::Test {
         std::filesystem::remove_all(dir_);
     }
     std::string log() const { return readAll(dir_ / "error.log"); }
+    // Title and text of each message box shown, checking its kind.
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const auto& b : scripted_->messages()) {
+            EXPECT_EQ(b.buttons, plat::ui::Buttons::OkCancel);
+            EXPECT_EQ(b.icon, plat::ui::Icon::Exclamation);
+            out.push_back(b.title + "|" + b.text);
+        }
+        return out;
+    }
+    void answer(std::initializer_list<int> answers) {
+        for (int a : answers) scripted_->answer(a);
+    }
 
     std::filesystem::path dir_;
-    std::vector<std::string> boxes_;
-    std::vector<bool> answers_;  // true OK, false Cancel; OK once empty
+    std::shared_ptr<plat::ui::ScriptedBoxes> scripted_;
+    std::shared_ptr<plat::ui::Boxes> previous_;
 };
 
 TEST(ErreurBlock, SixLinesWithoutSelectedTable) {
@@ -102,6 +112,7 @@ TEST(ErreurBlock, MessageLineRightAlignsNumber) {
 
 TEST_F(ErreurTest, OkGoesOnWithNextUnitAndCatchesLaterErrors) {
     zd::ErrorHandler::setCurrentTable([] { return zd::CurrentTable{"plsbi", 12}; });
+    answer({plat::ui::Ok, plat::ui::Ok});
     zd::CallLevel main("braluweb");
     std::vector<std::string> done;
     const char* listings[] = {"A1", "A2", "A3", "A4"};
@@ -116,9 +127,9 @@ TEST_F(ErreurTest, OkGoesOnWithNextUnitAndCatchesLaterErrors) {
         EXPECT_EQ(ended, std::string(l) == "A1" || std::string(l) == "A4") << l;
     }
     EXPECT_EQ(done, (std::vector<std::string>{"A1", "A4"}));
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0], "Information utilisateur| 1705:Fichier utilis\xE9 par un autre.");
-    EXPECT_EQ(boxes_[1], "Information utilisateur| 1098:panne");
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0], "Information utilisateur| 1705:Fichier utilis\xE9 par un autre.");
+    EXPECT_EQ(boxes()[1], "Information utilisateur| 1098:panne");
     EXPECT_TRUE(zd::ErrorHandler::installed());
     std::string l = log();
     EXPECT_EQ(l.find("----------------------------------------\r\n"), 0u);
@@ -128,6 +139,7 @@ TEST_F(ErreurTest, OkGoesOnWithNextUnitAndCatchesLaterErrors) {
 }
 
 TEST_F(ErreurTest, BlockNamesTheLevelThatRaisedAndTheWholeChain) {
+    answer({plat::ui::Ok});
     zd::CallLevel main("braluweb");
     zd::RecoveryUnit unit("pentree");
     int line = 0;
@@ -150,13 +162,13 @@ TEST_F(ErreurTest, BlockNamesTheLevelThatRaisedAndTheWholeChain) {
 }
 
 TEST_F(ErreurTest, CancelRunsTheCancelActionAfterWritingTheBlock) {
-    answers_ = {false};
+    answer({plat::ui::Cancel});
     zd::RecoveryUnit unit("pbralpr");
     bool after = false;
     EXPECT_THROW(unit.run([] { throw xbase::Error(1705, "occup\xE9"); }), Cancelled);
     after = true;
     EXPECT_TRUE(after);
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes().size(), 1u);
     EXPECT_NE(log().find(" 1705:occup\xE9\r\n"), std::string::npos);
 }
 
@@ -164,24 +176,23 @@ TEST_F(ErreurTest, WithoutHandlerTheErrorGoesOnUp) {
     zd::ErrorHandler::remove();
     zd::RecoveryUnit unit("pentree");
     EXPECT_THROW(unit.run([] { throw xbase::Error(1, "absent"); }), xbase::Error);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_FALSE(std::filesystem::exists(dir_ / "error.log"));
 }
 
 TEST_F(ErreurTest, ErrorInsideTheHandlerFallsToDefaultHandling) {
-    zd::ErrorHandler::setBox([](const std::string&, const std::string&) -> bool {
-        throw std::runtime_error("bo\xEEte");
-    });
+    // No answer queued: the scripted box itself fails.
     zd::RecoveryUnit unit("pentree");
-    EXPECT_THROW(unit.run([] { throw xbase::Error(1, "absent"); }), std::runtime_error);
+    EXPECT_THROW(unit.run([] { throw xbase::Error(1, "absent"); }), plat::ui::UnexpectedBox);
     EXPECT_FALSE(zd::ErrorHandler::installed());
 }
 
 TEST_F(ErreurTest, UnwritableLogStillAsks) {
+    answer({plat::ui::Ok});
     zd::ErrorHandler::setLogFolder((dir_ / "absent").string());
     zd::RecoveryUnit unit("pentree");
     EXPECT_FALSE(unit.run([] { throw xbase::Error(1, "absent"); }));
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 }  // namespace
