@@ -1,0 +1,164 @@
+#include "common/ui/conventions.h"
+
+#include <array>
+#include <cstdio>
+
+#include "common/data/globals.h"
+#include "common/ui/accesfonction.h"
+
+namespace zd {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+// Code points of cp1252 bytes 0x80..0x9F; the rest is Latin-1. Undefined
+// bytes map to the C1 control of the same value so nothing is lost.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+long long textNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long n = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (n < 1000000000000LL) n = n * 10 + (text[i] - '0');
+        ++i;
+    }
+    return negative ? -n : n;
+}
+
+QColor colourFromNumber(long long n) {
+    if (n < 0 || n > kColorWhite) return QColor(0, 0, 0);
+    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+QColor colourFromSetting(const std::string& text) {
+    return colourFromNumber(textNumber(text));
+}
+
+QColor colourFromSetting(const std::string& text, const QColor& fallbackWhenEmpty) {
+    if (trimmed(text).empty()) return fallbackWhenEmpty;
+    return colourFromSetting(text);
+}
+
+long long listColourNumber(const std::string& text, long long fallback) {
+    if (trimmed(text).empty()) return fallback;
+    long long n = textNumber(text);
+    if (n < 0 || n > kColorWhite) return fallback;
+    return n;
+}
+
+std::string colourComponents(long long n) {
+    long long blue = n / 65536;
+    long long green = (n - blue * 65536) / 256;
+    long long red = n - blue * 65536 - green * 256;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%lld,%lld,%lld", red, green, blue);
+    return buf;
+}
+
+QColor colourFromComponents(const std::string& rgb) {
+    int parts[3] = {0, 0, 0};
+    size_t start = 0;
+    for (int k = 0; k < 3; ++k) {
+        size_t comma = rgb.find(',', start);
+        parts[k] = int(textNumber(
+            rgb.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    for (int& p : parts) p = p < 0 ? 0 : (p > 255 ? 255 : p);
+    return QColor(parts[0], parts[1], parts[2]);
+}
+
+QColor colourThroughComponents(long long n) {
+    return colourFromComponents(colourComponents(n));
+}
+
+FieldStyle fieldStyle(const std::string& gstypechamp) {
+    // A missing setting reads back as one blank, which counts as empty.
+    const std::string s = trimmed(gstypechamp);
+    if (s.empty() || s == "1") return FieldStyle::Flat;
+    if (s == "2") return FieldStyle::Boxed;
+    return FieldStyle::AsDesigned;
+}
+
+FieldStyle currentFieldStyle() {
+    return fieldStyle(globals().gstypechamp);
+}
+
+bool productIs(const char* letter) {
+    return trimmed(globals().glogiciel) == letter;
+}
+
+bool accessRightsOn() {
+    return trimmed(globals().gcacces) == "O";
+}
+
+bool rightsAllow(const std::string& codeAcces) {
+    return !accessRightsOn() || accesFonction(codeAcces);
+}
+
+QString fromCp1252(const std::string& bytes) {
+    QString out;
+    out.reserve(qsizetype(bytes.size()));
+    for (unsigned char c : bytes)
+        out.append(c >= 0x80 && c < 0xA0 ? QChar(kHigh[c - 0x80]) : QChar(char16_t(c)));
+    return out;
+}
+
+std::string toCp1252(const QString& text) {
+    std::string out;
+    out.reserve(size_t(text.size()));
+    for (QChar ch : text) {
+        char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.push_back(char(u));
+            continue;
+        }
+        char b = '?';
+        for (size_t k = 0; k < kHigh.size(); ++k)
+            if (kHigh[k] == u) b = char(0x80 + k);
+        out.push_back(b);
+    }
+    return out;
+}
+
+QString withoutQuotes(const QString& text) {
+    QString s = text;
+    s.remove(QLatin1Char('"'));
+    return s;
+}
+
+QString mnemonicText(const QString& caption) {
+    QString s = caption;
+    s.replace(QLatin1String("&"), QLatin1String("&&"));
+    s.replace(QLatin1String("\\<"), QLatin1String("&"));
+    return s;
+}
+
+QString plainCaption(const QString& caption) {
+    QString s = withoutQuotes(caption);
+    s.remove(QLatin1String("\\<"));
+    return s;
+}
+
+QChar accessKeyLetter(const QString& caption) {
+    qsizetype at = caption.indexOf(QLatin1String("\\<"));
+    if (at < 0 || at + 2 >= caption.size()) return QChar();
+    return caption.at(at + 2).toUpper();
+}
+
+}  // namespace zd
