@@ -28,6 +28,8 @@ struct Globals {
     // "O" when the Dorsemi product keeps its data in SQL Server.
     std::string gcsqldorsemi = "N";
     std::string gcsql = "N";
+    std::string gcdossier;  // current dossier code (pk_dossier of the SQL tables)
+    std::string gcfolio;    // current folio code (pk_folio)
     // Interface library: picture folders, field style, rights and colours.
     std::string grepimage = "..\\..\\VekCommun\\Image\\";
     std::string gvekcommun;
