@@ -69,6 +69,7 @@ void Cursor::settle(int64_t recno, int direction) {
 
 void Cursor::goTop() {
     rawCommit();
+    rawRefresh();
     int64_t first = ordering_ ? ordering_->first() : (recordCount() > 0 ? 1 : 0);
     settle(first, +1);
     if (eof_) bof_ = true;
@@ -76,6 +77,7 @@ void Cursor::goTop() {
 
 void Cursor::goBottom() {
     rawCommit();
+    rawRefresh();
     int64_t last = ordering_ ? ordering_->last() : recordCount();
     settle(last, -1);
     if (eof_) bof_ = true;
@@ -91,7 +93,8 @@ void Cursor::skip(int64_t n) {
     for (int64_t step = 0; step < (n > 0 ? n : -n); ++step) {
         if (dir > 0) {
             if (eof_) return;
-            int64_t next = ordering_ ? ordering_->next(recno_) : (recno_ < recordCount() ? recno_ + 1 : 0);
+            int64_t next =
+                ordering_ ? ordering_->next(recno_) : (recno_ < recordCount() ? recno_ + 1 : 0);
             // Walk to the next visible record; none left means end of file.
             bool found = false;
             while (next > 0) {
@@ -145,6 +148,7 @@ void Cursor::skip(int64_t n) {
 
 void Cursor::go(int64_t recno) {
     rawCommit();
+    rawRefresh();
     if (recno < 1 || recno > recordCount())
         throw Error(kRecordOutOfRange, "Record is out of range.");
     position(recno);
@@ -152,6 +156,7 @@ void Cursor::go(int64_t recno) {
 
 void Cursor::position(int64_t recno) {
     rawCommit();
+    if (recno > recordCount()) rawRefresh();
     if (recno < 1 || recno > recordCount()) {
         setEofPosition();
         bof_ = false;
@@ -195,7 +200,9 @@ void Cursor::put(std::string_view name, const Value& v) {
     put(i, v);
 }
 
-bool Cursor::deleted() const { return !eof_ && rawDeleted(); }
+bool Cursor::deleted() const {
+    return !eof_ && rawDeleted();
+}
 
 void Cursor::appendBlank() {
     rawCommit();
@@ -203,6 +210,22 @@ void Cursor::appendBlank() {
     recno_ = r;
     eof_ = bof_ = false;
     for (auto* l : listeners_) l->afterAppend(*this, r);
+}
+
+void Cursor::appendRecord(const std::vector<Value>& values) {
+    rawCommit();
+    int64_t r = rawAppendValues(values);
+    recno_ = r;
+    eof_ = bof_ = false;
+    for (auto* l : listeners_) l->afterAppend(*this, r);
+}
+
+int64_t Cursor::rawAppendValues(const std::vector<Value>& values) {
+    int64_t r = rawAppend();
+    size_t n = std::min(values.size(), fields().size());
+    for (size_t i = 0; i < n; ++i) rawPut(static_cast<int>(i), values[i]);
+    rawCommit();
+    return r;
 }
 
 void Cursor::remove() {

@@ -29,7 +29,7 @@ class Cursor;
 // An active index order over a cursor: record numbers in key order, 0 when
 // there is none further. Implemented by the index layer.
 class Ordering {
-public:
+  public:
     virtual ~Ordering() = default;
     virtual int64_t first() = 0;
     virtual int64_t last() = 0;
@@ -40,7 +40,7 @@ public:
 // Told of every change to a cursor's records, so that indexes stay current:
 // keys are saved before a record is edited and compared when it is written.
 class RecordListener {
-public:
+  public:
     virtual ~RecordListener() = default;
     virtual void beforeChange(Cursor& c, int64_t recno) = 0;
     virtual void afterChange(Cursor& c, int64_t recno) = 0;
@@ -50,7 +50,7 @@ public:
 };
 
 class Cursor {
-public:
+  public:
     virtual ~Cursor();
 
     // Structure.
@@ -80,8 +80,12 @@ public:
     bool deleted() const;
 
     void appendBlank();  // new current record
-    void remove();       // DELETE
-    void recall();       // RECALL
+    // Appends one record with these values (in field order; fewer values
+    // leave the last fields blank) and makes it current: one write for the
+    // whole record where the kind allows it.
+    void appendRecord(const std::vector<Value>& values);
+    void remove();  // DELETE
+    void recall();  // RECALL
 
     void setFilter(std::function<bool(Cursor&)> filter) { filter_ = std::move(filter); }
     void clearFilter() { filter_ = nullptr; }
@@ -96,7 +100,7 @@ public:
     // Positions on a record without the visibility rules (seek results).
     void position(int64_t recno);
 
-protected:
+  protected:
     // Raw access to physical records, 1-based.
     virtual void rawGo(int64_t recno) = 0;  // load record recno into the buffer
     virtual Value rawGet(int field) const = 0;
@@ -105,12 +109,17 @@ protected:
     virtual void rawSetDeleted(bool d) = 0;
     virtual int64_t rawAppend() = 0;  // returns the new record number, buffer on it
     virtual void rawCommit() {}       // write the buffer out if it changed
+    // Called before goTop, goBottom and go: a kind shared with other
+    // programs re-reads its record count here.
+    virtual void rawRefresh() {}
+    // Appends a record holding values; the default is rawAppend + rawPut.
+    virtual int64_t rawAppendValues(const std::vector<Value>& values);
 
     // Kinds call this after rewriting all records (zap, pack, reload).
     void notifyRewrite();
     void setEofPosition();
 
-private:
+  private:
     bool visible();
     void settle(int64_t recno, int direction);  // move to the nearest visible record
     void notifyBefore();

@@ -25,17 +25,24 @@ enum ErrorNumber : int {
     kRecordInUse = 109,
     kFileInUseByOther = 108,
     kInvalidPath = 202,
-    kUnknownFunction = 1,  // "File does not exist" is what the run-time says for an unknown procedure
+    kUnknownFunction =
+        1,  // "File does not exist" is what the run-time says for an unknown procedure
     kNumericOverflow = 39,
     kAliasInUse = 24,
     kMemoFileMissing = 41,
     kMemoCorrupt = 1190,
     kCannotWrite = 1105,
     kInvalidArgument = 11,
+    kFileInUseHere = 3,        // the file is already open in another work area
+    kExclusiveRequired = 110,  // zap, pack and structure changes
+    kReadOnly = 111,           // cannot write to a read-only file
+    kFieldExists = 1806,       // adding a field whose name is taken
+    kNullNotAllowed = 1581,    // null into a field that does not accept it
+    kInvalidAreaNumber = 17,   // work area outside 1..32767
 };
 
 class Error : public std::runtime_error {
-public:
+  public:
     Error(int number, std::string message, std::string file = {}, int osError = 0,
           bool canRetry = false)
         : std::runtime_error(std::move(message)),
@@ -49,7 +56,7 @@ public:
     int osError() const { return osError_; }
     bool canRetry() const { return canRetry_; }
 
-private:
+  private:
     int number_;
     std::string file_;
     int osError_;

@@ -1,0 +1,87 @@
+// Thin I/O layer of the table engine. Every open, read, write, fsync and
+// rename goes through one table of function pointers, so a test can make an
+// operation fail (or pause) half-way through a rewrite and check that the
+// table on disk is still whole.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace xbase {
+
+namespace io {
+
+struct Ops {
+    int (*open)(const char* path, int flags, mode_t mode);
+    int (*close)(int fd);
+    ssize_t (*pread)(int fd, void* buf, size_t n, off_t off);
+    ssize_t (*pwrite)(int fd, const void* buf, size_t n, off_t off);
+    int (*fsync)(int fd);
+    int (*ftruncate)(int fd, off_t len);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
+};
+
+// The operations in force; tests swap single entries and put them back.
+Ops& ops();
+const Ops& systemOps();
+
+// Called at named points of a table rewrite ("written": new files complete
+// and synced, before any rename; "renamed": table file renamed, memo not
+// yet). Tests use it to stop a child process there.
+void setRewriteHook(std::function<void(std::string_view stage)> hook);
+void rewritePoint(std::string_view stage);
+
+}  // namespace io
+
+// Path mapping applied to every path the engine opens (identity by default),
+// so the shell can install its Windows-path mapping.
+void setPathMapper(std::function<std::string(std::string_view)> mapper);
+std::string mapPath(std::string_view path);
+
+// Move-only owner of a file descriptor. Reads and writes are whole: a short
+// transfer is retried, and failures throw xbase::Error with the OS error.
+class File {
+  public:
+    File() = default;
+    File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    File(File&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+    File& operator=(File&& o) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // flags as for open(2). Throws kFileNotFound when absent, kFileInUse when
+    // access is denied, kCannotWrite otherwise.
+    static File open(const std::string& hostPath, int flags, mode_t mode = 0644);
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    // Reads up to n bytes at off; returns the count read (short at end of file).
+    size_t readAt(void* buf, size_t n, uint64_t off) const;
+    void writeAt(const void* buf, size_t n, uint64_t off);
+    void sync();
+    void truncate(uint64_t len);
+    uint64_t size() const;
+    void close();  // may throw; the destructor never does
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// rename(2) through the seam; throws kCannotWrite.
+void renameFile(const std::string& from, const std::string& to);
+// unlink(2) through the seam; a missing file is not an error.
+void removeFile(const std::string& path);
+// fsync of the folder holding path, so a rename survives a crash.
+void syncFolder(const std::string& path);
+bool fileExists(const std::string& hostPath);
+
+}  // namespace xbase

@@ -1,0 +1,49 @@
+// Memo files beside a table: .fpt (read and write, block size from its
+// header) and dBase III .dbt (read only).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/xbase/fileio.h"
+
+namespace xbase {
+
+class MemoFile {
+  public:
+    enum class Kind { Fpt, Dbt };
+
+    MemoFile() = default;
+    // Throws kMemoFileMissing when the file is absent or its header is bad.
+    static MemoFile open(const std::string& hostPath, Kind kind, bool writable);
+    // A new empty .fpt (replaces nothing: the caller gives a fresh name).
+    static MemoFile create(const std::string& hostPath, uint16_t blockSize);
+
+    bool isOpen() const { return file_.isOpen(); }
+    Kind kind() const { return kind_; }
+    uint16_t blockSize() const { return blockSize_; }
+    const std::string& path() const { return file_.path(); }
+
+    // Text of the memo starting at block; 0 is the empty memo. A block or a
+    // length past the end of the file throws kMemoFileMissing.
+    std::string read(uint32_t block) const;
+    // Stores text and returns its block: in place when it fits in the blocks
+    // of oldBlock, else at the end of the file. Empty text gives 0. The
+    // caller holds the table's allocation lock in shared mode.
+    uint32_t write(uint32_t oldBlock, std::string_view text);
+
+    void sync() { file_.sync(); }
+    void close() { file_.close(); }
+
+  private:
+    uint32_t nextFree() const;
+    uint32_t blocksFor(size_t bytes) const;
+
+    File file_;
+    Kind kind_ = Kind::Fpt;
+    uint16_t blockSize_ = 64;
+    bool writable_ = false;
+};
+
+}  // namespace xbase

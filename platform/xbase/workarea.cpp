@@ -1,0 +1,279 @@
+#include "platform/xbase/workarea.h"
+
+#include <sys/stat.h>
+
+#include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
+#include "platform/xbase/settings.h"
+#include "platform/xbase/table.h"
+
+namespace xbase {
+
+namespace {
+
+StructuralIndexOpener& opener() {
+    static StructuralIndexOpener o;
+    return o;
+}
+
+std::string upper(std::string_view s) {
+    std::string o(s);
+    for (auto& c : o)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return o;
+}
+
+std::string withExtension(std::string_view path) {
+    std::string p(path);
+    auto slash = p.find_last_of("/\\");
+    auto dot = p.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += ".dbf";
+    return p;
+}
+
+}  // namespace
+
+void setStructuralIndexOpener(StructuralIndexOpener o) {
+    opener() = std::move(o);
+}
+
+std::string aliasFromPath(std::string_view path) {
+    std::string p(path);
+    auto slash = p.find_last_of("/\\");
+    if (slash != std::string::npos) p = p.substr(slash + 1);
+    auto dot = p.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) p.resize(dot);
+    std::string a = upper(p);
+    for (auto& c : a) {
+        unsigned char u = static_cast<unsigned char>(c);
+        bool ok = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
+        if (!ok) c = '_';
+    }
+    if (!a.empty() && a[0] >= '0' && a[0] <= '9') a.insert(a.begin(), '_');
+    return a;
+}
+
+WorkAreas& workAreas() {
+    static WorkAreas w;
+    return w;
+}
+
+int WorkAreas::lowestFree() const {
+    int n = 1;
+    for (const auto& [num, a] : areas_) {
+        if (num != n) break;
+        ++n;
+    }
+    if (n > kMaxArea) throw Error(kInvalidAreaNumber, "No free work area.");
+    return n;
+}
+
+int WorkAreas::select(int area) {
+    if (area == 0) area = lowestFree();
+    if (area < 1 || area > kMaxArea)
+        throw Error(kInvalidAreaNumber, "Work area number is invalid.");
+    current_ = area;
+    return current_;
+}
+
+int WorkAreas::select(std::string_view alias) {
+    int n = areaOf(alias);
+    if (n == 0) throw Error(kAliasNotFound, "Alias '" + upper(alias) + "' is not found.");
+    current_ = n;
+    return n;
+}
+
+int WorkAreas::areaOf(std::string_view alias) const {
+    std::string a = upper(alias);
+    for (const auto& [num, w] : areas_)
+        if (w.alias == a) return num;
+    return 0;
+}
+
+int WorkAreas::targetArea(int requested, const std::string& alias) {
+    if (requested == kCurrentArea) return current_;
+    if (requested == kFreeArea) return lowestFree();
+    if (requested == kAliasArea) {
+        int n = areaOf(alias);
+        return n ? n : lowestFree();
+    }
+    if (requested < 1 || requested > kMaxArea)
+        throw Error(kInvalidAreaNumber, "Work area number is invalid.");
+    return requested;
+}
+
+WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
+    std::string dbf = withExtension(path);
+    std::string host = mapPath(dbf);
+    std::string alias = opt.alias.empty() ? aliasFromPath(dbf) : upper(opt.alias);
+    int n = targetArea(opt.area, alias);
+    closeArea(n);
+    int other = areaOf(alias);
+    if (other != 0 && other != n)
+        throw Error(kAliasInUse, "Alias name '" + alias + "' is already in use.");
+
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0)
+        throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, errno);
+    std::unique_ptr<Table> t;
+    for (auto& [num, w] : areas_) {
+        if (!w.table || w.device != uint64_t(st.st_dev) || w.inode != uint64_t(st.st_ino)) continue;
+        if (!opt.again) throw Error(kFileInUseHere, "File is in use.", host);
+        t = w.table->openAgain();
+        break;
+    }
+    if (!t) {
+        bool exclusive = opt.exclusive.value_or(settings().exclusive);
+        t = Table::open(host, Table::OpenOptions{exclusive, opt.readOnly, true});
+    }
+    WorkArea w;
+    w.number = n;
+    w.alias = alias;
+    w.dbf = dbf;
+    w.hostPath = host;
+    w.table = t.get();
+    w.device = uint64_t(st.st_dev);
+    w.inode = uint64_t(st.st_ino);
+    w.cursor = std::shared_ptr<Cursor>(std::move(t));
+    if (opener()) w.indexes = opener()(*w.cursor, host);
+    auto& slot = areas_[n] = std::move(w);
+    if (opt.select) current_ = n;
+    return slot;
+}
+
+WorkArea& WorkAreas::useCursor(std::shared_ptr<Cursor> cursor, std::string_view aliasIn) {
+    std::string alias = upper(aliasIn);
+    int n = targetArea(kAliasArea, alias);
+    closeArea(n);
+    WorkArea w;
+    w.number = n;
+    w.alias = alias;
+    w.table = dynamic_cast<Table*>(cursor.get());
+    w.cursor = std::move(cursor);
+    auto& slot = areas_[n] = std::move(w);
+    current_ = n;
+    return slot;
+}
+
+void WorkAreas::closeArea(int n) {
+    auto it = areas_.find(n);
+    if (it == areas_.end()) return;
+    WorkArea w = std::move(it->second);
+    areas_.erase(it);
+    w.indexes.reset();
+    if (w.table) w.table->close();
+}
+
+void WorkAreas::close() {
+    closeArea(current_);
+}
+
+void WorkAreas::close(std::string_view alias) {
+    int n = areaOf(alias);
+    if (n) closeArea(n);
+}
+
+void WorkAreas::closeAll() {
+    std::exception_ptr first;
+    while (!areas_.empty()) {
+        try {
+            closeArea(areas_.begin()->first);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    current_ = 1;
+    if (first) std::rethrow_exception(first);
+}
+
+const WorkArea* WorkAreas::findConst(std::string_view alias) const {
+    if (alias.empty()) {
+        auto it = areas_.find(current_);
+        return it == areas_.end() ? nullptr : &it->second;
+    }
+    int n = areaOf(alias);
+    return n ? &areas_.at(n) : nullptr;
+}
+
+const WorkArea& WorkAreas::byAlias(std::string_view alias) const {
+    const WorkArea* w = findConst(alias);
+    if (!w) {
+        if (alias.empty()) throw Error(kNoTableInUse, "No table is open in the current work area.");
+        throw Error(kAliasNotFound, "Alias '" + upper(alias) + "' is not found.");
+    }
+    return *w;
+}
+
+bool WorkAreas::used(std::string_view alias) const {
+    return findConst(alias) != nullptr;
+}
+
+std::string WorkAreas::alias() const {
+    const WorkArea* w = findConst({});
+    return w ? w->alias : std::string();
+}
+
+std::string WorkAreas::dbf(std::string_view alias) const {
+    const WorkArea* w = findConst(alias);
+    if (!w && !alias.empty()) byAlias(alias);
+    return w ? w->dbf : std::string();
+}
+
+int64_t WorkAreas::recno(std::string_view alias) const {
+    const WorkArea* w = findConst(alias);
+    if (!w && !alias.empty()) byAlias(alias);
+    return w ? w->cursor->recno() : 0;
+}
+
+int64_t WorkAreas::reccount(std::string_view alias) const {
+    const WorkArea* w = findConst(alias);
+    if (!w && !alias.empty()) byAlias(alias);
+    if (!w) return 0;
+    return w->table ? w->table->reccount() : w->cursor->recordCount();
+}
+
+bool WorkAreas::eof(std::string_view alias) const {
+    const WorkArea* w = findConst(alias);
+    if (!w && !alias.empty()) byAlias(alias);
+    return w && w->cursor->eof();
+}
+
+bool WorkAreas::bof(std::string_view alias) const {
+    const WorkArea* w = findConst(alias);
+    if (!w && !alias.empty()) byAlias(alias);
+    return w && w->cursor->bof();
+}
+
+Cursor& WorkAreas::cursor(std::string_view alias) {
+    return *byAlias(alias).cursor;
+}
+
+Table* WorkAreas::table(std::string_view alias) {
+    return byAlias(alias).table;
+}
+
+WorkArea* WorkAreas::area(std::string_view alias) {
+    return const_cast<WorkArea*>(findConst(alias));
+}
+
+WorkArea* WorkAreas::areaNumber(int n) {
+    auto it = areas_.find(n);
+    return it == areas_.end() ? nullptr : &it->second;
+}
+
+WorkAreas::Saved::Saved(WorkAreas& w) : w_(w), area_(w.selected()), alias_(w.alias()) {}
+
+WorkAreas::Saved::~Saved() {
+    restore();
+}
+
+void WorkAreas::Saved::restore() {
+    if (done_) return;
+    done_ = true;
+    if (!alias_.empty() && w_.areaOf(alias_))
+        w_.select(alias_);
+    else
+        w_.select(area_);
+}
+
+}  // namespace xbase
