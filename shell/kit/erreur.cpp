@@ -6,6 +6,7 @@
 
 #include "platform/ui/boxes.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/workarea.h"
 #include "shell/kit/pslog.h"
 
 namespace zd {
@@ -144,7 +145,11 @@ void RecoveryUnit::handleCurrentException() {
     info.chain = s.raisedChain.size() > s.chain.size() ? s.raisedChain : s.chain;
     s.raisedChain.clear();
     info.program = info.chain.empty() ? std::string() : info.chain.back();
-    if (s.probe) info.table = s.probe();
+    if (s.probe) {
+        info.table = s.probe();
+    } else if (xbase::workAreas().used()) {
+        info.table = CurrentTable{xbase::workAreas().alias(), xbase::workAreas().recno()};
+    }
     gerreur(info);
 }
 

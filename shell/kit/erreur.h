@@ -68,7 +68,7 @@ struct ErrorHandler {
     static bool installed();
     // Folder of error.log (host path; current folder when empty).
     static void setLogFolder(std::string folder);
-    // The work areas' selected table; none by default.
+    // The selected table; by default the current work area's.
     static void setCurrentTable(std::function<std::optional<CurrentTable>()> probe);
     // Ends the run after Cancel; it must not return. Default: std::exit.
     static void setCancelAction(std::function<void()> action);

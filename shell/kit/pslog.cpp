@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text/cp1252.h"
+
 namespace zd {
 
 namespace {
@@ -19,22 +21,7 @@ std::string twoDigits(int v) {
 
 }  // namespace
 
-// Literals of this file are Latin-1 letters only, which cp1252 keeps at the
-// same code points.
-std::string logText(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-            unsigned char n = static_cast<unsigned char>(utf8[++i]);
-            out += static_cast<char>(c == 0xC2 ? n : (n | 0x40));
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string logText(std::string_view utf8) { return plat::text::cp(utf8); }
 
 void setLogClock(LogClock clock) {
     clockSlot() = std::move(clock);
