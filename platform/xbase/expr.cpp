@@ -1,6 +1,7 @@
 #include "platform/xbase/expr.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -132,7 +133,6 @@ namespace detail {
 
 struct EvalState {
     const Context& ctx;
-    std::vector<Value>& stack;  // arguments of the calls under way
 };
 
 class Node {
@@ -412,15 +412,23 @@ class Call : public Node {
         : f_(std::move(f)), args_(std::move(args)) {}
 
     Value eval(EvalState& st) const override {
-        std::vector<Value>& stack = st.stack;
-        size_t base = stack.size();
-        struct Pop {
-            std::vector<Value>& s;
-            size_t n;
-            ~Pop() { s.resize(n); }
-        } pop{stack, base};
-        for (const auto& a : args_) stack.push_back(a->eval(st));
-        std::span<const Value> args(stack.data() + base, args_.size());
+        // Arguments live in this frame, so a function that evaluates other
+        // expressions cannot move them under its own feet.
+        constexpr size_t kInline = 4;
+        size_t n = args_.size();
+        if (n <= kInline) {
+            std::array<Value, kInline> buf;
+            for (size_t i = 0; i < n; ++i) buf[i] = args_[i]->eval(st);
+            return call(st, std::span<const Value>(buf.data(), n));
+        }
+        std::vector<Value> buf;
+        buf.reserve(n);
+        for (const auto& a : args_) buf.push_back(a->eval(st));
+        return call(st, buf);
+    }
+
+  private:
+    Value call(EvalState& st, std::span<const Value> args) const {
         if (f_->nullPropagates)
             for (const Value& v : args)
                 if (v.isNull())
@@ -428,7 +436,6 @@ class Call : public Node {
         return f_->fn(st.ctx, args);
     }
 
-  private:
     std::shared_ptr<const FunctionInfo> f_;
     std::vector<NodePtr> args_;
 };
@@ -905,12 +912,7 @@ Expression Expression::compile(std::string_view text) {
 
 Value Expression::evaluate(const Context& ctx) const {
     if (!root_) throw SyntaxError("Syntax error at position 1: empty expression.", 1);
-    thread_local std::vector<Value> stack = [] {
-        std::vector<Value> v;
-        v.reserve(64);
-        return v;
-    }();
-    EvalState st{ctx, stack};
+    EvalState st{ctx};
     return root_->eval(st);
 }
 

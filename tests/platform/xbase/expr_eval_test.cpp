@@ -317,6 +317,25 @@ TEST(ExprRegistry, AddedFunctionsAreCalledByName) {
     EXPECT_EQ(outcome("zdouble()", ctx), "E 11");
 }
 
+TEST(ExprRegistry, FunctionsMayEvaluateOtherExpressions) {
+    // A converter-like function that evaluates stored text while its own
+    // arguments are still in use.
+    FunctionInfo f;
+    f.name = "ZNEST";
+    f.minArgs = 1;
+    f.maxArgs = -1;
+    f.fn = [](const Context& ctx, std::span<const Value> a) {
+        std::string inner = "max(1";
+        for (int i = 2; i <= 200; ++i) inner += "," + std::to_string(i);
+        Value m = Expression::compile(inner + ")").evaluate(ctx);
+        return Value::text(a[0].str() + a[a.size() - 1].str() + std::to_string(int(m.num())));
+    };
+    FunctionRegistry::instance().add(f);
+    SimpleContext ctx;
+    EXPECT_EQ(outcome("znest('a', 'b')", ctx), "C [ab200]");
+    EXPECT_EQ(outcome("znest('a', '1', '2', '3', '4', 'z')", ctx), "C [az200]");
+}
+
 TEST(ExprClock, DateAndTimeComeFromTheContext) {
     SimpleContext ctx;
     ctx.setNow(Value::dateTime(julianFromYmd(2024, 3, 5), ((10 * 60 + 20) * 60 + 30) * 1000 + 450));
