@@ -108,20 +108,21 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     std::string alias = opt.alias.empty() ? aliasFromPath(dbf) : upper(opt.alias);
     int n = targetArea(opt.area, alias);
     closeArea(n);
-    int other = areaOf(alias);
-    if (other != 0 && other != n)
-        throw Error(kAliasInUse, "Alias name '" + alias + "' is already in use.");
-
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0)
         throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, errno);
-    std::unique_ptr<Table> t;
+    Table* same = nullptr;
     for (auto& [num, w] : areas_) {
         if (!w.table || w.device != uint64_t(st.st_dev) || w.inode != uint64_t(st.st_ino)) continue;
         if (!opt.again) throw Error(kFileInUseHere, "File is in use.", host);
-        t = w.table->openAgain();
+        same = w.table;
         break;
     }
+    int other = areaOf(alias);
+    if (other != 0 && other != n)
+        throw Error(kAliasInUse, "Alias name '" + alias + "' is already in use.");
+    std::unique_ptr<Table> t;
+    if (same) t = same->openAgain();
     if (!t) {
         bool exclusive = opt.exclusive.value_or(settings().exclusive);
         t = Table::open(host, Table::OpenOptions{exclusive, opt.readOnly, true});
