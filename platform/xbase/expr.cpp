@@ -691,9 +691,18 @@ class Lexer {
 
 // ----------------------------------------------------------------- parser
 
+// Bounds that keep the recursion of parsing and evaluation well inside the
+// stack whatever the stored text holds.
+constexpr size_t kMaxExpressionLength = 8192;
+constexpr int kMaxNesting = 200;
+
 class Parser {
   public:
-    explicit Parser(std::string_view s) : lex_(s) { advance(); }
+    explicit Parser(std::string_view s) : lex_(s) {
+        if (s.size() > kMaxExpressionLength)
+            syntaxError("expression too long", kMaxExpressionLength);
+        advance();
+    }
 
     NodePtr parse() {
         if (tok_.kind == Tok::End) syntaxError("empty expression", 0);
@@ -705,6 +714,16 @@ class Parser {
 
   private:
     void advance() { tok_ = lex_.next(); }
+
+    // One level of nesting (parenthesis, call, unary operator) for its scope.
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser) {
+            if (++p.depth_ > kMaxNesting)
+                syntaxError("expression nested too deeply", static_cast<size_t>(p.tok_.pos - 1));
+        }
+        ~Nest() { --p.depth_; }
+    };
 
     [[noreturn]] void unexpected() {
         syntaxError(tok_.kind == Tok::End ? "unexpected end" : "unexpected symbol",
@@ -731,6 +750,7 @@ class Parser {
 
     NodePtr parseNot() {
         if (tok_.kind == Tok::Not) {
+            Nest nest(*this);
             advance();
             return std::make_unique<Not>(parseNot());
         }
@@ -815,6 +835,7 @@ class Parser {
     NodePtr parseUnary() {
         if (tok_.kind == Tok::Minus || tok_.kind == Tok::Plus) {
             bool minus = tok_.kind == Tok::Minus;
+            Nest nest(*this);
             advance();
             return std::make_unique<Negate>(parseUnary(), minus);
         }
@@ -839,6 +860,7 @@ class Parser {
                 advance();
                 return std::make_unique<Literal>(Value());
             case Tok::LParen: {
+                Nest nest(*this);
                 advance();
                 NodePtr n = parseOr();
                 if (tok_.kind != Tok::RParen) unexpected();
@@ -866,6 +888,7 @@ class Parser {
     }
 
     NodePtr call(const Token& name) {
+        Nest nest(*this);
         advance();  // (
         std::vector<NodePtr> args;
         if (tok_.kind != Tok::RParen) {
@@ -897,6 +920,7 @@ class Parser {
 
     Lexer lex_;
     Token tok_;
+    int depth_ = 0;
 };
 
 }  // namespace

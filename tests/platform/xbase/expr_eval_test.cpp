@@ -245,6 +245,17 @@ TEST_F(ExprEval, SyntaxErrorsGiveThePosition) {
     }
 }
 
+TEST_F(ExprEval, DamagedTextIsRefusedNotACrash) {
+    auto nested = [](int depth) { return std::string(depth, '(') + "1" + std::string(depth, ')'); };
+    EXPECT_EQ(outcome(nested(150), ctx), "N 1");
+    EXPECT_EQ(outcome(nested(100000), ctx), "E 10");
+    EXPECT_EQ(outcome(std::string(100000, '-') + "1", ctx), "E 10");
+    std::string chain = "1";
+    for (int i = 0; i < 4000; ++i) chain += "+1";
+    EXPECT_EQ(outcome(chain, ctx), "N 4001");
+    EXPECT_EQ(outcome(chain + std::string(5000, ' ') + "+1", ctx), "E 10");
+}
+
 TEST_F(ExprEval, FollowsTheRecordPointer) {
     RowsCursor t({field("CODE", Type::Character, 3)},
                  {{Value::text("AAA")}, {Value::text("BBB")}, {Value::text("CCC")}},
