@@ -5,7 +5,7 @@
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
 #include "common/data/messages.h"
-#include "platform/ui/cp1252.h"
+#include "platform/text/cp1252.h"
 
 namespace zd {
 namespace {
@@ -93,7 +93,7 @@ std::string fctDateLettres(const xbase::Value& lpdate) {
     // Julian day 0 mod 7 is a Monday.
     const std::string nomJour = kJours[(lpdate.julian() + 1) % 7];
     const auto& hote = globals().goappli;
-    const std::string nomMois = hote ? hote->mois(mois) : plat::ui::cp1252FromUtf8(kMois[mois - 1]);
+    const std::string nomMois = hote ? hote->mois(mois) : plat::text::cp(kMois[mois - 1]);
     return nomJour + " " + (jour == 1 ? std::string("1er") : std::to_string(jour)) + " " + nomMois +
            " " + std::to_string(annee);
 }

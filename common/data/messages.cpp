@@ -4,13 +4,13 @@
 
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
+#include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
-#include "platform/ui/cp1252.h"
 
 namespace zd {
 namespace {
 
-using plat::ui::cp1252FromUtf8;
+using plat::text::cp;
 
 std::shared_ptr<SourceMessages>& source() {
     static std::shared_ptr<SourceMessages> s;
@@ -49,7 +49,7 @@ std::string depuisHuitieme(const std::string& s) {
 
 std::string versionRevision() {
     const auto& g = globals();
-    return cp1252FromUtf8("Version et révision : ") + trim(g.gversion) + g.grevision;
+    return cp("Version et révision : ") + trim(g.gversion) + g.grevision;
 }
 
 // One entry appended in one open-write-close; lines end with CR alone.
@@ -61,7 +61,7 @@ void journaliser(const std::string& texte) {
     std::snprintf(heure, sizeof heure, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
     std::string entree(40, '-');
     entree += '\r';
-    entree += "Le " + std::string(jour) + cp1252FromUtf8(" à ") + heure + '\r';
+    entree += "Le " + std::string(jour) + cp(" à ") + heure + '\r';
     entree += texte;
     entree += '\r';
     // The log is a courtesy: a folder that cannot take it loses the entry,
@@ -148,8 +148,8 @@ xbase::Value bdmessage(std::string_view terreur, std::string_view tprogramme,
     auto& g = globals();
     plat::ui::boxes().clearTypeahead();
     const std::string code(terreur);
-    const std::string stocke = lireTexte(
-        code, "Code message " + code + cp1252FromUtf8(" dans fichier MESSAGE non trouvé"));
+    const std::string stocke =
+        lireTexte(code, "Code message " + code + cp(" dans fichier MESSAGE non trouvé"));
     const std::string texte =
         remplirmessage(stocke, {tparametre1, tparametre2, tparametre3, tparametre4, tparametre5});
     const std::string complet = code + " : " + texte;
@@ -173,9 +173,9 @@ xbase::Value bdmessage(std::string_view terreur, std::string_view tprogramme,
     } else if (commencePar(code, "IT")) {
         g.gretour = xbase::Value::text(complet);
     } else if (commencePar(code, "SR")) {
-        g.gretour = boiteStandard(complet, 5 + kStop, cp1252FromUtf8("Erreur système"));
+        g.gretour = boiteStandard(complet, 5 + kStop, cp("Erreur système"));
     } else if (commencePar(code, "SF")) {
-        g.gretour = boiteStandard(complet, kStop + kSystemModal, cp1252FromUtf8("Erreur système"));
+        g.gretour = boiteStandard(complet, kStop + kSystemModal, cp("Erreur système"));
     } else if (commencePar(code, "S")) {
         // Logged only.
     } else {
@@ -186,15 +186,15 @@ xbase::Value bdmessage(std::string_view terreur, std::string_view tprogramme,
 
 xbase::Value bdmessage(const ErreurExecution& e, std::string_view tprogramme, int tnoligne) {
     auto& g = globals();
-    std::string journal = cp1252FromUtf8("Numéro d'erreur: ") + std::to_string(e.numero) + '\r';
+    std::string journal = cp("Numéro d'erreur: ") + std::to_string(e.numero) + '\r';
     journal += "Message d'erreur: " + e.message + '\r';
     journal += "Ligne de code avec erreur: " + e.ligneCode + '\r';
-    journal += cp1252FromUtf8("Numéro de ligne d'erreur: ") + std::to_string(tnoligne) + '\r';
+    journal += cp("Numéro de ligne d'erreur: ") + std::to_string(tnoligne) + '\r';
     journal += versionRevision() + '\r';
     journal += "Nom de l'utilisateur: " + g.gusername + '\r';
     journal += "Programme avec erreur: " + std::string(tprogramme) + '\r';
     journaliser(journal);
-    plat::ui::messageBox(journal, kStop + kSystemModal, cp1252FromUtf8("Erreur système"));
+    plat::ui::messageBox(journal, kStop + kSystemModal, cp("Erreur système"));
     return g.gretour;
 }
 
@@ -206,7 +206,7 @@ std::string definirmessage(std::string_view tmsgcode, std::string_view tparametr
 
 void Interruption() {
     const int r = plat::ui::messageBox(
-        cp1252FromUtf8("Vous demandez l'interruption du traitement en cours. Veuillez confirmer !"),
+        cp("Vous demandez l'interruption du traitement en cours. Veuillez confirmer !"),
         1 + kExclamation + 256, "ATTENTION");
     if (r == plat::ui::Ok) globals().garret = true;
 }
@@ -216,17 +216,16 @@ void Arret() {
 }
 
 void gere_erreur(int ner) {
-    plat::ui::messageBox(cp1252FromUtf8("Le lecteur de disquette ne répond pas ! (Erreur ") +
-                             std::to_string(ner) + ")",
-                         kStop, "ATTENTION !!!");
+    plat::ui::messageBox(
+        cp("Le lecteur de disquette ne répond pas ! (Erreur ") + std::to_string(ner) + ")", kStop,
+        "ATTENTION !!!");
 }
 
 void erreur_entete() {
     globals().stop_erreur = true;
-    plat::ui::messageBox(
-        cp1252FromUtf8("Un des états doit être en cours d'utilisation...\r...ne faites ni "
-                       "aperçu ni impression !"),
-        kStop, "ATTENTION !!!");
+    plat::ui::messageBox(cp("Un des états doit être en cours d'utilisation...\r...ne faites ni "
+                            "aperçu ni impression !"),
+                         kStop, "ATTENTION !!!");
 }
 
 void Test_Ouvre_Table(int errnum, std::string_view errmsg, std::string_view msgprog, int no_ligne) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/data/globals.h"
-#include "platform/ui/cp1252.h"
+#include "platform/text/cp1252.h"
 
 namespace zd {
 namespace {
@@ -56,7 +56,7 @@ std::string debordement(int entiers, int decimales) {
 }
 
 std::string euro() {
-    return plat::ui::cp1252FromUtf8(" €");
+    return plat::text::cp(" €");
 }
 
 }  // namespace

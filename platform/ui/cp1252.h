@@ -1,5 +1,5 @@
-// Code page 1252 at the edge of the message boxes: texts arrive as cp1252
-// bytes and leave as QString. Kept here until the text layer offers it.
+// Code page 1252 at the edge of the dialogs: texts arrive as cp1252 bytes
+// and leave as QString (the code page itself is platform/text's).
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ namespace plat::ui {
 QString qstringFromCp1252(std::string_view bytes);
 // Characters outside the code page become '?'.
 std::string cp1252FromQString(const QString& text);
-// For French literals written UTF-8 in the source.
+// Same as plat::text::fromUtf8; prefer plat::text::cp for literals.
 std::string cp1252FromUtf8(std::string_view utf8);
 
 }  // namespace plat::ui
