@@ -1,10 +1,9 @@
 #include "common/ui/conventions.h"
 
-#include <array>
-#include <cstdio>
-
+#include "common/data/couleurs.h"
 #include "common/data/globals.h"
 #include "common/ui/accesfonction.h"
+#include "platform/ui/cp1252.h"
 
 namespace zd {
 
@@ -16,13 +15,6 @@ std::string trimmed(const std::string& s) {
     size_t e = s.find_last_not_of(' ');
     return s.substr(b, e - b + 1);
 }
-
-// Code points of cp1252 bytes 0x80..0x9F; the rest is Latin-1. Undefined
-// bytes map to the C1 control of the same value so nothing is lost.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -61,12 +53,7 @@ long long listColourNumber(const std::string& text, long long fallback) {
 }
 
 std::string colourComponents(long long n) {
-    long long blue = n / 65536;
-    long long green = (n - blue * 65536) / 256;
-    long long red = n - blue * 65536 - green * 256;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%lld,%lld,%lld", red, green, blue);
-    return buf;
+    return definircouleur(n);
 }
 
 QColor colourFromComponents(const std::string& rgb) {
@@ -112,28 +99,11 @@ bool rightsAllow(const std::string& codeAcces) {
 }
 
 QString fromCp1252(const std::string& bytes) {
-    QString out;
-    out.reserve(qsizetype(bytes.size()));
-    for (unsigned char c : bytes)
-        out.append(c >= 0x80 && c < 0xA0 ? QChar(kHigh[c - 0x80]) : QChar(char16_t(c)));
-    return out;
+    return plat::ui::qstringFromCp1252(bytes);
 }
 
 std::string toCp1252(const QString& text) {
-    std::string out;
-    out.reserve(size_t(text.size()));
-    for (QChar ch : text) {
-        char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.push_back(char(u));
-            continue;
-        }
-        char b = '?';
-        for (size_t k = 0; k < kHigh.size(); ++k)
-            if (kHigh[k] == u) b = char(0x80 + k);
-        out.push_back(b);
-    }
-    return out;
+    return plat::ui::cp1252FromQString(text);
 }
 
 QString withoutQuotes(const QString& text) {

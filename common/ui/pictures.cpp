@@ -18,26 +18,24 @@ QString& folderOverride() {
     return folder;
 }
 
-// File listing of one folder, lower-cased name -> real name, kept while the
-// folder's modification time is unchanged.
-struct Listing {
-    QDateTime stamp;
+// File listing of one folder, lower-cased name -> real name. A name that is
+// not in the listing makes it read again, so files added later are found.
+QHash<QString, QString> readListing(const QString& folder) {
     QHash<QString, QString> names;
-};
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& e : entries) names.insert(e.toLower(), e);
+    return names;
+}
 
-const QHash<QString, QString>& listing(const QString& folder) {
-    static QHash<QString, Listing> cache;
-    QFileInfo info(folder);
-    QDateTime stamp = info.lastModified();
+QString findInListing(const QString& folder, const QString& lowerName) {
+    static QHash<QString, QHash<QString, QString>> cache;
     auto it = cache.find(folder);
-    if (it == cache.end() || it->stamp != stamp) {
-        Listing l;
-        l.stamp = stamp;
-        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        for (const QString& e : entries) l.names.insert(e.toLower(), e);
-        it = cache.insert(folder, l);
+    if (it != cache.end()) {
+        auto hit = it->constFind(lowerName);
+        if (hit != it->constEnd()) return *hit;
     }
-    return it->names;
+    it = cache.insert(folder, readListing(folder));
+    return it->value(lowerName);
 }
 
 // Finds one path component in a folder, letter case ignored.
@@ -89,10 +87,9 @@ QString resolvePicture(const QString& name) {
     if (cut >= 0) file = file.mid(cut + 1);
     if (file.isEmpty()) return {};
     const QString folder = pictureFolder();
-    const auto& names = listing(folder);
-    auto it = names.constFind(file.toLower());
-    if (it == names.constEnd()) return {};
-    return QDir(folder).filePath(*it);
+    const QString found = findInListing(folder, file.toLower());
+    if (found.isEmpty()) return {};
+    return QDir(folder).filePath(found);
 }
 
 QPixmap loadPicture(const QString& name) {

@@ -43,7 +43,9 @@ struct PictureFolder {
             QImage img(side, side, QImage::Format_RGB32);
             img.fill(QColor::fromHsv((k++ * 47) % 360, 200, 200));
             const QString ext = n.section(QLatin1Char('.'), -1).toLower();
-            img.save(dir.file(n), ext == QLatin1String("bmp") ? "BMP" : "PNG");
+            img.save(dir.file(n), ext == QLatin1String("bmp")   ? "BMP"
+                                  : ext == QLatin1String("ico") ? "ICO"
+                                                                : "PNG");
         }
         zd::setPictureFolder(dir.path);
     }
