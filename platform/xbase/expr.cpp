@@ -58,9 +58,8 @@ int decimalsOf(const Value& v) {
     return v.decimals() < 0 ? 0 : v.decimals();
 }
 
-Value checkedText(std::string s) {
-    if (s.size() > kMaxText) throw Error(kStringTooLong, "String is too long to fit.");
-    return Value::text(std::move(s));
+[[noreturn]] void textTooLong() {
+    throw Error(kStringTooLong, "String is too long to fit.");
 }
 
 constexpr int64_t kMsPerDay = 86400000;
@@ -73,6 +72,29 @@ Value dateTimeFromMs(int64_t total) {
 
 int64_t msOf(const Value& t) {
     return int64_t(t.julian()) * kMsPerDay + t.msOfDay();
+}
+
+// Julian days of 0001-01-01 and 9999-12-31.
+constexpr double kFirstDay = 1721426, kLastDay = 5373484;
+
+Value shiftedDate(const Value& d, double days) {
+    if (d.julian() == 0) return d;  // the empty date stays empty
+    double jd = double(d.julian()) + std::trunc(days);
+    if (!(jd >= kFirstDay && jd <= kLastDay))
+        throw Error(kInvalidDate, "Date/Datetime evaluated to an invalid value.");
+    return Value::date(static_cast<int32_t>(jd));
+}
+
+Value shiftedDateTime(const Value& t, double seconds) {
+    double ms = double(msOf(t)) + seconds * 1000;
+    if (!(ms >= kFirstDay * kMsPerDay && ms < (kLastDay + 1) * kMsPerDay))
+        throw Error(kInvalidDate, "Date/Datetime evaluated to an invalid value.");
+    return dateTimeFromMs(std::llround(ms));
+}
+
+Value currencyResult(double v) {
+    if (!(std::fabs(v) < 9e14)) throw Error(kNumericOverflow, "Numeric overflow. Data was lost.");
+    return Value::currency(std::llround(v * 10000));
 }
 
 }  // namespace
@@ -216,7 +238,7 @@ Value nullOf(const Value& a, const Value& b) {
 
 Value addValues(const Value& a, const Value& b) {
     if (a.isText() && b.isText()) {
-        if (a.str().size() + b.str().size() > kMaxText) checkedText(std::string(kMaxText + 1, ' '));
+        if (a.str().size() + b.str().size() > kMaxText) textTooLong();
         std::string s;
         s.reserve(a.str().size() + b.str().size());
         s += a.str();
@@ -225,17 +247,13 @@ Value addValues(const Value& a, const Value& b) {
     }
     if (a.isNumber() && b.isNumber()) {
         if (a.type() == Type::Currency || b.type() == Type::Currency)
-            return Value::currency(static_cast<int64_t>(std::llround((a.num() + b.num()) * 10000)));
+            return currencyResult(a.num() + b.num());
         return checkedNumber(a.num() + b.num(), std::max(decimalsOf(a), decimalsOf(b)));
     }
     const Value& d = a.isNumber() ? b : a;
     const Value& n = a.isNumber() ? a : b;
-    if (n.isNumber() && d.type() == Type::Date) {
-        if (d.julian() == 0) return d;
-        return Value::date(d.julian() + static_cast<int32_t>(std::trunc(n.num())));
-    }
-    if (n.isNumber() && d.type() == Type::DateTime)
-        return dateTimeFromMs(msOf(d) + std::llround(n.num() * 1000));
+    if (n.isNumber() && d.type() == Type::Date) return shiftedDate(d, n.num());
+    if (n.isNumber() && d.type() == Type::DateTime) return shiftedDateTime(d, n.num());
     typeMismatch();
 }
 
@@ -244,7 +262,7 @@ Value subValues(const Value& a, const Value& b) {
         // Trailing blanks of the left side move to the end.
         std::string_view l = a.str();
         std::string_view core = trimRight(l);
-        if (l.size() + b.str().size() > kMaxText) checkedText(std::string(kMaxText + 1, ' '));
+        if (l.size() + b.str().size() > kMaxText) textTooLong();
         std::string s(core);
         s += b.str();
         s.append(l.size() - core.size(), ' ');
@@ -252,17 +270,13 @@ Value subValues(const Value& a, const Value& b) {
     }
     if (a.isNumber() && b.isNumber()) {
         if (a.type() == Type::Currency || b.type() == Type::Currency)
-            return Value::currency(static_cast<int64_t>(std::llround((a.num() - b.num()) * 10000)));
+            return currencyResult(a.num() - b.num());
         return checkedNumber(a.num() - b.num(), std::max(decimalsOf(a), decimalsOf(b)));
     }
-    if (a.type() == Type::Date && b.isNumber()) {
-        if (a.julian() == 0) return a;
-        return Value::date(a.julian() - static_cast<int32_t>(std::trunc(b.num())));
-    }
+    if (a.type() == Type::Date && b.isNumber()) return shiftedDate(a, -b.num());
     if (a.type() == Type::Date && b.type() == Type::Date)
         return Value::number(double(a.julian()) - double(b.julian()), 0, 0);
-    if (a.type() == Type::DateTime && b.isNumber())
-        return dateTimeFromMs(msOf(a) - std::llround(b.num() * 1000));
+    if (a.type() == Type::DateTime && b.isNumber()) return shiftedDateTime(a, -b.num());
     if (a.type() == Type::DateTime && b.type() == Type::DateTime)
         return Value::number(double(msOf(a) - msOf(b)) / 1000.0, 0, 0);
     typeMismatch();

@@ -21,6 +21,7 @@ namespace xbase {
 // error.h).
 enum ExprErrorNumber : int {
     kDivisionByZero = 1307,
+    kInvalidDate = 2034,
     kStringTooLong = 1903,
 };
 
