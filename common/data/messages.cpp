@@ -6,6 +6,7 @@
 #include "common/data/globals.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
+#include "platform/xbase/workarea.h"
 
 namespace zd {
 namespace {
@@ -146,6 +147,8 @@ xbase::Value bdmessage(std::string_view terreur, std::string_view tprogramme,
                        std::string_view tparametre2, std::string_view tparametre3,
                        std::string_view tparametre4, std::string_view tparametre5) {
     auto& g = globals();
+    // The message table may be opened in a work area of its own.
+    xbase::WorkAreas::Saved zone(xbase::workAreas());
     plat::ui::boxes().clearTypeahead();
     const std::string code(terreur);
     const std::string stocke =

@@ -121,8 +121,10 @@ class ScopedBoxes {
 };
 
 // Shorthand for the common case.
-inline int messageBox(std::string text, int code = 0, std::string title = {}) {
-    return boxes().messageBox(MessageBoxRequest::fromCode(std::move(text), code, std::move(title)));
+inline int messageBox(std::string text, int code = 0, std::string title = {}, int timeoutMs = 0) {
+    auto request = MessageBoxRequest::fromCode(std::move(text), code, std::move(title));
+    request.timeoutMs = timeoutMs;
+    return boxes().messageBox(request);
 }
 
 }  // namespace plat::ui

@@ -1,6 +1,7 @@
 #include "common/data/messages.h"
 
 #include "fixtures.h"
+#include "platform/xbase/workarea.h"
 
 namespace {
 
@@ -276,6 +277,28 @@ TEST_F(MessagesTest, ShortMessageProcedures) {
     EXPECT_EQ(m[4].title, "MIGRATION");
     EXPECT_EQ(m[4].icon, Icon::None);
     EXPECT_EQ(m[4].buttons, Buttons::Ok);
+}
+
+}  // namespace
+
+namespace {
+
+// A message table that leaves another work area selected, as opening the
+// MESSAGE table does.
+class SourceQuiChangeDeZone : public zd::SourceMessages {
+  public:
+    std::optional<std::string> msglib(std::string_view) override {
+        xbase::workAreas().select(9);
+        return "texte";
+    }
+};
+
+TEST_F(MessagesTest, TheCallersWorkAreaIsSelectedAgain) {
+    zd::setSourceMessages(std::make_shared<SourceQuiChangeDeZone>());
+    xbase::workAreas().select(5);
+    EXPECT_EQ(zd::bdmessage("IT01", "p").str(), "IT01 : texte");
+    EXPECT_EQ(xbase::workAreas().selected(), 5);
+    xbase::workAreas().select(1);
 }
 
 }  // namespace
