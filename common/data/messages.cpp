@@ -6,6 +6,7 @@
 #include "common/data/globals.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
+#include "platform/xbase/format.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
@@ -233,12 +234,9 @@ void erreur_entete() {
 
 void Test_Ouvre_Table(int errnum, std::string_view errmsg, std::string_view msgprog, int no_ligne) {
     globals().gerrouvretable = true;
-    char n1[16], n2[16];
-    std::snprintf(n1, sizeof n1, "%10d", errnum);
-    std::snprintf(n2, sizeof n2, "%10d", no_ligne);
-    std::string texte = "Erreur : Ouverture Table -> " + std::string(n1) + '\r';
+    std::string texte = "Erreur : Ouverture Table -> " + xbase::strNumber(errnum, 10) + '\r';
     texte += std::string(errmsg) + '\r';
-    texte += std::string(msgprog) + " -> Ligne No : " + n2;
+    texte += std::string(msgprog) + " -> Ligne No : " + xbase::strNumber(no_ligne, 10);
     plat::ui::messageBox(texte, 0, "MIGRATION");
 }
 
