@@ -833,7 +833,9 @@ void Table::rawGo(int64_t recno) {
         bufRecno_ = recno;
         return;
     }
-    int64_t want = std::max<int64_t>(1, int64_t(65536 / rl));
+    // Read ahead only when walking forward; a random go reads one record.
+    bool forward = recno == bufRecno_ + 1;
+    int64_t want = forward ? std::max<int64_t>(1, int64_t(65536 / rl)) : 1;
     want = std::min(want, file_->count - recno + 1);
     if (want < 1) want = 1;
     block_.resize(size_t(want) * rl);
@@ -906,6 +908,21 @@ void Table::encode(int field, const Value& in, uint8_t* rec) {
         if (bit < 0)
             throw Error(kNullNotAllowed, "Field " + f.name + " does not accept null values.");
         rec[L.nullOffset + size_t(bit / 8)] |= uint8_t(1u << (bit % 8));
+        return;
+    }
+    // Text and numbers, the bulk of every table, go straight to the record.
+    if (f.type == Type::Character && in.isText()) {
+        size_t n = std::min(in.str().size(), size_t(f.width));
+        std::memcpy(p, in.str().data(), n);
+        std::memset(p + n, ' ', size_t(f.width) - n);
+        if (bit >= 0) rec[L.nullOffset + size_t(bit / 8)] &= uint8_t(~(1u << (bit % 8)));
+        return;
+    }
+    if ((f.type == Type::Numeric || f.type == Type::Float) && in.isNumber() && f.width <= 30) {
+        char buf[32];
+        if (!formatNumber(in.num(), f.width, f.decimals, buf)) overflow(f);
+        std::memcpy(p, buf, size_t(f.width));
+        if (bit >= 0) rec[L.nullOffset + size_t(bit / 8)] &= uint8_t(~(1u << (bit % 8)));
         return;
     }
     Value v = conformValue(f, in);
