@@ -49,7 +49,9 @@ std::vector<Value> rowValues(int64_t i) {
     return v;
 }
 
-std::string bigTable() { return folder() + "/big.dbf"; }
+std::string bigTable() {
+    return folder() + "/big.dbf";
+}
 
 void BM_CreateAndAppend(benchmark::State& state) {
     for (auto _ : state) {
@@ -85,7 +87,8 @@ void BM_FullScan(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(rows);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(bigTable())));
+    state.SetBytesProcessed(int64_t(state.iterations()) *
+                            int64_t(std::filesystem::file_size(bigTable())));
 }
 BENCHMARK(BM_FullScan)->Arg(1)->Arg(0)->ArgName("exclusive")->Unit(benchmark::kMillisecond);
 

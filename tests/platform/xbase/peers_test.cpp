@@ -279,3 +279,31 @@ TEST(Peers, TheyReadTheirTableAfterOurPackAndAppend) {
               "4.0000");
     EXPECT_EQ(got[2].substr(0, 16), " |s:636166e920b5");
 }
+
+// dBase III with a .dbt, written by Perl's XBase: read, and memos kept
+// read-only since that layout is not one we write.
+TEST(Peers, WeReadWhatPerlXBaseWritesWithDbtMemo) {
+    TempDir dir;
+    std::string path = dir.file("perl.dbf");
+    peer("perl " + kPeers + "xbase_write.pl " + path);
+    auto t = Table::open(path, true);
+    EXPECT_EQ(t->version(), 0x83);
+    std::vector<std::string> expect = {
+        " |s:6669727374|s:" + hex(std::string(700, 'x')) + "|d:20240229|l:T|n:-12.5000",
+        " |s:7365636f6e64|s:|d:|l:F|n:3.0000",
+        "D|s:676f6e65|s:627965|d:19991231|l:T|n:1.0000",
+    };
+    EXPECT_EQ(ourDump(*t), expect);
+    t->goTop();
+    t->put("AMT", Value::number(4.25));
+    EXPECT_THROW(t->put("NOTES", Value::text("new", true)), Error);
+    t->pack();
+    EXPECT_EQ(t->recordCount(), 2);
+    t->goTop();
+    EXPECT_EQ(t->get("NOTES").str(), std::string(700, 'x'));
+    t->close();
+    auto got = peer("perl " + kPeers + "xbase_dump.pl " + path);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0],
+              " |s:6669727374|s:" + hex(std::string(700, 'x')) + "|d:20240229|l:T|n:4.2500");
+}
