@@ -41,6 +41,7 @@ double numArg(const char* fn, Args a, size_t i) {
 // A length or position argument: the whole part, kept in a sane range.
 int64_t countArg(const char* fn, Args a, size_t i) {
     double v = std::trunc(numArg(fn, a, i));
+    if (!std::isfinite(v)) invalidArgument(fn);  // a damaged B field
     return static_cast<int64_t>(std::clamp(v, -1e15, 1e15));
 }
 
@@ -85,6 +86,7 @@ std::string asText(const Value& v) {
 }
 
 std::string pad(const char* fn, Args a, int where) {  // -1 left, 0 centre, 1 right
+    if (a[0].type() == Type::Logical) invalidArgument(fn);
     std::string s = asText(a[0]);
     int64_t n = countArg(fn, a, 1);
     if (n <= 0) return {};
