@@ -47,6 +47,7 @@ VcxCboStd::VcxCboStd(QWidget* parent)
     line_->setObjectName(QStringLiteral("Line1"));
     cbo_->setModel(model_);
     cbo_->installEventFilter(this);
+    setFocusProxy(cbo_);
     line_->setFrameShape(QFrame::NoFrame);
     line_->setAutoFillBackground(true);
     resize(120, 22);

@@ -27,7 +27,16 @@ constexpr ButtonDef kButtons[3] = {
     {"\\<Valider", "..\\..\\vekcommun\\image\\Valider40.bmp",
      "..\\..\\vekcommun\\image\\ValiderDisable40.bmp"},
 };
+std::function<void()>& menuReactivation() {
+    static std::function<void()> f;
+    return f;
+}
+
 }  // namespace
+
+void VcxFrmDialogP::setMenuReactivation(std::function<void()> reactivate) {
+    menuReactivation() = std::move(reactivate);
+}
 
 VcxFrmDialogP::VcxFrmDialogP(QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow()) {
@@ -53,6 +62,12 @@ VcxFrmDialogP::VcxFrmDialogP(QWidget* parent)
 VcxFrmDialogP::~VcxFrmDialogP() {
     // A window released by code does not pass through the close request.
     queryUnload();
+    if (productIs("K") && menuReactivation()) {
+        int open = 1;  // this one, still counted while it goes
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible()) ++open;
+        if (open < 3) menuReactivation()();
+    }
 }
 
 void VcxFrmDialogP::runInit() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "common/ui/vcxbars.h"
 
@@ -42,6 +43,10 @@ class VcxFrmDialogP : public QDialog {
 
     // Background colour set by init().
     QColor backgroundColour() const;
+
+    // Product "K" asks its main menu to come back when one of these dialogs
+    // goes and fewer than three windows are left open; the host installs it.
+    static void setMenuReactivation(std::function<void()> reactivate);
 
     void setVisible(bool visible) override;
     void done(int r) override;

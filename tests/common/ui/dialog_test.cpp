@@ -206,3 +206,21 @@ TEST_F(DialogFixture, NestedListsLoseTheirSourcesOnClose) {
     EXPECT_EQ(last, "");
     setRowSourceReader(nullptr);
 }
+
+TEST_F(DialogFixture, MenuComesBackOnlyForProductK) {
+    int calls = 0;
+    VcxFrmDialogP::setMenuReactivation([&] { ++calls; });
+    globals().glogiciel = "D";
+    delete new VcxFrmDialogP;
+    EXPECT_EQ(calls, 0);
+    globals().glogiciel = "K";
+    delete new VcxFrmDialogP;
+    EXPECT_EQ(calls, 1);
+    // Three windows still open: the menu is left as it is.
+    QWidget a, b;
+    a.show();
+    b.show();
+    delete new VcxFrmDialogP;
+    EXPECT_EQ(calls, 1);
+    VcxFrmDialogP::setMenuReactivation(nullptr);
+}
