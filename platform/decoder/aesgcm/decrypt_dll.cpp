@@ -72,6 +72,8 @@ extern "C" __attribute__((visibility("default"))) int decrypt(const char* keyTex
     if (!keyText || !*keyText || !input || !output || size <= 0) return kBadInput;
     std::string in(input);
     while (!in.empty() && in.back() == ' ') in.pop_back();
+    in.erase(
+        0, in.find_first_not_of(' ') == std::string::npos ? in.size() : in.find_first_not_of(' '));
     if (in.compare(0, kPrefixLen, kPrefix) != 0) return kBadInput;
     std::string b64 = in.substr(kPrefixLen);
     if (b64.empty() || b64.size() % 4 != 0) return kBadInput;

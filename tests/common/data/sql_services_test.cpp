@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "common/data/sql.h"
+#include "platform/decoder/decoder.h"
+#include "platform/odbc/sql_fixture.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/settings.h"
+
+namespace {
+
+using testpeer::FakeOutcome;
+using xbase::FieldDef;
+using xbase::Type;
+using xbase::Value;
+
+FakeOutcome oneRow() {
+    return FakeOutcome::rowsOf({FieldDef{"NAME", Type::Character, 20}}, {{Value::text("x")}});
+}
+FakeOutcome noRow() {
+    return FakeOutcome::rowsOf({FieldDef{"NAME", Type::Character, 20}}, {});
+}
+
+class SqlServices : public testpeer::SqlFixture {
+  protected:
+    // The index catalogue as the products' jgroutab describes their tags.
+    void loadCatalogue(std::vector<std::array<const char*, 3>> rows) {
+        auto c = std::make_unique<plat::odbc::RowCursor>(
+            std::vector<FieldDef>{{"GROUPE", Type::Character, 10},
+                                  {"NOMTABLE", Type::Character, 30},
+                                  {"TRI", Type::Character, 3},
+                                  {"NOMTAG", Type::Character, 20},
+                                  {"LISTECHAMP", Type::Character, 100}});
+        for (auto& r : rows)
+            c->addRow({Value::text(xbase::padRight("G", 10)),
+                       Value::text(xbase::padRight(r[0], 30)), Value::text("001"),
+                       Value::text(xbase::padRight(r[1], 20)),
+                       Value::text(xbase::padRight(r[2], 100))});
+        zd::sqlCursors().open("Xgroutab", std::move(c));
+    }
+    xbase::Cursor& openLots(const char* name) {
+        auto c = std::make_unique<plat::odbc::RowCursor>(std::vector<FieldDef>{
+            {"NO_LOT", Type::Character, 6}, {"LIBELLE", Type::Character, 10}});
+        for (auto [n, l] : {std::pair{"L3", "studio"}, {"L1", "maison"}, {"L2", "Appart"}})
+            c->addRow({Value::text(xbase::padRight(n, 6)), Value::text(xbase::padRight(l, 10))});
+        return zd::sqlCursors().open(name, std::move(c));
+    }
+    static std::vector<std::string> walk(xbase::Cursor& c, const char* field) {
+        std::vector<std::string> out;
+        for (c.goTop(); !c.eof(); c.skip()) out.emplace_back(xbase::trimRight(c.get(field).str()));
+        return out;
+    }
+};
+
+TEST_F(SqlServices, ExistsTableBindsTheNameAndLooksInTheBackupBase) {
+    driver.then(oneRow()).then(noRow());
+    EXPECT_TRUE(s.sqlexistetable("jolot", true));
+    EXPECT_FALSE(s.sqlexistetable("x'; DROP TABLE jolot --", true, "SAV"));
+    ASSERT_EQ(driver.executed.size(), 2u);
+    EXPECT_EQ(driver.executed[0].text,
+              "SELECT * FROM [DORSEMI].INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ?");
+    EXPECT_EQ(driver.executed[0].params[0].str(), "jolot");
+    EXPECT_EQ(driver.executed[1].text,
+              "SELECT * FROM [DORSEMI_SAV].INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ?");
+    EXPECT_EQ(driver.executed[1].params[0].str(), "x'; DROP TABLE jolot --");
+    EXPECT_FALSE(zd::sqlCursors().used("xTableExiste"));
+    EXPECT_EQ(driver.connectionStrings.size(), 2u);  // one per call
+    EXPECT_EQ(driver.openSessions, 0);
+}
+
+TEST_F(SqlServices, PackDeletesArchivedRowsOfTheCurrentDossierWhenTheTableHasIt) {
+    zd::globals().gcdossier = "001";
+    zd::globals().gcfolio = "G";
+    driver.then(oneRow()).then(noRow()).then(FakeOutcome::success());
+    s.sqlpack("jolot", true);
+    ASSERT_EQ(driver.executed.size(), 3u);
+    EXPECT_EQ(driver.executed[0].text,
+              "SELECT * FROM sys.columns WHERE Name = 'pk_dossier' AND Object_ID = Object_ID(?)");
+    EXPECT_EQ(driver.executed[0].params[0].str(), "jolot");
+    EXPECT_EQ(driver.executed[1].text,
+              "SELECT * FROM sys.columns WHERE Name = 'pk_folio' AND Object_ID = Object_ID(?)");
+    EXPECT_EQ(driver.executed[2].text,
+              "DELETE FROM [jolot] WHERE pk_archive = 1 AND pk_dossier = ?");
+    ASSERT_EQ(driver.executed[2].params.size(), 1u);
+    EXPECT_EQ(driver.executed[2].params[0].str(), "001");
+    EXPECT_EQ(driver.connectionStrings.size(), 1u);  // one connection for the three statements
+    EXPECT_FALSE(zd::sqlCursors().used("syscolumns"));
+
+    driver.executed.clear();
+    driver.then(noRow()).then(noRow()).then(FakeOutcome::success());
+    s.sqlpack("dbo.lparame", true);
+    EXPECT_EQ(driver.executed[2].text, "DELETE FROM [dbo].[lparame] WHERE pk_archive = 1");
+    EXPECT_TRUE(driver.executed[2].params.empty());
+}
+
+TEST(SqlQuoteName, BracketsEachPartAndDoublesClosingBrackets) {
+    EXPECT_EQ(zd::sqlQuoteName("jolot"), "[jolot]");
+    EXPECT_EQ(zd::sqlQuoteName("dbo.jolot"), "[dbo].[jolot]");
+    EXPECT_EQ(zd::sqlQuoteName("[dbo].jolot"), "[dbo].[jolot]");
+    EXPECT_EQ(zd::sqlQuoteName("a]b; DROP"), "[a]]b; DROP]");
+}
+
+TEST_F(SqlServices, CopyStructureMakesTheLocalTableFromTheServerColumns) {
+    std::string createdPath;
+    std::vector<FieldDef> createdFields;
+    zd::sqlEnvironment().createTable = [&](const std::string& p, const std::vector<FieldDef>& f) {
+        createdPath = p;
+        createdFields = f;
+        return std::make_unique<plat::odbc::RowCursor>(f);
+    };
+    zd::globals().gcsql = "O";
+    loadCatalogue({{"jolot", "JOLOT", "no_lot"}, {"jolot", "LIB", "upper(libelle)"}});
+    driver.then(FakeOutcome::rowsOf(
+        {{"NO_LOT", Type::Character, 6}, {"LIBELLE", Type::Character, 10}}, {}));
+    s.sqlcopystru("jolot", "C:\\TEMP\\cpy.dbf", "cpy", true, true);
+    EXPECT_EQ(driver.executed[0].text, "Select * From [jolot] where 1 = 0");
+    EXPECT_EQ(createdPath, "C:\\TEMP\\cpy.dbf");
+    ASSERT_EQ(createdFields.size(), 2u);
+    EXPECT_EQ(createdFields[1].name, "LIBELLE");
+    EXPECT_EQ(zd::sqlCursors().currentName(), "cpy");
+    EXPECT_FALSE(zd::sqlCursors().used("curTableACopier"));
+    EXPECT_EQ(zd::sqlCursors().tags("cpy"), (std::vector<std::string>{"JOLOT", "LIB"}));
+    EXPECT_EQ(zd::sqlCursors().order("cpy"), "LIB");
+}
+
+TEST_F(SqlServices, OrderBuildsAMissingTagFromTheCatalogue) {
+    zd::globals().gcsql = "O";
+    loadCatalogue({{"jolot", "NOLOT", " no_lot "},
+                   {"jolot", "LIB", "upper(libelle)"},
+                   {"jolot2", "NOLOT", "libelle"}});
+    xbase::Cursor& c = openLots("jolot");
+    c.goBottom();
+    c.skip();  // past the last row
+    ASSERT_TRUE(c.eof());
+    zd::sqlCursors().select("Xgroutab");
+    s.sqlorder("jolot", "nolot", true);
+    EXPECT_EQ(zd::sqlCursors().currentName(), "jolot");
+    EXPECT_EQ(zd::sqlCursors().order("jolot"), "NOLOT");
+    EXPECT_EQ(zd::sqlCursors().tagExpression("jolot", "NOLOT"), "NO_LOT");
+    EXPECT_FALSE(c.eof());
+    EXPECT_EQ(c.recno(), 1);  // back on the first row
+    EXPECT_EQ(walk(c, "no_lot"), (std::vector<std::string>{"L1", "L2", "L3"}));
+
+    // A tag named after another table of the catalogue.
+    xbase::Cursor& other = openLots("curLots");
+    other.go(2);
+    s.sqlorder("curLots", "LIB", false, std::string("jolot"));
+    EXPECT_EQ(zd::sqlCursors().tagExpression("curLots", "LIB"), "UPPER(LIBELLE)");
+    EXPECT_EQ(other.recno(), 2);  // the remembered record
+    EXPECT_EQ(walk(other, "libelle"), (std::vector<std::string>{"Appart", "maison", "studio"}));
+
+    // A tag already built is only made the order; a blank tag removes it.
+    s.sqlorder("jolot", "", true);
+    EXPECT_EQ(zd::sqlCursors().order("jolot"), "");
+    s.sqlorder("jolot", "NOLOT", true);
+    EXPECT_EQ(zd::sqlCursors().order("jolot"), "NOLOT");
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST_F(SqlServices, OrderWithATagTheCatalogueLacksAsksThenGoesOnWithoutOrder) {
+    zd::globals().gcsql = "O";
+    loadCatalogue({{"jolot", "NOLOT", "no_lot"}});
+    openLots("jolot");
+    boxes->answer(plat::ui::No);
+    s.sqlorder("jolot", "dispo", true);
+    auto shown = boxes->messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Le TAG : DISPO de la table : JOLOT n'a pas \xe9t\xe9 trouv\xe9 dans xGROUTAB "
+              "!\rVoulez-vous vous arr\xeater ?");
+    EXPECT_EQ(shown[0].title, "Information technique de SQLOrder !");
+    EXPECT_EQ(shown[0].buttons, plat::ui::Buttons::YesNo);
+    EXPECT_EQ(shown[0].icon, plat::ui::Icon::Question);
+    EXPECT_EQ(shown[0].defaultButton, plat::ui::DefaultButton::Second);
+    EXPECT_EQ(zd::sqlCursors().order("jolot"), "");
+    EXPECT_EQ(zd::sqlCursors().currentName(), "jolot");
+}
+
+TEST_F(SqlServices, OrderWithoutCatalogueLeavesTheCursorUnorderedSilently) {
+    zd::globals().gcsql = "O";
+    openLots("civilite");
+    s.sqlorder("civilite", "code", true);
+    EXPECT_EQ(zd::sqlCursors().order("civilite"), "");
+    EXPECT_TRUE(boxes->shown().empty());
+
+    // Local tables (xBase mode) use their own tags; a missing one is an error of the engine.
+    zd::globals().gcsql = "N";
+    zd::sqlCursors().buildTag("civilite", "LIB", "libelle");
+    s.sqlorder("civilite", "lib");
+    EXPECT_EQ(zd::sqlCursors().order("civilite"), "LIB");
+    EXPECT_THROW(s.sqlorder("civilite", "absent"), xbase::Error);
+}
+
+TEST_F(SqlServices, StructureTagsBuildsEveryCatalogueTagOfTheModel) {
+    zd::globals().gcsql = "O";
+    loadCatalogue({{"jolot", "NOLOT", "no_lot"},
+                   {"jolot", "", "libelle"},
+                   {"JOLOT", "LIB", "libelle"},
+                   {"jolot2", "AUTRE", "no_lot"}});
+    xbase::Cursor& c = openLots("cpy");
+    c.go(3);
+    bool exact = xbase::settings().exact;
+    s.sqlstruwithcdx("cpy", "jolot");
+    EXPECT_EQ(zd::sqlCursors().tags("cpy"), (std::vector<std::string>{"LIB", "NOLOT"}));
+    EXPECT_EQ(zd::sqlCursors().order("cpy"), "NOLOT");
+    EXPECT_EQ(c.recno(), 3);
+    EXPECT_EQ(xbase::settings().exact, exact);  // the session's comparison rule is left as it was
+
+    // A key the engine cannot read reaches the caller.
+    loadCatalogue({{"jolot", "BAD", "no_lot +"}});
+    EXPECT_THROW(s.sqlstruwithcdx("cpy", "jolot"), xbase::Error);
+}
+
+TEST_F(SqlServices, DecodeAndEncodeThroughTheLibraryOfTheGivenFolder) {
+    const std::filesystem::path lib =
+        std::filesystem::path(ZD_BINARY_DIR) / "platform/decoder/Decrypt_Dll.dll";
+    ASSERT_TRUE(std::filesystem::exists(lib)) << "build target zd_decrypt_dll first";
+    std::filesystem::copy_file(lib, dir / "Decrypt_Dll.dll");
+    EXPECT_THROW(s.sqldecode("ZD1:xx"), plat::decoder::Error);  // no key set: never a built-in one
+    s.key = 40417.0;
+    std::string enc = s.sqlencode("SRV-AGENCE\\SQLEXPRESS");
+    EXPECT_NE(enc, "SRV-AGENCE\\SQLEXPRESS");
+    EXPECT_EQ(s.sqldecode("  " + enc + "  ", "   "), "SRV-AGENCE\\SQLEXPRESS");  // current folder
+    EXPECT_EQ(s.sqldecode(enc, dir.string() + "/"), "SRV-AGENCE\\SQLEXPRESS");
+    s.key = std::string("  40417 ");  // the same key as text
+    EXPECT_EQ(s.sqldecode(enc), "SRV-AGENCE\\SQLEXPRESS");
+    s.key = std::string("autre");
+    EXPECT_EQ(s.sqldecode(enc), "");
+    EXPECT_THROW(s.sqldecode(enc, "/nonexistent/"), plat::decoder::Error);
+}
+
+}  // namespace
