@@ -72,6 +72,12 @@ VcxChkStd::VcxChkStd(QWidget* parent)
         emit InteractiveChange();
     });
     connect(cmd_, &InvisibleButton::returnPressed, this, [this] { toggle(); });
+    // Should the box itself be changed by the user, its events pass on.
+    connect(chk_, &QCheckBox::clicked, this, [this](bool ticked) {
+        value_ = ticked ? 1 : 0;
+        emit InteractiveChange();
+        emit Valid();
+    });
 }
 
 void VcxChkStd::toggle() {
