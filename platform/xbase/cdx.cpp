@@ -1,0 +1,381 @@
+#include "platform/xbase/cdx.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "platform/xbase/cdxformat.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
+
+namespace xbase {
+
+using namespace cdx;
+
+namespace {
+
+[[noreturn]] void damaged(const std::string& path, const std::string& why) {
+    throw Error(kIndexMismatch, "Index file is damaged (" + why + ").", path);
+}
+
+int bitsFor(uint64_t v) {
+    int b = 0;
+    while (v) {
+        ++b;
+        v >>= 1;
+    }
+    return b;
+}
+
+std::string upperName(std::string_view s) {
+    std::string o(s);
+    for (auto& c : o)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return o;
+}
+
+// ---------------------------------------------------------------- reading
+
+class Reader {
+  public:
+    Reader(const std::string& path) : path_(path), file_(File::open(path, O_RDONLY)) {
+        size_ = file_.size();
+    }
+
+    void page(uint32_t off, uint8_t* out, size_t n) {
+        if (uint64_t(off) + n > size_) damaged(path_, "pointer past the end of the file");
+        if (file_.readAt(out, n, off) != n) damaged(path_, "short read");
+    }
+
+    // Walks the tree under root and hands each (key, recno) to put, in order.
+    template <class Put>
+    void walk(uint32_t root, int keyLength, char pad, Put&& put) {
+        visited_.clear();
+        descend(root, keyLength, pad, put, 0);
+    }
+
+    uint64_t size() const { return size_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    template <class Put>
+    void descend(uint32_t off, int keyLength, char pad, Put& put, int depth) {
+        if (depth > 32) damaged(path_, "tree too deep");
+        if (!visited_.insert(off).second) damaged(path_, "node visited twice");
+        uint8_t n[kPageSize];
+        page(off, n, kPageSize);
+        uint16_t attr = le16(n + NodeHeader::kAttributes);
+        uint16_t count = le16(n + NodeHeader::kKeyCount);
+        const size_t kl = size_t(keyLength);
+        if (attr & kNodeLeaf) {
+            readLeaf(n, count, kl, pad, put);
+            return;
+        }
+        if (count * (kl + 8) > kInteriorSpace) damaged(path_, "interior node overfull");
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* e = n + NodeHeader::kSize + i * (kl + 8);
+            descend(be32(e + kl + 4), keyLength, pad, put, depth + 1);
+        }
+    }
+
+    template <class Put>
+    void readLeaf(const uint8_t* n, size_t count, size_t kl, char pad, Put& put) {
+        uint32_t recMask = le32(n + LeafHeader::kRecnoMask);
+        int recBits = n[LeafHeader::kRecnoBits], dupBits = n[LeafHeader::kDupBits];
+        uint8_t dupMask = n[LeafHeader::kDupMask], trailMask = n[LeafHeader::kTrailMask];
+        size_t eb = n[LeafHeader::kEntryBytes];
+        if (eb == 0 || eb > 8 || recBits + dupBits > 64) damaged(path_, "bad leaf packing");
+        if (count * eb > kLeafSpace) damaged(path_, "leaf overfull");
+        size_t keyPos = kPageSize;
+        std::string key(kl, pad);
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* e = n + LeafHeader::kSize + i * eb;
+            uint64_t v = 0;
+            for (size_t b = 0; b < eb; ++b) v |= uint64_t(e[b]) << (8 * b);
+            uint32_t recno = uint32_t(v & recMask);
+            size_t dup = size_t((v >> recBits) & dupMask);
+            size_t trail = size_t((v >> (recBits + dupBits)) & trailMask);
+            if (dup + trail > kl) damaged(path_, "bad key counts");
+            size_t len = kl - dup - trail;
+            if (keyPos < LeafHeader::kSize + count * eb + len)
+                damaged(path_, "keys overlap entries");
+            keyPos -= len;
+            std::memcpy(key.data() + dup, n + keyPos, len);
+            std::fill(key.begin() + std::ptrdiff_t(dup + len), key.end(), pad);
+            put(std::string_view(key), recno);
+        }
+    }
+
+    std::string path_;
+    File file_;
+    uint64_t size_ = 0;
+    std::set<uint32_t> visited_;
+};
+
+CdxTagDef readDef(Reader& r, uint32_t off, std::string name, uint32_t* root) {
+    uint8_t h[kHeaderSize];
+    r.page(off, h, kHeaderSize);
+    CdxTagDef d;
+    d.name = upperName(name);
+    *root = le32(h + TagHeader::kRoot);
+    d.keyLength = le16(h + TagHeader::kKeyLength);
+    uint8_t opt = h[TagHeader::kOptions];
+    d.unique = (opt & kOptUnique) != 0;
+    d.descending = le16(h + TagHeader::kDescending) != 0;
+    if (d.keyLength <= 0 || d.keyLength > kMaxKeyLength) damaged(r.path(), "bad key length");
+    auto poolText = [&](size_t at, size_t len) {
+        if (at >= TagHeader::kPoolSize) return std::string();
+        len = std::min(len, TagHeader::kPoolSize - at);
+        const char* p = reinterpret_cast<const char*>(h + TagHeader::kPool + at);
+        return std::string(p, strnlen(p, len));
+    };
+    size_t keyLen = le16(h + TagHeader::kKeyExprLength);
+    d.keyExpr = poolText(le16(h + TagHeader::kKeyOffset), keyLen);
+    if (opt & kOptFor) {
+        size_t forAt = le16(h + TagHeader::kForOffset);
+        if (forAt == 0) forAt = keyLen;  // writers that leave the offset out put it after the key
+        d.forExpr = poolText(forAt, le16(h + TagHeader::kForLength));
+    }
+    if (std::memcmp(h + TagHeader::kOwnMark, kOwnMarkBytes, sizeof kOwnMarkBytes) == 0) {
+        d.keyType = KeyType(h[TagHeader::kOwnKeyType]);
+        d.keyTypeKnown = true;
+    }
+    return d;
+}
+
+// ---------------------------------------------------------------- writing
+
+struct Entry {
+    std::string_view key;
+    uint32_t recno;
+};
+
+// Lays the B-tree of entries out as pages starting at file offset base;
+// returns the root's offset.
+uint32_t buildTree(const std::vector<Entry>& entries, size_t kl, char pad, bool compressTrail,
+                   uint32_t base, std::vector<uint8_t>& out) {
+    uint32_t maxRec = 0;
+    for (auto& e : entries) maxRec = std::max(maxRec, e.recno);
+    const int dupBits = bitsFor(kl), trailBits = bitsFor(kl);
+    const int need = std::max(bitsFor(maxRec), 12) + dupBits + trailBits;
+    const size_t eb = size_t((need + 7) / 8);
+    const int recBits = int(eb * 8) - dupBits - trailBits;
+    const uint32_t recMask = recBits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << recBits) - 1;
+
+    struct Child {
+        std::string_view key;
+        uint32_t recno;
+        uint32_t off;
+    };
+    std::vector<Child> level;
+    auto newPage = [&]() {
+        size_t at = out.size();
+        out.resize(at + kPageSize, 0);
+        return at;
+    };
+    auto pageOffset = [&](size_t at) { return base + uint32_t(at); };
+
+    // Leaves.
+    size_t i = 0;
+    std::vector<size_t> leaves;
+    do {
+        size_t at = newPage();
+        leaves.push_back(at);
+        uint8_t* n = out.data() + at;
+        size_t used = 0, keyPos = kPageSize, count = 0;
+        std::string_view prev;
+        while (i < entries.size()) {
+            std::string_view k = entries[i].key;
+            size_t trail = 0;
+            if (compressTrail)
+                while (trail < kl && k[kl - 1 - trail] == pad) ++trail;
+            size_t dup = 0;
+            if (count > 0)
+                while (dup < kl - trail && k[dup] == prev[dup]) ++dup;
+            size_t len = kl - dup - trail;
+            if (used + eb + len > kLeafSpace) break;
+            uint64_t v = uint64_t(entries[i].recno) | (uint64_t(dup) << recBits) |
+                         (uint64_t(trail) << (recBits + dupBits));
+            for (size_t b = 0; b < eb; ++b)
+                n[LeafHeader::kSize + count * eb + b] = uint8_t(v >> (8 * b));
+            keyPos -= len;
+            std::memcpy(n + keyPos, k.data() + dup, len);
+            used += eb + len;
+            prev = k;
+            ++count;
+            ++i;
+        }
+        putLe16(n + NodeHeader::kAttributes, kNodeLeaf);
+        putLe16(n + NodeHeader::kKeyCount, uint16_t(count));
+        putLe16(n + LeafHeader::kFreeSpace, uint16_t(kLeafSpace - used));
+        putLe32(n + LeafHeader::kRecnoMask, recMask);
+        n[LeafHeader::kDupMask] = uint8_t((1u << dupBits) - 1);
+        n[LeafHeader::kTrailMask] = uint8_t((1u << trailBits) - 1);
+        n[LeafHeader::kRecnoBits] = uint8_t(recBits);
+        n[LeafHeader::kDupBits] = uint8_t(dupBits);
+        n[LeafHeader::kTrailBits] = uint8_t(trailBits);
+        n[LeafHeader::kEntryBytes] = uint8_t(eb);
+        if (count > 0) level.push_back({entries[i - 1].key, entries[i - 1].recno, pageOffset(at)});
+    } while (i < entries.size());
+    for (size_t l = 0; l < leaves.size(); ++l) {
+        uint8_t* n = out.data() + leaves[l];
+        putLe32(n + NodeHeader::kLeft, l == 0 ? kNone : pageOffset(leaves[l - 1]));
+        putLe32(n + NodeHeader::kRight, l + 1 == leaves.size() ? kNone : pageOffset(leaves[l + 1]));
+    }
+    if (leaves.size() == 1) {
+        uint8_t* n = out.data() + leaves[0];
+        putLe16(n + NodeHeader::kAttributes, kNodeLeaf | kNodeRoot);
+        return pageOffset(leaves[0]);
+    }
+
+    // Interior levels up to a single root.
+    const size_t perNode = kInteriorSpace / (kl + 8);
+    while (true) {
+        std::vector<Child> up;
+        std::vector<size_t> nodes;
+        for (size_t c = 0; c < level.size(); c += perNode) {
+            size_t at = newPage();
+            nodes.push_back(at);
+            uint8_t* n = out.data() + at;
+            size_t cnt = std::min(perNode, level.size() - c);
+            for (size_t j = 0; j < cnt; ++j) {
+                uint8_t* e = n + NodeHeader::kSize + j * (kl + 8);
+                std::memcpy(e, level[c + j].key.data(), kl);
+                putBe32(e + kl, level[c + j].recno);
+                putBe32(e + kl + 4, level[c + j].off);
+            }
+            putLe16(n + NodeHeader::kKeyCount, uint16_t(cnt));
+            const Child& last = level[c + cnt - 1];
+            up.push_back({last.key, last.recno, pageOffset(at)});
+        }
+        for (size_t l = 0; l < nodes.size(); ++l) {
+            uint8_t* n = out.data() + nodes[l];
+            putLe32(n + NodeHeader::kLeft, l == 0 ? kNone : pageOffset(nodes[l - 1]));
+            putLe32(n + NodeHeader::kRight,
+                    l + 1 == nodes.size() ? kNone : pageOffset(nodes[l + 1]));
+        }
+        if (nodes.size() == 1) {
+            putLe16(out.data() + nodes[0] + NodeHeader::kAttributes, kNodeRoot);
+            return pageOffset(nodes[0]);
+        }
+        level = std::move(up);
+    }
+}
+
+void putHeader(uint8_t* h, uint32_t root, size_t kl, uint8_t options, bool descending,
+               std::string_view keyExpr, std::string_view forExpr, char keyType) {
+    putLe32(h + TagHeader::kRoot, root);
+    putLe32(h + TagHeader::kFreeList, kNone);
+    putLe32(h + TagHeader::kVersion, 1);
+    putLe16(h + TagHeader::kKeyLength, uint16_t(kl));
+    h[TagHeader::kOptions] = options;
+    h[TagHeader::kSignature] = 1;
+    std::memcpy(h + TagHeader::kOwnMark, kOwnMarkBytes, sizeof kOwnMarkBytes);
+    h[TagHeader::kOwnKeyType] = uint8_t(keyType);
+    putLe16(h + TagHeader::kDescending, descending ? 1 : 0);
+    size_t keyLen = keyExpr.size() + 1, forLen = forExpr.size() + 1;
+    if (keyLen + forLen > TagHeader::kPoolSize)
+        throw Error(kInvalidArgument, "Index expressions are too long.");
+    std::memcpy(h + TagHeader::kPool, keyExpr.data(), keyExpr.size());
+    std::memcpy(h + TagHeader::kPool + keyLen, forExpr.data(), forExpr.size());
+    putLe16(h + TagHeader::kKeyOffset, 0);
+    putLe16(h + TagHeader::kKeyExprLength, uint16_t(keyLen));
+    putLe16(h + TagHeader::kForOffset, uint16_t(keyLen));
+    putLe16(h + TagHeader::kForLength, uint16_t(forLen));
+}
+
+}  // namespace
+
+CdxFile readCdx(const std::string& hostPath, bool withKeys) {
+    Reader r(hostPath);
+    if (r.size() < kHeaderSize + kPageSize) damaged(hostPath, "file too short");
+    uint8_t h[kHeaderSize];
+    r.page(0, h, kHeaderSize);
+    if (!(h[TagHeader::kOptions] & kOptCompound)) damaged(hostPath, "not a compound index");
+    size_t dirKl = le16(h + TagHeader::kKeyLength);
+    if (dirKl == 0 || dirKl > 64) damaged(hostPath, "bad tag directory");
+    CdxFile f;
+    if (std::memcmp(h + TagHeader::kOwnMark, kOwnMarkBytes, sizeof kOwnMarkBytes) == 0) {
+        f.ownMark = true;
+        f.tableRecords = le32(h + TagHeader::kOwnRecords);
+        f.tableSize = le64(h + TagHeader::kOwnTableSize);
+    }
+    std::vector<std::pair<std::string, uint32_t>> dir;
+    r.walk(le32(h + TagHeader::kRoot), int(dirKl), ' ', [&](std::string_view key, uint32_t off) {
+        std::string name(key);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+        dir.emplace_back(std::move(name), off);
+    });
+    for (auto& [name, off] : dir) {
+        CdxTag t;
+        uint32_t root = 0;
+        t.def = readDef(r, off, name, &root);
+        if (withKeys) {
+            const size_t kl = size_t(t.def.keyLength);
+            char pad = t.def.keyTypeKnown ? keyPadByte(t.def.keyType) : ' ';
+            r.walk(root, t.def.keyLength, pad, [&](std::string_view key, uint32_t recno) {
+                t.keys.append(key.data(), kl);
+                t.recnos.push_back(recno);
+            });
+        }
+        f.tags.push_back(std::move(t));
+    }
+    return f;
+}
+
+void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tagsIn,
+              uint32_t tableRecords, uint64_t tableSize) {
+    std::vector<const CdxTag*> tags(tagsIn);
+    std::sort(tags.begin(), tags.end(), [](auto* a, auto* b) { return a->def.name < b->def.name; });
+    std::vector<uint8_t> out(kHeaderSize, 0);  // directory header, filled last
+    std::vector<Entry> dirEntries;
+    std::vector<std::string> names;
+    names.reserve(tags.size());
+    for (const CdxTag* t : tags) {
+        const size_t kl = size_t(t->def.keyLength);
+        if (t->def.name.empty() || t->def.name.size() > 10)
+            throw Error(kInvalidArgument, "Invalid tag name: " + t->def.name + ".");
+        uint32_t headerAt = uint32_t(out.size());
+        names.push_back(padRight(upperName(t->def.name), 10));
+        dirEntries.push_back({names.back(), headerAt});
+        out.resize(out.size() + kHeaderSize, 0);
+        std::vector<Entry> entries;
+        entries.reserve(t->size());
+        for (size_t i = 0; i < t->size(); ++i) entries.push_back({t->key(i), t->recnos[i]});
+        bool isChar = t->def.keyType == KeyType::Character;
+        std::vector<uint8_t> nodes;
+        uint32_t root =
+            buildTree(entries, kl, keyPadByte(t->def.keyType), isChar, uint32_t(out.size()), nodes);
+        out.insert(out.end(), nodes.begin(), nodes.end());
+        uint8_t opt = kOptCompact | kOptCompound;
+        if (t->def.unique) opt |= kOptUnique;
+        if (!t->def.forExpr.empty()) opt |= kOptFor;
+        putHeader(out.data() + headerAt, root, kl, opt, t->def.descending, t->def.keyExpr,
+                  t->def.forExpr, char(t->def.keyType));
+    }
+    std::vector<uint8_t> dirNodes;
+    uint32_t dirRoot = buildTree(dirEntries, 10, ' ', true, uint32_t(out.size()), dirNodes);
+    out.insert(out.end(), dirNodes.begin(), dirNodes.end());
+    putHeader(out.data(), dirRoot, 10, kOptCompact | kOptCompound | kOptStructure, false, "", "",
+              'C');
+    putLe32(out.data() + TagHeader::kOwnRecords, tableRecords);
+    putLe64(out.data() + TagHeader::kOwnTableSize, tableSize);
+
+    std::string tmp = hostPath + ".zx" + std::to_string(::getpid()) + ".tmp";
+    try {
+        File f = File::open(tmp, O_RDWR | O_CREAT | O_TRUNC);
+        f.writeAt(out.data(), out.size(), 0);
+        f.sync();
+        f.close();
+        renameFile(tmp, hostPath);
+        syncFolder(hostPath);
+    } catch (...) {
+        removeFile(tmp);
+        throw;
+    }
+}
+
+}  // namespace xbase

@@ -1,0 +1,55 @@
+// Reading and writing compound index files (.cdx): the tag directory, each
+// tag's definition and its keys in order. A file is always written whole,
+// under a temporary name, then renamed over the old one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xbase/keys.h"
+
+namespace xbase {
+
+struct CdxTagDef {
+    std::string name;     // upper case, at most 10 bytes
+    std::string keyExpr;  // as stored
+    std::string forExpr;  // empty: no FOR clause
+    bool descending = false;
+    bool unique = false;
+    int keyLength = 0;
+    KeyType keyType = KeyType::Character;  // known only from our own files
+    bool keyTypeKnown = false;
+};
+
+// One tag with its keys in stored (ascending) order: key i is
+// keys.substr(i * keyLength, keyLength), its record recnos[i].
+struct CdxTag {
+    CdxTagDef def;
+    std::string keys;
+    std::vector<uint32_t> recnos;
+    size_t size() const { return recnos.size(); }
+    std::string_view key(size_t i) const {
+        return std::string_view(keys).substr(i * size_t(def.keyLength), size_t(def.keyLength));
+    }
+};
+
+struct CdxFile {
+    std::vector<CdxTag> tags;  // in directory (name) order
+    // Set when we wrote the file: the table's record count and size then.
+    bool ownMark = false;
+    uint32_t tableRecords = 0;
+    uint64_t tableSize = 0;
+};
+
+// Reads a file (a host path). withKeys false reads the definitions only.
+// Errors: kFileNotFound; kIndexMismatch for a damaged file.
+CdxFile readCdx(const std::string& hostPath, bool withKeys = true);
+
+// Writes tags (keys in ascending order) to hostPath through a temporary
+// file and a rename; the mark records the table's count and size.
+void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tags,
+              uint32_t tableRecords, uint64_t tableSize);
+
+}  // namespace xbase

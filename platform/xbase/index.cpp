@@ -1,0 +1,792 @@
+#include "platform/xbase/index.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <set>
+
+#include "platform/xbase/cdxformat.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/expr.h"
+#include "platform/xbase/fileio.h"
+#include "platform/xbase/settings.h"
+
+namespace xbase {
+
+namespace {
+
+uint64_t gTagBuilds = 0;
+
+std::string upper(std::string_view s) {
+    std::string o(s);
+    for (auto& c : o)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return o;
+}
+
+bool validTagName(std::string_view n) {
+    if (n.empty() || n.size() > 10) return false;
+    for (size_t i = 0; i < n.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(n[i]);
+        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!(alpha || (i > 0 && c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Expressions of a tag see the tag's own cursor as the current area and
+// under its alias; nothing else.
+class CursorContext : public Context {
+  public:
+    CursorContext(const Cursor& c, const std::string& alias) : c_(c), alias_(alias) {}
+    const Cursor* cursor(std::string_view alias) const override {
+        return !alias_.empty() && upper(alias) == alias_ ? &c_ : nullptr;
+    }
+    const Cursor* currentCursor() const override { return &c_; }
+    std::optional<Value> variable(std::string_view) const override { return std::nullopt; }
+
+  private:
+    const Cursor& c_;
+    const std::string& alias_;
+};
+
+// Keeps the cursor's record pointer across a pass over its records.
+class KeepPosition {
+  public:
+    explicit KeepPosition(Cursor& c) : c_(c), recno_(c.eof() ? 0 : c.recno()) {}
+    ~KeepPosition() {
+        try {
+            c_.position(recno_ > 0 ? recno_ : c_.recordCount() + 1);
+        } catch (...) {
+        }
+    }
+
+  private:
+    Cursor& c_;
+    int64_t recno_;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ tags
+
+struct TagOrder {
+    CdxTagDef def;
+    KeyFunction key;
+    ForFunction cond;
+    bool evaluable = true;    // false: expressions we cannot run, keys as read
+    std::string keys;         // keyLength bytes per record, record r at r - 1
+    std::vector<uint8_t> in;  // 1 when the record is in the order (FOR)
+
+    struct Probe {
+        std::string_view p;
+    };
+    struct Cmp {
+        using is_transparent = void;
+        const TagOrder* t;
+        bool operator()(uint32_t a, uint32_t b) const {
+            int c = std::memcmp(t->keyPtr(a), t->keyPtr(b), t->kl());
+            return c < 0 || (c == 0 && a < b);
+        }
+        bool operator()(uint32_t a, Probe x) const {
+            return std::memcmp(t->keyPtr(a), x.p.data(), x.p.size()) < 0;
+        }
+        bool operator()(Probe x, uint32_t a) const {
+            return std::memcmp(t->keyPtr(a), x.p.data(), x.p.size()) > 0;
+        }
+    };
+    std::set<uint32_t, Cmp> order{Cmp{this}};
+
+    TagOrder() = default;
+    TagOrder(const TagOrder&) = delete;
+    TagOrder& operator=(const TagOrder&) = delete;
+
+    size_t kl() const { return size_t(def.keyLength); }
+    const char* keyPtr(uint32_t r) const { return keys.data() + size_t(r - 1) * kl(); }
+    std::string_view keyOf(uint32_t r) const { return {keyPtr(r), kl()}; }
+    bool sameKey(uint32_t a, uint32_t b) const {
+        return std::memcmp(keyPtr(a), keyPtr(b), kl()) == 0;
+    }
+
+    void resize(size_t n) {
+        keys.resize(n * kl(), keyPadByte(def.keyType));
+        in.resize(n, 0);
+    }
+    std::string compute(Cursor& c) const { return encodeKey(def.keyType, def.keyLength, key(c)); }
+    bool member(Cursor& c) const { return !cond || cond(c); }
+
+    // Puts record r under key k (or out of the order).
+    void set(uint32_t r, const std::string& k, bool m) {
+        if (in[r - 1]) order.erase(r);
+        std::memcpy(keys.data() + size_t(r - 1) * kl(), k.data(), kl());
+        in[r - 1] = m ? 1 : 0;
+        if (m) order.insert(r);
+    }
+
+    // Every record evaluated again; the order built from one sort.
+    void build(Cursor& c) {
+        ++gTagBuilds;
+        KeepPosition keep(c);
+        const int64_t n = c.recordCount();
+        order.clear();
+        keys.clear();
+        in.clear();
+        resize(size_t(n));
+        std::vector<uint32_t> members;
+        members.reserve(size_t(n));
+        for (int64_t r = 1; r <= n; ++r) {
+            c.position(r);
+            std::string k = compute(c);
+            std::memcpy(keys.data() + size_t(r - 1) * kl(), k.data(), kl());
+            if (member(c)) {
+                in[size_t(r - 1)] = 1;
+                members.push_back(uint32_t(r));
+            }
+        }
+        std::sort(members.begin(), members.end(), Cmp{this});
+        order = std::set<uint32_t, Cmp>(members.begin(), members.end(), Cmp{this});
+    }
+
+    // Keys as a file holds them; false when they cannot be the table's
+    // (records out of range or twice, a tag without FOR missing records).
+    bool load(const CdxTag& t, int64_t count) {
+        order.clear();
+        keys.clear();
+        in.clear();
+        resize(size_t(count));
+        std::vector<uint32_t> members;
+        members.reserve(t.size());
+        for (size_t i = 0; i < t.size(); ++i) {
+            uint32_t r = t.recnos[i];
+            if (r < 1 || int64_t(r) > count || in[r - 1]) return false;
+            in[r - 1] = 1;
+            std::memcpy(keys.data() + size_t(r - 1) * kl(), t.key(i).data(), kl());
+            members.push_back(r);
+        }
+        if (!def.unique && def.forExpr.empty() && int64_t(members.size()) != count) return false;
+        std::sort(members.begin(), members.end(), Cmp{this});
+        order = std::set<uint32_t, Cmp>(members.begin(), members.end(), Cmp{this});
+        return true;
+    }
+
+    // A unique tag shows only the first record (lowest number) of each key.
+    using It = std::set<uint32_t, Cmp>::const_iterator;
+    It groupStart(It it) const {
+        while (it != order.begin()) {
+            It p = std::prev(it);
+            if (!sameKey(*p, *it)) break;
+            it = p;
+        }
+        return it;
+    }
+    int64_t stepForward(It it) const {  // from a shown entry
+        uint32_t from = *it;
+        ++it;
+        if (def.unique)
+            while (it != order.end() && sameKey(*it, from)) ++it;
+        return it == order.end() ? 0 : *it;
+    }
+    int64_t stepBack(It it) const {  // from a shown entry
+        if (it == order.begin()) return 0;
+        --it;
+        if (def.unique) it = groupStart(it);
+        return *it;
+    }
+    // Where record r is, or where it would be when not in the order.
+    It locate(uint32_t r) const {
+        if (r < 1 || r > in.size() || !in[r - 1]) return order.end();
+        return order.find(r);
+    }
+
+    int64_t firstAsc() const { return order.empty() ? 0 : *order.begin(); }
+    int64_t lastAsc() const {
+        if (order.empty()) return 0;
+        It it = std::prev(order.end());
+        return def.unique ? *groupStart(it) : *it;
+    }
+    int64_t nextAsc(uint32_t r) const {
+        It it = locate(r);
+        if (it == order.end()) {  // not in the order: the next key after its own
+            if (r < 1 || r > in.size()) return 0;
+            It u = order.upper_bound(r);
+            return u == order.end() ? 0 : (def.unique ? *groupStart(u) : *u);
+        }
+        return stepForward(it);
+    }
+    int64_t prevAsc(uint32_t r) const {
+        It it = locate(r);
+        if (it == order.end()) {
+            if (r < 1 || r > in.size()) return 0;
+            It l = order.lower_bound(r);
+            if (l == order.begin()) return 0;
+            --l;
+            return def.unique ? *groupStart(l) : *l;
+        }
+        return stepBack(def.unique ? groupStart(it) : it);
+    }
+
+    // Stored entries in walk order for the file (unique: first of each key).
+    CdxTag toCdx() const {
+        CdxTag t;
+        t.def = def;
+        t.keys.reserve(order.size() * kl());
+        t.recnos.reserve(order.size());
+        uint32_t prev = 0;
+        for (uint32_t r : order) {
+            if (def.unique && prev && sameKey(prev, r)) continue;
+            t.keys.append(keyPtr(r), kl());
+            t.recnos.push_back(r);
+            prev = r;
+        }
+        return t;
+    }
+};
+
+// ------------------------------------------------------------- tag sets
+
+struct FileState {
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t mtimeNs = 0;
+    uint32_t records = 0;  // table header count
+    uint8_t flags = 0;     // table header flags byte
+    bool operator==(const FileState& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               mtimeNs == o.mtimeNs && records == o.records;
+    }
+};
+
+namespace {
+
+FileState statFile(const std::string& path, bool table) {
+    FileState s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.device = uint64_t(st.st_dev);
+    s.inode = uint64_t(st.st_ino);
+    s.size = uint64_t(st.st_size);
+    s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (table) {
+        try {
+            File f = File::open(path, O_RDONLY);
+            uint8_t h[32] = {};
+            if (f.readAt(h, sizeof h, 0) == sizeof h) {
+                s.records = cdx::le32(h + 4);
+                s.flags = h[28];
+            }
+        } catch (const Error&) {
+        }
+    }
+    return s;
+}
+
+// The .cdx beside a table: same stem, extension in either case.
+std::string findCdx(const std::string& dbf, bool flagged) {
+    auto slash = dbf.find_last_of('/');
+    auto dot = dbf.find_last_of('.');
+    std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                           ? dbf.substr(0, dot)
+                           : dbf;
+    for (const char* ext : {".cdx", ".CDX", ".Cdx"})
+        if (fileExists(stem + ext)) return stem + ext;
+    if (flagged) {  // any case of the whole name
+        std::string dir = slash == std::string::npos ? "." : dbf.substr(0, slash);
+        std::string want = upper(stem.substr(slash == std::string::npos ? 0 : slash + 1)) + ".CDX";
+        if (DIR* d = ::opendir(dir.c_str())) {
+            std::string hit;
+            while (dirent* e = ::readdir(d))
+                if (upper(e->d_name) == want) {
+                    hit = dir + "/" + e->d_name;
+                    break;
+                }
+            ::closedir(d);
+            if (!hit.empty()) return hit;
+        }
+    }
+    return stem + ".cdx";
+}
+
+}  // namespace
+
+struct TagSet {
+    std::string dbfPath;  // empty for cursors
+    std::string cdxPath;
+    std::string alias;
+    std::vector<std::shared_ptr<TagOrder>> tags;
+    bool dirty = false;
+    int open = 0;
+};
+
+namespace {
+
+struct CacheEntry {
+    uint64_t device = 0, inode = 0;
+    FileState dbf, cdx;
+    std::shared_ptr<TagSet> set;
+};
+
+std::list<CacheEntry>& cache() {
+    static std::list<CacheEntry> c;
+    return c;
+}
+constexpr size_t kCacheEntries = 48;
+
+void remember(const std::shared_ptr<TagSet>& set) {
+    FileState dbf = statFile(set->dbfPath, true);
+    FileState cdx = statFile(set->cdxPath, false);
+    auto& c = cache();
+    c.remove_if([&](const CacheEntry& e) {
+        return e.set == set || (e.device == dbf.device && e.inode == dbf.inode);
+    });
+    if (!dbf.exists) return;
+    c.push_front({dbf.device, dbf.inode, dbf, cdx, set});
+    while (c.size() > kCacheEntries) c.pop_back();
+}
+
+void forget(const std::shared_ptr<TagSet>& set) {
+    cache().remove_if([&](const CacheEntry& e) { return e.set == set; });
+}
+
+void attachExpressions(TagOrder& t, const std::string& alias) {
+    Expression key = Expression::compile(t.def.keyExpr);
+    t.key = [key, &alias](Cursor& c) { return key.evaluate(CursorContext(c, alias)); };
+    if (!t.def.forExpr.empty()) {
+        Expression cond = Expression::compile(t.def.forExpr);
+        t.cond = [cond, &alias](Cursor& c) { return cond.isTrue(CursorContext(c, alias)); };
+    } else {
+        t.cond = nullptr;
+    }
+}
+
+// Key type and length from the key's value on a blank record (end of
+// file), or on the first record when the blank one gives empty text.
+void fixKeyShape(TagOrder& t, Cursor& c) {
+    KeepPosition keep(c);
+    c.position(c.recordCount() + 1);
+    Value v = t.key(c);
+    t.def.keyType = keyTypeOf(v);
+    if (t.def.keyType == KeyType::Character && v.str().empty() && c.recordCount() > 0) {
+        c.position(1);
+        v = t.key(c);
+        if (keyTypeOf(v) != KeyType::Character) throw Error(kTypeMismatch, "Data type mismatch.");
+    }
+    t.def.keyLength = keyLengthOf(t.def.keyType, v);
+    t.def.keyTypeKnown = true;
+}
+
+void writeSet(TagSet& s) {
+    if (s.dbfPath.empty()) return;
+    if (s.tags.empty()) {
+        removeFile(s.cdxPath);
+    } else {
+        std::vector<CdxTag> out;
+        out.reserve(s.tags.size());
+        for (auto& t : s.tags) out.push_back(t->toCdx());
+        std::vector<const CdxTag*> ptrs;
+        for (auto& t : out) ptrs.push_back(&t);
+        FileState dbf = statFile(s.dbfPath, true);
+        writeCdx(s.cdxPath, ptrs, dbf.records, dbf.size);
+    }
+    // The table header says whether it has a structural index.
+    FileState dbf = statFile(s.dbfPath, true);
+    bool want = !s.tags.empty();
+    if (dbf.exists && ((dbf.flags & 0x01) != 0) != want) {
+        File f = File::open(s.dbfPath, O_RDWR);
+        uint8_t flags = uint8_t(want ? (dbf.flags | 0x01) : (dbf.flags & ~0x01));
+        f.writeAt(&flags, 1, 28);
+    }
+    s.dirty = false;
+}
+
+std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
+                                const std::string& alias) {
+    FileState dbf = statFile(dbfPath, true);
+    auto set = std::make_shared<TagSet>();
+    set->dbfPath = dbfPath;
+    set->cdxPath = findCdx(dbfPath, dbf.flags & 0x01);
+    set->alias = alias;
+    if (!fileExists(set->cdxPath)) return set;
+
+    CdxFile defs = readCdx(set->cdxPath, false);
+    const int64_t count = table.recordCount();
+    bool current = defs.ownMark && defs.tableRecords == dbf.records && defs.tableSize == dbf.size &&
+                   int64_t(dbf.records) == count;
+    std::vector<CdxTag> stored;
+    bool haveKeys = false;
+    auto keysFromFile = [&]() -> std::vector<CdxTag>& {
+        if (!haveKeys) {
+            stored = readCdx(set->cdxPath, true).tags;
+            haveKeys = true;
+        }
+        return stored;
+    };
+    for (size_t i = 0; i < defs.tags.size(); ++i) {
+        auto t = std::make_shared<TagOrder>();
+        t->def = defs.tags[i].def;
+        try {
+            attachExpressions(*t, set->alias);
+        } catch (const Error&) {
+            t->evaluable = false;  // a function we lack: keep the file's keys
+        }
+        bool loaded = false;
+        if (t->evaluable && !t->def.keyTypeKnown) fixKeyShape(*t, table);
+        if ((current && !t->def.unique) || !t->evaluable) {
+            loaded = t->load(keysFromFile()[i], count);
+            if (!loaded && !t->evaluable)
+                throw Error(kIndexMismatch, "Index does not match the table.", set->cdxPath);
+        }
+        if (!loaded) {
+            int fileLength = t->def.keyLength;
+            fixKeyShape(*t, table);
+            // A file whose key shape differs from the expression's is
+            // rewritten with the right one.
+            if (fileLength != t->def.keyLength) set->dirty = true;
+            t->build(table);
+            if (!current) set->dirty = true;
+        }
+        set->tags.push_back(std::move(t));
+    }
+    return set;
+}
+
+}  // namespace
+
+size_t indexCacheSize() {
+    return cache().size();
+}
+void clearIndexCache() {
+    auto& c = cache();
+    c.remove_if([](const CacheEntry& e) { return e.set->open == 0; });
+}
+uint64_t indexTagBuilds() {
+    return gTagBuilds;
+}
+
+// --------------------------------------------------------------- Indexes
+
+Indexes::Indexes(Cursor& c, std::shared_ptr<TagSet> set) : cursor_(c), set_(std::move(set)) {
+    ++set_->open;
+    cursor_.addListener(this);
+}
+
+Indexes::~Indexes() {
+    cursor_.removeListener(this);
+    if (cursor_.ordering() == this) cursor_.setOrdering(nullptr);
+    if (--set_->open == 0 && !set_->dbfPath.empty()) {
+        try {
+            if (set_->dirty) writeSet(*set_);
+            remember(set_);
+        } catch (...) {
+            forget(set_);  // the next open reads the files again
+        }
+    }
+}
+
+std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::string& dbfHostPath,
+                                                 std::string alias) {
+    if (alias.empty()) {
+        auto slash = dbfHostPath.find_last_of('/');
+        std::string name = dbfHostPath.substr(slash == std::string::npos ? 0 : slash + 1);
+        auto dot = name.find_last_of('.');
+        alias = name.substr(0, dot == std::string::npos || dot == 0 ? name.size() : dot);
+    }
+    alias = upper(alias);
+    FileState dbf = statFile(dbfHostPath, true);
+    std::shared_ptr<TagSet> set;
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end(); ++it) {
+        if (it->device != dbf.device || it->inode != dbf.inode) continue;
+        // An open set is the live state of the file; a closed one serves
+        // while neither file changed.
+        if (it->set->open > 0 || (it->dbf == dbf && it->cdx == statFile(it->set->cdxPath, false))) {
+            set = it->set;
+            c.splice(c.begin(), c, it);
+        } else {
+            c.erase(it);
+        }
+        break;
+    }
+    if (!set) {
+        set = loadSet(table, dbfHostPath, alias);
+        if (set->dirty) writeSet(*set);  // a stale or foreign-shaped file is mended at once
+        remember(set);
+    }
+    return std::shared_ptr<Indexes>(new Indexes(table, set));
+}
+
+std::shared_ptr<Indexes> Indexes::inMemory(Cursor& cursor, std::string alias) {
+    auto set = std::make_shared<TagSet>();
+    set->alias = upper(alias);
+    return std::shared_ptr<Indexes>(new Indexes(cursor, set));
+}
+
+const std::string& Indexes::cdxPath() const {
+    return set_->cdxPath;
+}
+
+int Indexes::tagCount() const {
+    return int(set_->tags.size());
+}
+
+std::string Indexes::tagName(int n) const {
+    if (n < 1 || n > tagCount()) return {};
+    return set_->tags[size_t(n - 1)]->def.name;
+}
+
+int Indexes::tagNumber(std::string_view name) const {
+    std::string u = upper(trimRight(name));
+    for (size_t i = 0; i < set_->tags.size(); ++i)
+        if (set_->tags[i]->def.name == u) return int(i + 1);
+    return 0;
+}
+
+const CdxTagDef& Indexes::tagDef(int n) const {
+    if (n < 1 || n > tagCount()) throw Error(kTagNotFound, "Index tag is not found.");
+    return set_->tags[size_t(n - 1)]->def;
+}
+
+int Indexes::order() const {
+    for (size_t i = 0; i < set_->tags.size(); ++i)
+        if (set_->tags[i] == active_) return int(i + 1);
+    return 0;
+}
+
+void Indexes::activate(std::shared_ptr<TagOrder> tag, std::optional<bool> descending) {
+    active_ = std::move(tag);
+    direction_ = descending;
+    if (active_)
+        cursor_.setOrdering(this);
+    else if (cursor_.ordering() == this)
+        cursor_.setOrdering(nullptr);
+}
+
+void Indexes::setOrder(int n, std::optional<bool> descending) {
+    if (n == 0) return activate(nullptr, {});
+    if (n < 0 || n > tagCount()) throw Error(kTagNotFound, "Index tag is not found.");
+    activate(set_->tags[size_t(n - 1)], descending);
+}
+
+void Indexes::setOrder(std::string_view tag, std::optional<bool> descending) {
+    if (trimRight(tag).empty()) return activate(nullptr, {});
+    int n = tagNumber(tag);
+    if (n == 0)
+        throw Error(kTagNotFound, "Index tag '" + upper(trimRight(tag)) + "' is not found.");
+    setOrder(n, descending);
+}
+
+bool Indexes::descending() const {
+    if (!active_) return false;
+    return direction_ ? *direction_ : active_->def.descending;
+}
+
+// ---------------------------------------------------------------- walks
+
+int64_t Indexes::first() {
+    if (!active_) return cursor_.recordCount() > 0 ? 1 : 0;
+    return descending() ? active_->lastAsc() : active_->firstAsc();
+}
+
+int64_t Indexes::last() {
+    if (!active_) return cursor_.recordCount();
+    return descending() ? active_->firstAsc() : active_->lastAsc();
+}
+
+int64_t Indexes::next(int64_t recno) {
+    if (!active_) return recno < cursor_.recordCount() ? recno + 1 : 0;
+    if (recno < 1) return 0;
+    return descending() ? active_->prevAsc(uint32_t(recno)) : active_->nextAsc(uint32_t(recno));
+}
+
+int64_t Indexes::prev(int64_t recno) {
+    if (!active_) return recno - 1 > 0 ? recno - 1 : 0;
+    if (recno < 1) return 0;
+    return descending() ? active_->nextAsc(uint32_t(recno)) : active_->prevAsc(uint32_t(recno));
+}
+
+// ----------------------------------------------------------------- seek
+
+bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
+    found_ = false;
+    if (!active_) throw Error(kTagNotFound, "No index order is set.");
+    const TagOrder& t = *active_;
+    const bool soft = softIn ? *softIn : settings().near;
+    std::string probe;
+    bool tooLong = false;     // text beyond the key's length: matches nothing
+    bool exactShort = false;  // SET EXACT on: a shorter value is no prefix
+    if (t.def.keyType == KeyType::Character) {
+        if (!key.isText()) throw Error(kTypeMismatch, "Data type mismatch.");
+        probe = key.str();
+        if (probe.size() > t.kl()) {
+            tooLong = !trimRight(std::string_view(probe).substr(t.kl())).empty();
+            probe.resize(t.kl());
+        }
+        exactShort = settings().exact && probe.size() < t.kl();
+    } else {
+        probe = encodeKey(t.def.keyType, t.def.keyLength, key);
+    }
+    const bool canMatch = !tooLong && !exactShort;
+
+    // Candidate: the first entry in walk order at or after the probe.
+    TagOrder::Probe p{probe};
+    int64_t cand = 0;
+    if (!descending()) {
+        auto it = tooLong ? t.order.upper_bound(p) : t.order.lower_bound(p);
+        if (it != t.order.end()) cand = t.def.unique ? *t.groupStart(it) : *it;
+    } else {
+        auto it = t.order.upper_bound(p);
+        if (it != t.order.begin()) {
+            --it;
+            cand = t.def.unique ? *t.groupStart(it) : *it;
+        }
+    }
+    if (cand == 0) {
+        cursor_.position(cursor_.recordCount() + 1);
+        return false;
+    }
+    // Land on the first visible record from the candidate on, through the
+    // cursor's own rules for deleted records and the filter.
+    int64_t before = prev(cand);
+    if (before > 0) {
+        cursor_.position(before);
+        cursor_.skip(1);
+    } else {
+        cursor_.goTop();
+    }
+    bool match = false;
+    if (!cursor_.eof() && canMatch) {
+        uint32_t r = uint32_t(cursor_.recno());
+        match = t.in[r - 1] && std::memcmp(t.keyPtr(r), probe.data(), probe.size()) == 0;
+    }
+    found_ = match;
+    if (!match && !soft) cursor_.position(cursor_.recordCount() + 1);
+    return match;
+}
+
+// ------------------------------------------------------- keeping current
+
+void Indexes::beforeChange(Cursor&, int64_t) {
+    // The keys before the edit are the stored ones: nothing to save.
+}
+
+void Indexes::afterChange(Cursor& c, int64_t recno) {
+    if (recno < 1 || set_->tags.empty()) return;
+    for (auto& t : set_->tags) {
+        if (size_t(recno) > t->in.size()) t->resize(size_t(c.recordCount()));
+        if (!t->evaluable)
+            throw Error(kIndexMismatch,
+                        "Index key '" + t->def.keyExpr + "' cannot be kept current.");
+        std::string k = t->compute(c);
+        bool m = t->member(c);
+        bool was = t->in[size_t(recno - 1)] != 0;
+        if (was == m && t->keyOf(uint32_t(recno)) == k) continue;  // this tag is untouched
+        t->set(uint32_t(recno), k, m);
+        set_->dirty = true;
+    }
+}
+
+void Indexes::afterAppend(Cursor& c, int64_t recno) {
+    if (set_->tags.empty()) return;
+    for (auto& t : set_->tags) {
+        if (!t->evaluable)
+            throw Error(kIndexMismatch,
+                        "Index key '" + t->def.keyExpr + "' cannot be kept current.");
+        t->resize(size_t(std::max<int64_t>(recno, c.recordCount())));
+        t->set(uint32_t(recno), t->compute(c), t->member(c));
+    }
+    set_->dirty = true;
+}
+
+void Indexes::rebuildAll() {
+    for (auto& t : set_->tags) {
+        if (!t->evaluable)
+            throw Error(kIndexMismatch, "Index key '" + t->def.keyExpr + "' cannot be rebuilt.");
+        t->build(cursor_);
+    }
+    set_->dirty = true;
+}
+
+void Indexes::afterRewrite(Cursor&) {
+    rebuildAll();
+    changed();
+}
+
+void Indexes::changed() {
+    if (!set_->dbfPath.empty()) writeSet(*set_);
+}
+
+void Indexes::flush() {
+    if (set_->dirty && !set_->dbfPath.empty()) writeSet(*set_);
+}
+
+// ------------------------------------------------------------ tag edits
+
+void Indexes::createTag(const TagSpec& spec) {
+    auto t = std::make_shared<TagOrder>();
+    t->def.keyExpr = spec.keyExpr;
+    t->def.forExpr = spec.forExpr;
+    attachExpressions(*t, set_->alias);
+    createTag(spec, t->key, t->cond);
+}
+
+void Indexes::createTag(const TagSpec& spec, KeyFunction key, ForFunction cond) {
+    if (!validTagName(trimRight(spec.name)))
+        throw Error(kInvalidArgument, "Invalid tag name '" + spec.name + "'.");
+    if (trimRight(spec.keyExpr).empty())
+        throw Error(kInvalidArgument, "Missing index key expression.");
+    auto t = std::make_shared<TagOrder>();
+    t->def.name = upper(trimRight(spec.name));
+    t->def.keyExpr = std::string(trimRight(spec.keyExpr));
+    t->def.forExpr = std::string(trimRight(spec.forExpr));
+    t->def.descending = spec.descending;
+    t->def.unique = spec.unique;
+    t->key = std::move(key);
+    t->cond = t->def.forExpr.empty() ? ForFunction{} : std::move(cond);
+    fixKeyShape(*t, cursor_);
+    t->build(cursor_);
+    int n = tagNumber(t->def.name);
+    if (n > 0) {
+        if (active_ == set_->tags[size_t(n - 1)]) activate(nullptr, {});
+        set_->tags[size_t(n - 1)] = t;
+    } else {
+        set_->tags.push_back(t);
+    }
+    set_->dirty = true;
+    changed();
+    // INDEX ON makes the new tag the order.
+    activate(t, {});
+}
+
+void Indexes::deleteTag(std::string_view name) {
+    int n = tagNumber(name);
+    if (n == 0)
+        throw Error(kTagNotFound, "Index tag '" + upper(trimRight(name)) + "' is not found.");
+    if (active_ == set_->tags[size_t(n - 1)]) activate(nullptr, {});
+    set_->tags.erase(set_->tags.begin() + (n - 1));
+    set_->dirty = true;
+    changed();
+}
+
+void Indexes::deleteAllTags() {
+    activate(nullptr, {});
+    set_->tags.clear();
+    set_->dirty = true;
+    changed();
+}
+
+std::vector<std::pair<std::string, int64_t>> Indexes::walk(int n) const {
+    const CdxTagDef& d = tagDef(n);
+    const TagOrder& t = *set_->tags[size_t(n - 1)];
+    std::vector<std::pair<std::string, int64_t>> out;
+    bool desc = (active_.get() == &t) ? descending() : d.descending;
+    for (int64_t r = desc ? t.lastAsc() : t.firstAsc(); r > 0;
+         r = desc ? t.prevAsc(uint32_t(r)) : t.nextAsc(uint32_t(r)))
+        out.emplace_back(keyText(d.keyType, t.keyOf(uint32_t(r))), r);
+    return out;
+}
+
+}  // namespace xbase
