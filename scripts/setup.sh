@@ -13,7 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev libzip-dev
   python3 python3-dbf python3-dbfread python3-pyftpdlib python3-aiosmtpd
   libdbd-xbase-perl
-  xvfb xauth
+  xvfb xauth python3-pil
 )
 
 missing=()
