@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/xbase/error.h"
+#include "platform/xbase/table.h"
 
 namespace xbase {
 
@@ -238,6 +239,14 @@ std::shared_ptr<MemCursor> Query::intoCursor() {
 
 std::vector<std::vector<Value>> Query::intoArray() {
     return run().rows;
+}
+
+void Query::intoTable(std::string_view path) {
+    Result r = run();
+    Table::create(path, r.fields);
+    auto t = Table::open(path, true);
+    for (const auto& row : r.rows) t->appendRecord(row);
+    t->close();
 }
 
 int64_t Query::count() {

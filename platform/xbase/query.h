@@ -44,6 +44,8 @@ class Query {
     Query& orderBy(std::string_view column, bool descending = false);
 
     std::shared_ptr<MemCursor> intoCursor();
+    // INTO TABLE: a new DBF at path with the result (replaced when present).
+    void intoTable(std::string_view path);
     std::vector<std::vector<Value>> intoArray();
     int64_t count();
 

@@ -54,6 +54,7 @@ struct TableFile {
     uint64_t generation = 0;  // bumped by every write, drops read-ahead blocks
     std::set<int64_t> lockedRecords;
     bool tableLocked = false;
+    bool modified = false;  // records edited: the header date is set at close
 };
 
 namespace {
@@ -1054,6 +1055,7 @@ void Table::writeRecord() {
     }
     releaseAutoLock();
     ++file_->generation;
+    file_->modified = true;
     if (blockCount_ > 0 && bufRecno_ >= blockFirst_ && bufRecno_ < blockFirst_ + blockCount_) {
         std::memcpy(block_.data() + size_t(bufRecno_ - blockFirst_) * rl, rec_.data(), rl);
         blockGeneration_ = file_->generation;
@@ -1166,6 +1168,11 @@ void Table::close() {
     file_.reset();
     // Only the last cursor over the file closes it (USE AGAIN shares it).
     if (tf.use_count() == 1) {
+        if (tf->modified && !tf->readOnly) {
+            uint8_t d[3];
+            stampToday(d);
+            tf->dbf.writeAt(d, sizeof d, dbf::Header::kUpdateYear);
+        }
         tf->closed = true;
         tf->memo.close();
         tf->dbf.close();

@@ -239,3 +239,50 @@ TEST(Processes, KilledRewriteLeavesTheOldOrTheNewTable) {
         checkTable(path, c.op, c.seen);
     }
 }
+
+// Two processes appending at once to a shared table lose no record, and a
+// reader open all along sees their records after a reposition.
+TEST(Processes, ConcurrentAppendsAreAllKeptAndSeenByAReader) {
+    TempDir dir;
+    std::string path = dir.file("shared.dbf");
+    Table::create(
+        path, {fd("WHO", Type::Character, 1), fd("N", Type::Numeric, 5), fd("NOTES", Type::Memo)});
+    auto reader = Table::open(path);
+    EXPECT_EQ(reader->recordCount(), 0);
+    const int kEach = 300;
+    std::vector<pid_t> kids;
+    for (char who : {'a', 'b'}) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                auto t = Table::open(path);
+                for (int i = 0; i < kEach; ++i)
+                    t->appendRecord({Value::text(std::string(1, who)), Value::number(i),
+                                     Value::text(std::string(size_t(70 + i), who), true)});
+            } catch (...) {
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t k : kids) {
+        int status = 0;
+        ::waitpid(k, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(reader->reccount(), 2 * kEach);
+    int next[2] = {0, 0};
+    for (reader->goTop(); !reader->eof(); reader->skip()) {
+        char who = reader->get("WHO").str()[0];
+        ASSERT_TRUE(who == 'a' || who == 'b');
+        int& n = next[who - 'a'];
+        EXPECT_EQ(reader->get("N").num(), n) << "each writer's records in its own order";
+        EXPECT_EQ(reader->get("NOTES").str(), std::string(size_t(70 + n), who))
+            << "memo blocks never shared";
+        ++n;
+    }
+    EXPECT_EQ(next[0], kEach);
+    EXPECT_EQ(next[1], kEach);
+}
