@@ -61,4 +61,10 @@ class registr2 {
     std::optional<OpenKeyRef> open_;
 };
 
+// The document classes' registry object: the same calls.
+class registryGED : public registr2 {
+  public:
+    using registr2::registr2;
+};
+
 }  // namespace plat::registry

@@ -1,6 +1,7 @@
 #include "platform/text/cp1252.h"
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -94,11 +95,18 @@ std::string fromUtf8(std::string_view in) {
     return out;
 }
 
+namespace {
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace
+
 const std::string& cp(std::string_view utf8) {
     static std::mutex mutex;
-    static std::unordered_map<std::string, std::string> cache;
+    static std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> cache;
     std::lock_guard lock(mutex);
-    auto it = cache.find(std::string(utf8));
+    auto it = cache.find(utf8);
     if (it == cache.end()) it = cache.emplace(std::string(utf8), fromUtf8(utf8)).first;
     return it->second;  // node addresses are stable across rehashing
 }
