@@ -331,7 +331,7 @@ Value apply(Op op, const Value& a, const Value& b) {
             if (y == 0) throw Error(kDivisionByZero, "Division by zero.");
             return checkedNumber(x / y, std::max({2, da, db}));
         case Op::Mod:
-            return checkedNumber(modulo(x, y), std::max(da, db));
+            return checkedNumber(modulo(x, y), da);  // the dividend's decimals
         case Op::Pow:
             return checkedNumber(std::pow(x, y), std::max({2, da, db}));
         default:
@@ -809,28 +809,20 @@ class Parser {
     }
 
     NodePtr parseAdd() {
-        NodePtr l = parseMod();
+        NodePtr l = parseMul();
         while (tok_.kind == Tok::Plus || tok_.kind == Tok::Minus) {
             Op op = tok_.kind == Tok::Plus ? Op::Add : Op::Sub;
             advance();
-            l = std::make_unique<Binary>(op, std::move(l), parseMod());
+            l = std::make_unique<Binary>(op, std::move(l), parseMul());
         }
         return l;
     }
 
-    NodePtr parseMod() {
-        NodePtr l = parseMul();
-        while (tok_.kind == Tok::Percent) {
-            advance();
-            l = std::make_unique<Binary>(Op::Mod, std::move(l), parseMul());
-        }
-        return l;
-    }
-
+    // * / and % share one level, left to right.
     NodePtr parseMul() {
         NodePtr l = parsePow();
-        while (tok_.kind == Tok::Star || tok_.kind == Tok::Slash) {
-            Op op = tok_.kind == Tok::Star ? Op::Mul : Op::Div;
+        while (tok_.kind == Tok::Star || tok_.kind == Tok::Slash || tok_.kind == Tok::Percent) {
+            Op op = tok_.kind == Tok::Star ? Op::Mul : tok_.kind == Tok::Slash ? Op::Div : Op::Mod;
             advance();
             l = std::make_unique<Binary>(op, std::move(l), parsePow());
         }

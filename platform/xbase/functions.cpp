@@ -432,7 +432,7 @@ void addNumbers(FunctionRegistry& r) {
         if (y == 0) throw Error(kDivisionByZero, "Division by zero.");
         double m = std::fmod(x, y);
         if (m != 0 && ((m < 0) != (y < 0))) m += y;  // the sign of the divisor
-        return numResult(m, std::max(decimalsOf(a[0]), decimalsOf(a[1])));
+        return numResult(m, decimalsOf(a[0]));       // the dividend's decimals
     });
     auto extreme = [](bool max) {
         return [max](const Context&, Args a) {

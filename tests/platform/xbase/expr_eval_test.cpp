@@ -132,6 +132,9 @@ TEST_F(ExprEval, Operators) {
         {"2 ** 3", "N 8.00"},
         {"7 % 3", "N 1"},
         {"-36 % 10", "N 4"},  // the sign of the divisor
+        {"36 % -10", "N -4"},
+        {"25.250 % 5.0", "N 0.250"},  // the dividend's decimals
+        {"7 % 3 * 2", "N 2"},         // % is on the level of * and /
         {"-ebien.prix", "N -125000.50"},
         {"\"ab  \" + \"cd\"", "C [ab  cd]"},
         {"\"ab  \" - \"cd\"", "C [abcd  ]"},
