@@ -1,12 +1,88 @@
+// braluweb: the program's entry point. One optional argument; a non-empty
+// one selects development mode.
+//
+// Test-only environment (never set in an installation):
+//   ZD_BOXES_LOG, ZD_BOXES_ANSWERS  recorded boxes (shell/startup_boxes.h)
+//   ZD_SCREEN_WIDTH                 screen width the start-up sees
+//   ZD_READY_FILE                   written when the event loop starts
+//   ZD_QUIT_AFTER_START             leaves the event loop as soon as it runs
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
-// Placeholder frame until the start-up sequence lands.
+#include "common/data/globals.h"
+#include "platform/ui/boxes.h"
+#include "shell/hostwindow.h"
+#include "shell/kit/erreur.h"
+#include "shell/startup.h"
+#include "shell/startup_boxes.h"
+#include "shell/startup_hooks.h"
+#include "shell/startup_tables.h"
+
+namespace {
+
+std::optional<std::string> environment(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+int screenWidth() {
+    if (auto forced = environment("ZD_SCREEN_WIDTH"); forced && !forced->empty()) {
+        return std::atoi(forced->c_str());
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel label(QString::fromUtf8("Zelbor Diffusion"));
-    label.setWindowTitle(QString::fromUtf8("Zelbor Diffusion"));
-    label.resize(400, 120);
-    label.show();
-    return app.exec();
+    if (auto recorded = zd::recordingBoxesFromEnvironment()) plat::ui::setBoxes(recorded);
+
+    zd::StartEnvironment env;
+    env.argument = argc > 1 ? argv[1] : "";
+    env.systemTemp = [] {
+        auto tmpdir = environment("TMPDIR");
+        return tmpdir && !tmpdir->empty() ? *tmpdir : std::string("/tmp");
+    };
+    env.getenv = environment;
+    env.screenWidth = screenWidth;
+
+    zd::QtHostWindow host;
+    zd::EngineStartTables tables;
+    zd::StartHooks hooks = zd::applicationHooks();
+    hooks.swallowKeys = [] { zd::swallowEscapeAndF1(); };
+    hooks.runMainWindow = [&] {
+        // Placeholder of the main window until frmkdprcpl lands: it
+        // maximises and shows the host window, as the main window does.
+        auto* label = new QLabel(QString::fromUtf8("Zelbor Diffusion"));
+        label->setAlignment(Qt::AlignCenter);
+        host.window()->setCentralWidget(label);
+        host.showMaximized();
+        if (auto ready = environment("ZD_READY_FILE"); ready && !ready->empty()) {
+            std::ofstream(*ready) << "ready\n";
+        }
+        if (environment("ZD_QUIT_AFTER_START")) QTimer::singleShot(0, &app, &QApplication::quit);
+        app.exec();
+    };
+
+    zd::Startup startup(std::move(env), host, tables, std::move(hooks));
+    zd::StartOutcome outcome = startup.run();
+    switch (outcome) {
+        case zd::StartOutcome::Ran:
+            return 0;
+        case zd::StartOutcome::ScreenRefused:
+        case zd::StartOutcome::LinkingRefused:
+            return 2;
+        default:
+            return 1;
+    }
 }

@@ -1,0 +1,333 @@
+#include "shell/startup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "common/data/globals.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/boxes.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/settings.h"
+#include "shell/hostwindow.h"
+#include "shell/kit/erreur.h"
+
+namespace zd {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string cp(std::string_view utf8) {
+    return plat::text::cp(utf8);
+}
+
+std::string trim(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The entry of folder named name without regard to case, as Windows finds
+// it; empty when there is none.
+std::string findCaseless(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    fs::path direct = fs::path(folder) / name;
+    if (fs::exists(direct, ec)) return direct.string();
+    std::string wanted = lower(name);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (lower(it->path().filename().string()) == wanted) return it->path().string();
+    }
+    return {};
+}
+
+bool hasBlank(const std::string& s) {
+    return s.find(' ') != std::string::npos;
+}
+
+void stopBox(const std::string& text, const std::string& title) {
+    plat::ui::MessageBoxRequest r;
+    r.text = text;
+    r.title = title;
+    r.icon = plat::ui::Icon::Stop;
+    plat::ui::boxes().messageBox(r);
+}
+
+}  // namespace
+
+std::string windowsForm(std::string_view hostPath) {
+    if (auto w = plat::winpath::fromHost(hostPath)) return *w;
+    std::string s(hostPath);
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+Startup::Startup(StartEnvironment env, HostWindow& host, StartTables& tables, StartHooks hooks)
+    : env_(std::move(env)), host_(host), tables_(tables), hooks_(std::move(hooks)) {
+    std::error_code ec;
+    startHost_ = env_.startFolder.empty() ? fs::current_path(ec).string() : env_.startFolder;
+    if (startHost_.empty() || startHost_.back() != '/') startHost_ += '/';
+}
+
+std::string Startup::dorsemiProgramFolder(const std::string& grepuser) {
+    size_t at = grepuser.find("\\PRG");
+    if (at == std::string::npos) return grepuser.substr(0, 4);
+    return grepuser.substr(0, at + 5);
+}
+
+std::string Startup::tempFolderMessage(const std::string& rejected) {
+    const std::string cr = "\r";
+    return cp("PROBLEME DE PARAMETRAGE DU CHEMIN D'ACCES AUX FICHIERS TEMPORAIRES") + cr + cr +
+           cp("Le nom du PATH d'accès aux fichiers temporaires de WINDOWS est :") + cr + rejected +
+           cr + cr + cp("Il faut vérifier le TMP de Windows et le ") + "braluweb.ini";
+}
+
+StartOutcome Startup::run() {
+    Globals& g = globals();
+    // Step 1: the fixed globals.
+    development_ = !env_.argument.empty();
+    g.glogiciel = "D";
+    g.gcacces = "N";
+    g.grepimage = "..\\..\\VekCommun\\Image\\";
+    g.gcinifile = "param.ini";
+    g.gcrepcommun.clear();
+    g.gcseleann.clear();
+    g.laannonceur.assign(1, std::string());
+    g.gacommann.assign(1, std::string());
+
+    // Step 2: nothing else happens without the settings file.
+    if (findCaseless(startHost_, g.gcinifile).empty()) {
+        stopBox(cp("Fichier PARAM.INI manquant."), "Erreur");
+        return StartOutcome::NoParamIni;
+    }
+
+    // Step 3.
+    if (development_) {
+        plat::ui::MessageBoxRequest r;
+        r.text = cp("Mode développement");
+        r.title = "Information";
+        r.icon = plat::ui::Icon::Information;
+        plat::ui::boxes().messageBox(r);
+        g.glcachehost = false;
+    } else {
+        g.glcachehost = true;
+        if (hooks_.swallowKeys) hooks_.swallowKeys();
+    }
+
+    // Step 4.
+    tables_.closeAll();
+    if (hooks_.closeAllTables) hooks_.closeAllTables();
+
+    // Step 5.
+    plat::winpath::mapper().startIn(startHost_);
+    g.gcrepexec = plat::winpath::mapper().startFolder();
+    g.grepetat = g.gcrepexec + "Etats\\";
+
+    // Step 6. Without a profile folder (no key, no value) the profile files
+    // are not looked for: reading "jprofile.ini" or "SQL.ini" relative to
+    // the start folder would take another product's settings for ours.
+    g.grepuser.clear();
+    if (hooks_.jbasereg) {
+        std::string value;
+        if (hooks_.jbasereg(value) == 0) g.grepuser = value;
+    }
+    const bool haveProfile = !trim(g.grepuser).empty();
+
+    // Steps 7 and 8.
+    std::string fesric = " ";
+    if (haveProfile && hooks_.ginird) {
+        fesric = hooks_.ginird("SYSTEM", "grepfesric", g.grepuser + "jprofile.ini");
+    }
+    g.gcrepfesric = fesric + "..\\hgestion\\";
+    g.gctypehg = "M";
+
+    // Step 9.
+    if (!chooseTemporaryFolder()) return StartOutcome::TempFolder;
+
+    // Steps 10 to 12.
+    g.gcrepdorsemi = haveProfile ? dorsemiProgramFolder(g.grepuser) : std::string();
+    decideSqlMode();
+    g.gvekcommun = g.gcrepdorsemi + "..\\..\\vekcommun\\";
+
+    // Step 13: the ODBC layer connects without a login prompt by itself.
+    if (hooks_.createDataAccess) hooks_.createDataAccess();
+
+    // Step 14.
+    if (g.gcsqldorsemi == "O" && hooks_.setSqlSettings && hooks_.ginird) {
+        std::string ini = g.gcrepdorsemi + "SQL.ini";
+        SqlIniSettings s;
+        s.server = trim(hooks_.ginird("PARAM", "server", ini));
+        s.uid = trim(hooks_.ginird("PARAM", "uid", ini));
+        s.pwd = trim(hooks_.ginird("PARAM", "pwd", ini));
+        s.database = trim(hooks_.ginird("PARAM", "database", ini));
+        s.folder = g.gcrepdorsemi;
+        hooks_.setSqlSettings(s);
+    }
+
+    // Step 15.
+    if (!gonce()) return StartOutcome::SecondCopy;
+
+    // Step 16.
+    CallLevel program("braluweb");
+    if (!development_) {
+        ErrorHandler::setLogFolder(startHost_);
+        ErrorHandler::setCancelAction([this] {
+            tables_.closeAll();
+            if (hooks_.closeAllTables) hooks_.closeAllTables();
+        });
+        ErrorHandler::install();
+    }
+
+    // Step 17.
+    xbase::Settings& rt = xbase::settings();
+    rt.century = true;
+    rt.deleted = true;
+    rt.exclusive = false;
+    rt.reprocess = 1;
+    rt.safety = false;
+    rt.near = false;
+    rt.exact = false;
+
+    // Steps 18, 19 and 21 (class libraries, Windows functions, procedure
+    // sets) are the program's own linked code here.
+
+    // Step 20.
+    setCurrentHost(&host_);
+    g.gnhosthwnd = host_.handle();
+    ghostwind(host_, "cache");
+    host_.center();
+
+    // Step 22. Without the accounts table the process ends with the host
+    // window still hidden.
+    std::string dataFolder = findCaseless(startHost_, "DATA");
+    if (dataFolder.empty() || findCaseless(dataFolder, "ptrsfrt.dbf").empty()) {
+        stopBox(cp("Fichier de paramétrage des annonceurs, Ptrsfrt.dbf manquant."), "Erreur");
+        return StartOutcome::NoPtrsfrt;
+    }
+    // Recovery unit: the accounts check; after OK the start goes on without
+    // a usable account.
+    g.glannexiste = false;
+    RecoveryUnit("ptrsfrt").run([&] { g.glannexiste = tables_.openPortalAccounts(dataFolder); });
+
+    // Step 23. Recovery units: each settings step.
+    if (hooks_.grevsrc) RecoveryUnit("grevsrc").run(hooks_.grevsrc);
+    if (hooks_.psini) RecoveryUnit("psini").run(hooks_.psini);
+    if (hooks_.pbralini) RecoveryUnit("pbralini").run(hooks_.pbralini);
+
+    // Step 24.
+    if (!gresolut()) {
+        shutdown();
+        return StartOutcome::ScreenRefused;
+    }
+
+    // Step 25.
+    if (hooks_.gliaison) {
+        bool linked = false;
+        RecoveryUnit("gliaison").run([&] { linked = hooks_.gliaison(); });
+        if (!linked) {
+            shutdown();
+            return StartOutcome::LinkingRefused;
+        }
+    }
+
+    // Step 26: existing folders stay, failures are ignored.
+    std::error_code ec;
+    for (const char* folder : {"transfert", "transfert/photo", "temp"}) {
+        fs::create_directory(startHost_ + folder, ec);
+    }
+    g.gcreptemp = g.gcrepexec + "temp\\";
+
+    // Steps 27 to 29.
+    gscreen();
+    if (hooks_.previs) RecoveryUnit("previs").run(hooks_.previs);
+    if (hooks_.runMainWindow) RecoveryUnit("frmkdprcpl").run(hooks_.runMainWindow);
+
+    // Step 30.
+    shutdown();
+    return StartOutcome::Ran;
+}
+
+bool Startup::chooseTemporaryFolder() {
+    Globals& g = globals();
+    // The system's folder first, then TEMP, then TMPDIR; an unset variable
+    // is no candidate (an empty temporary folder would put work files in
+    // the start folder).
+    std::vector<std::string> candidates;
+    if (env_.systemTemp) candidates.push_back(env_.systemTemp());
+    for (const char* name : {"TEMP", "TMPDIR"}) {
+        if (!env_.getenv) break;
+        std::optional<std::string> v = env_.getenv(name);
+        if (v && !v->empty()) candidates.push_back(*v);
+    }
+    std::string rejected;
+    std::vector<std::string> seen;
+    for (std::string c : candidates) {
+        while (c.size() > 1 && (c.back() == '/' || c.back() == '\\')) c.pop_back();
+        if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+        seen.push_back(c);
+        if (!hasBlank(c)) {
+            g.gsys2023 = windowsForm(c);
+            return true;
+        }
+        rejected = c;
+    }
+    stopBox(tempFolderMessage(windowsForm(rejected)), "CONTROLE LANCEMENT");
+    return false;
+}
+
+void Startup::decideSqlMode() {
+    Globals& g = globals();
+    g.gcsqldorsemi = "N";
+    if (!g.gcrepdorsemi.empty() && hooks_.ginird) {
+        std::string ini = g.gcrepdorsemi + "SQL.ini";
+        if (plat::winpath::fileExists(ini) &&
+            !trim(hooks_.ginird("PARAM", "database", ini)).empty()) {
+            g.gcsqldorsemi = "O";
+        }
+    }
+    g.gcsql = g.gcsqldorsemi;
+}
+
+bool Startup::gonce() {
+    if (tables_.holdSingleCopy(startHost_)) return true;
+    host_.setCaption({});
+    stopBox(cp("Vous ne pouvez lancer deux fois la même application.\nAbandon."),
+            "Zelbor Diffusion");
+    return false;
+}
+
+bool Startup::gresolut() {
+    int width = env_.screenWidth ? env_.screenWidth() : 0;
+    if (width != 640) return true;
+    stopBox(cp("Votre résolution d'écran est paramétrée en 640x480 ; ceci est insuffisant pour "
+               "démarrer le logiciel.\r\nVeuillez passer en résolution 800x600 dans le "
+               "paramétrage Windows de l'affichage (onglet configuration) puis relancer le "
+               "logiciel."),
+            "");
+    return false;
+}
+
+void Startup::gscreen() {
+    const Globals& g = globals();
+    host_.setCaption(g.gcapp + " - v. " + g.gcapprevis);
+    host_.setIcon("icone.ico");
+}
+
+void Startup::shutdown() {
+    if (globals().gcsqldorsemi == "O" && hooks_.releaseDataAccess) hooks_.releaseDataAccess();
+    host_.setReportMenu(false);
+    ghostwind(host_, "montre");
+    tables_.closeAll();
+    if (hooks_.closeAllTables) hooks_.closeAllTables();
+    ErrorHandler::remove();
+}
+
+}  // namespace zd

@@ -1,0 +1,99 @@
+#include "shell/startup_tables.h"
+
+#include <filesystem>
+
+#include "platform/xbase/error.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
+
+namespace zd {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// Name of folder's entry without regard to case, or folder + name.
+std::string entry(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < n.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(n[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
+        if (same) return it->path().string();
+    }
+    return withSlash(folder) + name;
+}
+
+}  // namespace
+
+void createSingleCopyMarker(const std::string& path) {
+    // Written beside the target first, so a copy that starts at the same
+    // moment never opens a half-made marker.
+    std::string work = fs::path(path).replace_filename("tmponce.dbf").string();
+    xbase::CreateOptions options;
+    options.version = 0x03;
+    xbase::Table::create(work, {{"LOGIQ", xbase::Type::Logical, 1, 0}}, options);
+    {
+        auto t = xbase::Table::open(work, true);
+        t->appendBlank();
+        t->close();
+    }
+    fs::rename(work, path);
+}
+
+bool EngineStartTables::holdSingleCopy(const std::string& folder) {
+    xbase::WorkAreas& w = xbase::workAreas();
+    xbase::WorkAreas::Saved saved(w);
+    std::string path = entry(folder, "eonce.dbf");
+    try {
+        if (!fs::exists(path)) createSingleCopyMarker(path);
+        xbase::UseOptions o;
+        o.alias = "EONCE";
+        o.exclusive = true;
+        o.area = xbase::kAliasArea;
+        w.use(path, o);
+    } catch (const xbase::Error&) {
+        return false;
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool EngineStartTables::openPortalAccounts(const std::string& dataFolder) {
+    xbase::WorkAreas& w = xbase::workAreas();
+    xbase::UseOptions o;
+    o.alias = "PTRSFRT";
+    o.area = xbase::kFreeArea;
+    o.select = true;
+    w.use(entry(dataFolder, "ptrsfrt.dbf"), o);
+    xbase::Cursor& c = w.cursor("PTRSFRT");
+    bool usable = false;
+    for (c.goTop(); !c.eof(); c.skip()) {
+        if (c.get("actif").boolean() && !trimmed(c.get("site").str()).empty() &&
+            !trimmed(c.get("compte").str()).empty()) {
+            usable = true;
+        }
+    }
+    return usable;
+}
+
+void EngineStartTables::closeAll() {
+    xbase::workAreas().closeAll();
+}
+
+}  // namespace zd

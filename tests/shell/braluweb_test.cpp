@@ -1,0 +1,266 @@
+// The real program and the error-handler driver in processes of their own,
+// in temporary start folders. Boxes go to a record file; every run has a
+// time limit, so no test waits on a window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "fixture.h"
+#include "platform/xbase/table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunSpec {
+    std::map<std::string, std::string> env;
+    std::vector<std::string> args;
+};
+
+class Process {
+  public:
+    Process(const std::string& program, const fs::path& folder, const RunSpec& run) {
+        std::vector<std::string> env = {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen",
+                                        "LC_ALL=C.UTF-8"};
+        for (const auto& [k, v] : run.env) env.push_back(k + "=" + v);
+        std::vector<std::string> args = {program};
+        args.insert(args.end(), run.args.begin(), run.args.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            std::vector<char*> argv, envp;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            for (auto& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~Process() {
+        if (pid_ > 0 && !done_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Exit code, or -1 after the time limit (the process is then killed).
+    int wait(int seconds = 30) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                done_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    bool alive() {
+        int status = 0;
+        return !done_ && waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    void terminate() {
+        kill(pid_, SIGTERM);
+        wait(10);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool done_ = false;
+};
+
+class BraluwebTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = zdtest::makeTempDir("zd_braluweb");
+        start_ = root_ / "agence";
+        home_ = root_ / "home";
+        fs::create_directories(start_);
+        fs::create_directories(home_);
+        fs::create_directories(root_ / "runtime");
+        fs::permissions(root_ / "runtime", fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    RunSpec base(const std::string& boxes = "boxes.txt") const {
+        RunSpec r;
+        r.env = {{"HOME", home_.string()},
+                 {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+                 {"TMPDIR", "/tmp"},
+                 {"ZD_BOXES_LOG", (root_ / boxes).string()},
+                 {"ZD_QUIT_AFTER_START", "1"}};
+        return r;
+    }
+    int braluweb(const RunSpec& r, const fs::path& folder) {
+        Process p(ZD_BRALUWEB, folder, r);
+        return p.wait();
+    }
+    std::vector<std::string> boxes(const std::string& name = "boxes.txt") const {
+        std::vector<std::string> out;
+        std::istringstream in(zdtest::readAll(root_ / name));
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+
+    fs::path root_, start_, home_;
+};
+
+TEST_F(BraluwebTest, WithoutParamIniOnlyTheMessage) {
+    EXPECT_EQ(braluweb(base(), start_), 1);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"16|Erreur|Fichier PARAM.INI manquant."}));
+    EXPECT_TRUE(zdtest::entries(start_).empty());
+    // No registry store, no settings of any kind written.
+    EXPECT_TRUE(zdtest::entries(home_).empty());
+}
+
+TEST_F(BraluwebTest, TemporaryFolderAndTempWithBlanksStop) {
+    zdtest::writeInstallation(start_);
+    RunSpec r = base();
+    r.env["TMPDIR"] = "/tmp/dossier temp";
+    r.env["TEMP"] = "/tmp/autre temp";
+    EXPECT_EQ(braluweb(r, start_), 1);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "16|CONTROLE LANCEMENT|PROBLEME DE PARAMETRAGE DU CHEMIN D'ACCES AUX "
+                           "FICHIERS TEMPORAIRES\\r\\rLe nom du PATH d'acc\xE8s aux fichiers "
+                           "temporaires de WINDOWS est :\\rZ:\\tmp\\autre temp\\r\\rIl faut "
+                           "v\xE9rifier le TMP de Windows et le braluweb.ini"}));
+    EXPECT_FALSE(fs::exists(start_ / "eonce.dbf"));
+}
+
+TEST_F(BraluwebTest, TempWithoutBlankRescuesTheStart) {
+    zdtest::writeInstallation(start_);
+    RunSpec r = base();
+    r.env["TMPDIR"] = "/tmp/dossier temp";
+    r.env["TEMP"] = "/tmp";
+    EXPECT_EQ(braluweb(r, start_), 0);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(fs::is_directory(start_ / "transfert" / "photo"));
+}
+
+TEST_F(BraluwebTest, SecondCopyIsRefusedFirstRunsOnOtherFolderRuns) {
+    zdtest::writeInstallation(start_);
+    RunSpec first = base("first.txt");
+    first.env.erase("ZD_QUIT_AFTER_START");
+    first.env["ZD_READY_FILE"] = (root_ / "ready").string();
+    Process a(ZD_BRALUWEB, start_, first);
+    for (int i = 0; i < 1500 && !fs::exists(root_ / "ready"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(root_ / "ready"));
+
+    EXPECT_EQ(braluweb(base("second.txt"), start_), 1);
+    EXPECT_EQ(boxes("second.txt"),
+              (std::vector<std::string>{"16|Zelbor Diffusion|Vous ne pouvez lancer deux fois la "
+                                        "m\xEAme application.\\nAbandon."}));
+    EXPECT_TRUE(a.alive());
+
+    fs::path other = root_ / "autre";
+    zdtest::writeInstallation(other);
+    EXPECT_EQ(braluweb(base("other.txt"), other), 0);
+    EXPECT_TRUE(boxes("other.txt").empty());
+    EXPECT_TRUE(a.alive());
+    EXPECT_TRUE(boxes("first.txt").empty());
+
+    // The lock dies with the first copy.
+    a.terminate();
+    EXPECT_EQ(braluweb(base("third.txt"), start_), 0);
+    EXPECT_TRUE(boxes("third.txt").empty());
+}
+
+TEST_F(BraluwebTest, MissingPtrsfrtStops) {
+    zdtest::writeFile(start_ / "param.ini", "[SITE]\r\n");
+    EXPECT_EQ(braluweb(base(), start_), 1);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"16|Erreur|Fichier de param\xE9trage des "
+                                                 "annonceurs, Ptrsfrt.dbf manquant."}));
+    EXPECT_FALSE(fs::exists(start_ / "transfert"));
+}
+
+TEST_F(BraluwebTest, ScreenOf640RefusesThroughTheShutdown) {
+    zdtest::writeInstallation(start_);
+    RunSpec r = base();
+    r.env["ZD_SCREEN_WIDTH"] = "640";
+    EXPECT_EQ(braluweb(r, start_), 2);
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{
+                  "16||Votre r\xE9solution d'\xE9"
+                  "cran est param\xE9tr\xE9"
+                  "e en 640x480 ; "
+                  "ceci est insuffisant pour d\xE9marrer le logiciel.\\r\\nVeuillez passer "
+                  "en r\xE9solution 800x600 dans le param\xE9trage Windows de l'affichage "
+                  "(onglet configuration) puis relancer le logiciel."}));
+    EXPECT_FALSE(fs::exists(start_ / "transfert"));
+    EXPECT_FALSE(fs::exists(start_ / "temp"));
+    // The shutdown closed eonce.dbf: the next start runs.
+    r.env["ZD_SCREEN_WIDTH"] = "800";
+    EXPECT_EQ(braluweb(r, start_), 0);
+}
+
+// gerreur's OK and Cancel in a process of their own.
+class ErreurProcessTest : public BraluwebTest {
+  protected:
+    int driver(const std::string& answers) {
+        RunSpec r = base();
+        r.env["ZD_BOXES_ANSWERS"] = answers;
+        Process p(ZD_ERREUR_DRIVER, start_, RunSpec{r.env, {start_.string()}});
+        return p.wait();
+    }
+    std::vector<std::pair<std::string, std::string>> rows() {
+        auto t = xbase::Table::open((start_ / "plsbi.dbf").string());
+        std::vector<std::pair<std::string, std::string>> out;
+        for (t->goTop(); !t->eof(); t->skip())
+            out.emplace_back(t->get("SOURCE").str(), t->get("NUMERO").str());
+        return out;
+    }
+};
+
+TEST_F(ErreurProcessTest, OkGoesOnWithTheNextListing) {
+    EXPECT_EQ(driver("1"), 0);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "49|Information utilisateur| 1705:Fichier en cours d'utilisation."}));
+    EXPECT_TRUE(fs::exists(start_ / "fin.txt"));
+    auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2].second, "N3        ");
+    // The block, line by line; the date and the line number vary.
+    std::string log = zdtest::readAll(start_ / "error.log");
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < log.size();) {
+        size_t end = log.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+        lines.push_back(log.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], std::string(40, '-'));
+    EXPECT_TRUE(
+        std::regex_match(lines[1], std::regex("Le \\d\\d/\\d\\d/\\d{4} \xE0 \\d\\d:\\d\\d:\\d\\d")))
+        << lines[1];
+    EXPECT_EQ(lines[2], " 1705:Fichier en cours d'utilisation.");
+    EXPECT_EQ(lines[3], "pentree");
+    EXPECT_EQ(lines[4], "Enchainement:/braluweb/pentree/gerreur");
+    EXPECT_TRUE(std::regex_match(lines[5], std::regex("Ligne num\xE9ro :[1-9]\\d*"))) << lines[5];
+    EXPECT_EQ(lines[6], "Table courante : PLSBI   enreg : 2");
+}
+
+TEST_F(ErreurProcessTest, CancelEndsTheProcessWithItsTableIntact) {
+    EXPECT_EQ(driver("2"), 3);
+    EXPECT_FALSE(fs::exists(start_ / "fin.txt"));
+    EXPECT_EQ(rows(), (std::vector<std::pair<std::string, std::string>>{{"001", "N1        "},
+                                                                        {"001", "N2        "}}));
+    // An independent reader agrees on the header and the records.
+    std::string cmd =
+        "/usr/bin/python3 -c \"import dbfread,sys; t=dbfread.DBF(sys.argv[1]); "
+        "print(len(t), ','.join(r['NUMERO'] for r in t))\" " +
+        (start_ / "plsbi.dbf").string() + " > " + (root_ / "peer.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(zdtest::readAll(root_ / "peer.txt"), "2 N1,N2\n");
+}
+
+}  // namespace

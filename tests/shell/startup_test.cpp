@@ -1,0 +1,460 @@
+// The start sequence in-process: a fake host window, scripted boxes, real
+// tables in a temporary start folder.
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "common/data/globals.h"
+#include "fixture.h"
+#include "platform/ui/scriptedboxes.h"
+#include "platform/xbase/workarea.h"
+#include "shell/hostwindow.h"
+#include "shell/kit/erreur.h"
+#include "shell/startup_tables.h"
+
+namespace {
+
+using zdtest::fs::path;
+namespace fs = std::filesystem;
+
+class FakeHost : public zd::HostWindow {
+  public:
+    long long handle() const override { return 4242; }
+    std::string caption() const override { return caption_; }
+    void setCaption(const std::string& c) override {
+        caption_ = c;
+        calls.push_back("caption:" + c);
+    }
+    void setIcon(const std::string& f) override { calls.push_back("icon:" + f); }
+    void hide() override { calls.push_back("hide"); }
+    void showMinimized() override { calls.push_back("minimized"); }
+    void showMaximized() override { calls.push_back("maximized"); }
+    void center() override { calls.push_back("center"); }
+    void setFrameButtons(bool on) override { calls.push_back(on ? "buttons:on" : "buttons:off"); }
+    void setReportMenu(bool on) override { calls.push_back(on ? "menu:on" : "menu:off"); }
+    bool visible() const override { return false; }
+
+    std::vector<std::string> calls;
+    bool has(const std::string& call) const {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+  private:
+    std::string caption_ = "Zelbor Diffusion";
+};
+
+class StartupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        start_ = zdtest::makeTempDir("zd_start");
+        boxes_ = std::make_shared<plat::ui::ScriptedBoxes>();
+        previous_ = plat::ui::setBoxes(boxes_);
+        zd::globals() = zd::Globals{};
+        env_.startFolder = start_.string();
+        env_.systemTemp = [] { return std::string("/tmp"); };
+        env_.getenv = [this](const std::string& name) -> std::optional<std::string> {
+            auto it = vars_.find(name);
+            if (it == vars_.end()) return std::nullopt;
+            return it->second;
+        };
+        env_.screenWidth = [this] { return width_; };
+        hooks_.swallowKeys = [this] { trace_.push_back("swallowKeys"); };
+        hooks_.psini = [this] { trace_.push_back("psini"); };
+        hooks_.pbralini = [this] { trace_.push_back("pbralini"); };
+        hooks_.gliaison = [this] {
+            trace_.push_back("gliaison");
+            return true;
+        };
+        hooks_.runMainWindow = [this] { trace_.push_back("main"); };
+    }
+    void TearDown() override {
+        xbase::workAreas().closeAll();
+        zd::ErrorHandler::remove();
+        plat::ui::setBoxes(previous_);
+        fs::remove_all(start_);
+    }
+
+    zd::StartOutcome run() {
+        zd::Startup s(env_, host_, tables_, hooks_);
+        return s.run();
+    }
+    // The message boxes shown, as "code|title|text".
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const auto& b : boxes_->messages())
+            out.push_back(
+                std::to_string(
+                    plat::ui::MessageBoxRequest{b.text, b.title, b.buttons, b.icon}.code()) +
+                "|" + b.title + "|" + b.text);
+        return out;
+    }
+    bool traced(const std::string& what) const {
+        return std::find(trace_.begin(), trace_.end(), what) != trace_.end();
+    }
+
+    fs::path start_;
+    std::shared_ptr<plat::ui::ScriptedBoxes> boxes_;
+    std::shared_ptr<plat::ui::Boxes> previous_;
+    zd::StartEnvironment env_;
+    zd::StartHooks hooks_;
+    FakeHost host_;
+    zd::EngineStartTables tables_;
+    std::map<std::string, std::string> vars_;
+    std::vector<std::string> trace_;
+    int width_ = 1024;
+};
+
+TEST_F(StartupTest, FullStartSetsGlobalsFoldersCaptionAndShutsDown) {
+    zdtest::writeInstallation(start_);
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_TRUE(shown().empty());
+    const zd::Globals& g = zd::globals();
+    std::string win = "Z:" + start_.string();
+    std::replace(win.begin(), win.end(), '/', '\\');
+    EXPECT_EQ(g.gcrepexec, win + "\\");
+    EXPECT_EQ(g.grepetat, win + "\\Etats\\");
+    EXPECT_EQ(g.gcreptemp, win + "\\temp\\");
+    EXPECT_EQ(g.gsys2023, "Z:\\tmp");
+    EXPECT_EQ(g.gctypehg, "M");
+    EXPECT_EQ(g.gcsqldorsemi, "N");
+    EXPECT_EQ(g.gcsql, "N");
+    EXPECT_TRUE(g.glannexiste);
+    EXPECT_TRUE(g.glcachehost);
+    EXPECT_EQ(g.gnhosthwnd, 4242);
+    for (const char* f : {"transfert", "transfert/photo", "temp"})
+        EXPECT_TRUE(fs::is_directory(start_ / f)) << f;
+    EXPECT_TRUE(fs::exists(start_ / "eonce.dbf"));
+    EXPECT_EQ(trace_,
+              (std::vector<std::string>{"swallowKeys", "psini", "pbralini", "gliaison", "main"}));
+    // Hidden at step 20, caption at 27, minimised by the shutdown.
+    auto at = [&](const std::string& c) {
+        return std::find(host_.calls.begin(), host_.calls.end(), c) - host_.calls.begin();
+    };
+    EXPECT_LT(at("hide"), at("caption:Zelbor Diffusion - v. 2.40"));
+    EXPECT_LT(at("caption:Zelbor Diffusion - v. 2.40"), at("minimized"));
+    EXPECT_TRUE(host_.has("icon:icone.ico"));
+    EXPECT_FALSE(xbase::workAreas().used("EONCE"));
+    EXPECT_FALSE(zd::ErrorHandler::installed());
+}
+
+TEST_F(StartupTest, MissingParamIniShowsOnlyItsMessage) {
+    bool registry = false;
+    hooks_.jbasereg = [&](std::string&) {
+        registry = true;
+        return 0;
+    };
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_EQ(run(), zd::StartOutcome::NoParamIni);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"16|Erreur|Fichier PARAM.INI manquant."}));
+    EXPECT_FALSE(registry);
+    EXPECT_TRUE(trace_.empty());
+    EXPECT_TRUE(host_.calls.empty());
+    EXPECT_TRUE(zdtest::entries(start_).empty());
+}
+
+TEST_F(StartupTest, ParamIniIsFoundWithoutRegardToCase) {
+    zdtest::writeInstallation(start_);
+    fs::rename(start_ / "param.ini", start_ / "PARAM.INI");
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+}
+
+TEST_F(StartupTest, ScreenOf640RefusesAfterSettingsAndStillShutsDown) {
+    zdtest::writeInstallation(start_);
+    width_ = 640;
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_EQ(run(), zd::StartOutcome::ScreenRefused);
+    EXPECT_EQ(
+        shown(),
+        (std::vector<std::string>{
+            "16||Votre r\xE9solution d'\xE9"
+            "cran est param\xE9tr\xE9"
+            "e en 640x480 ; ceci "
+            "est insuffisant pour d\xE9marrer le logiciel.\r\nVeuillez passer en r\xE9solution "
+            "800x600 dans le param\xE9trage Windows de l'affichage (onglet configuration) "
+            "puis relancer le logiciel."}));
+    EXPECT_TRUE(traced("psini"));
+    EXPECT_TRUE(traced("pbralini"));
+    EXPECT_FALSE(traced("gliaison"));
+    EXPECT_FALSE(traced("main"));
+    EXPECT_FALSE(fs::exists(start_ / "transfert"));
+    EXPECT_FALSE(fs::exists(start_ / "temp"));
+    EXPECT_FALSE(host_.has("caption:Zelbor Diffusion - v. 2.40"));
+    // The shutdown: host minimised, every table closed.
+    EXPECT_TRUE(host_.has("minimized"));
+    EXPECT_FALSE(xbase::workAreas().used("EONCE"));
+    EXPECT_FALSE(xbase::workAreas().used("PTRSFRT"));
+}
+
+TEST_F(StartupTest, OnlyExactly640IsRefused) {
+    zd::Startup s(env_, host_, tables_, hooks_);
+    for (int w : {639, 641, 720, 800, 1920}) {
+        width_ = w;
+        EXPECT_TRUE(s.gresolut()) << w;
+    }
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(StartupTest, LinkingRefusalGoesToShutdown) {
+    zdtest::writeInstallation(start_);
+    hooks_.gliaison = [] { return false; };
+    EXPECT_EQ(run(), zd::StartOutcome::LinkingRefused);
+    EXPECT_FALSE(traced("main"));
+    EXPECT_FALSE(fs::exists(start_ / "transfert"));
+    EXPECT_TRUE(host_.has("minimized"));
+}
+
+TEST_F(StartupTest, MissingPtrsfrtStopsWithHostHidden) {
+    zdtest::writeFile(start_ / "param.ini", "");
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_EQ(run(), zd::StartOutcome::NoPtrsfrt);
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{
+                  "16|Erreur|Fichier de param\xE9trage des annonceurs, Ptrsfrt.dbf manquant."}));
+    EXPECT_TRUE(host_.has("hide"));
+    EXPECT_FALSE(host_.has("minimized"));
+    EXPECT_FALSE(traced("psini"));
+}
+
+struct TempCase {
+    const char* system;
+    std::optional<std::string> temp;
+    std::optional<std::string> tmpdir;
+    const char* expected;  // gsys2023, or nullptr for the stop
+    const char* rejected;  // path in the stop message
+};
+
+TEST_F(StartupTest, TemporaryFolderWithoutBlanks) {
+    const TempCase cases[] = {
+        {"/tmp", std::nullopt, std::nullopt, "Z:\\tmp", nullptr},
+        {"/tmp/", std::nullopt, std::nullopt, "Z:\\tmp", nullptr},
+        {"/tmp/mes docs", std::string("/var/tmp"), std::nullopt, "Z:\\var\\tmp", nullptr},
+        {"/tmp/mes docs", std::string(""), std::string("/srv/tmp"), "Z:\\srv\\tmp", nullptr},
+        {"/tmp/mes docs", std::string("/var/un tmp"), std::nullopt, nullptr, "Z:\\var\\un tmp"},
+        {"/tmp/mes docs", std::nullopt, std::nullopt, nullptr, "Z:\\tmp\\mes docs"},
+    };
+    zdtest::writeInstallation(start_);
+    for (const TempCase& c : cases) {
+        SCOPED_TRACE(c.system);
+        boxes_ = std::make_shared<plat::ui::ScriptedBoxes>();
+        plat::ui::setBoxes(boxes_);
+        if (!c.expected) boxes_->answer(plat::ui::Ok);
+        env_.systemTemp = [&] { return std::string(c.system); };
+        vars_.clear();
+        if (c.temp) vars_["TEMP"] = *c.temp;
+        if (c.tmpdir) vars_["TMPDIR"] = *c.tmpdir;
+        zd::StartOutcome o = run();
+        if (c.expected) {
+            EXPECT_EQ(o, zd::StartOutcome::Ran);
+            EXPECT_EQ(zd::globals().gsys2023, c.expected);
+            EXPECT_TRUE(shown().empty());
+        } else {
+            EXPECT_EQ(o, zd::StartOutcome::TempFolder);
+            EXPECT_EQ(
+                shown(),
+                (std::vector<std::string>{
+                    std::string("16|CONTROLE LANCEMENT|PROBLEME DE PARAMETRAGE DU "
+                                "CHEMIN D'ACCES AUX FICHIERS TEMPORAIRES\r\rLe nom "
+                                "du PATH d'acc\xE8s aux fichiers temporaires de "
+                                "WINDOWS est :\r") +
+                    c.rejected + "\r\rIl faut v\xE9rifier le TMP de Windows et le braluweb.ini"}));
+            // Stopped before the single-copy guard.
+            EXPECT_FALSE(xbase::workAreas().used("EONCE"));
+        }
+        xbase::workAreas().closeAll();
+    }
+}
+
+TEST(DorsemiFolder, CutAfterPrg) {
+    struct Case {
+        const char* grepuser;
+        const char* expected;
+    } cases[] = {
+        {"C:\\Zelbor\\PRG\\dupont\\", "C:\\Zelbor\\PRG\\"},
+        {"\\\\SERVEUR\\zelbor\\PRG\\u1\\", "\\\\SERVEUR\\zelbor\\PRG\\"},
+        {"C:\\PRGM\\x\\", "C:\\PRGM"},           // four characters from "\PRG" on
+        {"C:\\Zelbor\\prg\\dupont\\", "C:\\Z"},  // upper case only
+        {"D:\\profils\\dupont\\", "D:\\p"},
+        {"C:", "C:"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zd::Startup::dorsemiProgramFolder(c.grepuser), c.expected) << c.grepuser;
+}
+
+TEST_F(StartupTest, ProfileFolderGivesProgramCommonAndFesricFolders) {
+    zdtest::writeInstallation(start_);
+    hooks_.jbasereg = [](std::string& v) {
+        v = "C:\\Zelbor\\PRG\\dupont\\";
+        return 0;
+    };
+    std::vector<std::string> reads;
+    hooks_.ginird = [&](const std::string& s, const std::string& k, const std::string& f) {
+        reads.push_back(s + "|" + k + "|" + f);
+        return k == "grepfesric" ? std::string("F:\\FESRIC\\") : std::string(" ");
+    };
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    const zd::Globals& g = zd::globals();
+    EXPECT_EQ(g.grepuser, "C:\\Zelbor\\PRG\\dupont\\");
+    EXPECT_EQ(g.gcrepdorsemi, "C:\\Zelbor\\PRG\\");
+    EXPECT_EQ(g.gvekcommun, "C:\\Zelbor\\PRG\\..\\..\\vekcommun\\");
+    EXPECT_EQ(g.gcrepfesric, "F:\\FESRIC\\..\\hgestion\\");
+    EXPECT_EQ(reads.front(), "SYSTEM|grepfesric|C:\\Zelbor\\PRG\\dupont\\jprofile.ini");
+}
+
+TEST_F(StartupTest, NoProfileFolderReadsNoProfileFiles) {
+    zdtest::writeInstallation(start_);
+    // A SQL.ini in the start folder must not be taken for the product's.
+    zdtest::writeFile(start_ / "SQL.ini", "[PARAM]\r\ndatabase=autre\r\n");
+    hooks_.jbasereg = [](std::string&) { return 2; };
+    int reads = 0;
+    hooks_.ginird = [&](const std::string&, const std::string&, const std::string&) {
+        ++reads;
+        return std::string("x");
+    };
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(zd::globals().grepuser, "");
+    EXPECT_EQ(zd::globals().gcrepfesric, " ..\\hgestion\\");
+    EXPECT_EQ(zd::globals().gcsqldorsemi, "N");
+}
+
+TEST_F(StartupTest, SqlModeNeedsANonBlankDatabase) {
+    struct Case {
+        const char* database;  // nullptr: no SQL.ini
+        const char* mode;
+    } cases[] = {{nullptr, "N"}, {" ", "N"}, {"   ", "N"}, {"  AGENCE ", "O"}};
+    zdtest::writeInstallation(start_);
+    fs::path prg = start_ / "Zelbor" / "PRG";
+    fs::create_directories(prg / "dupont");
+    std::string profile = "Z:" + (prg / "dupont").string() + "/";
+    std::replace(profile.begin(), profile.end(), '/', '\\');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database ? c.database : "(none)");
+        fs::remove(prg / "SQL.ini");
+        std::map<std::string, std::string> values;
+        if (c.database) {
+            zdtest::writeFile(prg / "SQL.ini", "[PARAM]\r\n");
+            values = {
+                {"database", c.database}, {"server", " SRV "}, {"uid", "ENC1"}, {"pwd", " ENC2"}};
+        }
+        hooks_.jbasereg = [&](std::string& v) {
+            v = profile;
+            return 0;
+        };
+        hooks_.ginird = [&](const std::string&, const std::string& k, const std::string& f) {
+            EXPECT_TRUE(k == "grepfesric" || f.ends_with("PRG\\SQL.ini")) << f;
+            auto it = values.find(k);
+            return it == values.end() ? std::string(" ") : it->second;
+        };
+        std::optional<zd::SqlIniSettings> got;
+        hooks_.setSqlSettings = [&](const zd::SqlIniSettings& s) { got = s; };
+        bool released = false;
+        hooks_.releaseDataAccess = [&] { released = true; };
+        EXPECT_EQ(run(), zd::StartOutcome::Ran);
+        EXPECT_EQ(zd::globals().gcsqldorsemi, c.mode);
+        EXPECT_EQ(zd::globals().gcsql, c.mode);
+        EXPECT_EQ(got.has_value(), std::string(c.mode) == "O");
+        EXPECT_EQ(released, std::string(c.mode) == "O");
+        if (got) {
+            EXPECT_EQ(got->server, "SRV");
+            EXPECT_EQ(got->uid, "ENC1");
+            EXPECT_EQ(got->pwd, "ENC2");
+            EXPECT_EQ(got->database, "AGENCE");
+            EXPECT_TRUE(got->folder.ends_with("\\PRG\\")) << got->folder;
+        }
+    }
+}
+
+TEST_F(StartupTest, UsableAccountNeedsActiveServerAndAccount) {
+    struct Case {
+        std::vector<zdtest::Account> accounts;
+        bool expected;
+    } cases[] = {
+        {{}, false},
+        {{{true, "", "agence"}, {true, "ftp.x", "  "}, {false, "ftp.x", "agence"}}, false},
+        {{{false, "ftp.x", "agence"}, {true, " ftp.y ", "a"}}, true},
+    };
+    zdtest::writeFile(start_ / "param.ini", "");
+    for (const Case& c : cases) {
+        zdtest::writePtrsfrt(start_, c.accounts);
+        EXPECT_EQ(run(), zd::StartOutcome::Ran);
+        EXPECT_EQ(zd::globals().glannexiste, c.expected) << c.accounts.size();
+    }
+}
+
+TEST_F(StartupTest, PtrsfrtStaysOpenAtEndOfTableForTheRun) {
+    zdtest::writePtrsfrt(start_, {{true, "ftp.x", "a"}, {false, "", ""}});
+    zdtest::writeFile(start_ / "param.ini", "");
+    hooks_.runMainWindow = [&] {
+        xbase::WorkAreas& w = xbase::workAreas();
+        EXPECT_TRUE(w.used("PTRSFRT"));
+        EXPECT_TRUE(w.eof("PTRSFRT"));
+        EXPECT_TRUE(w.used("EONCE"));
+        EXPECT_TRUE(zd::ErrorHandler::installed());
+    };
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+}
+
+TEST_F(StartupTest, DevelopmentModeLeavesKeysHostAndHandlerAlone) {
+    zdtest::writeInstallation(start_);
+    env_.argument = "dev";
+    boxes_->answer(plat::ui::Ok);
+    hooks_.runMainWindow = [&] {
+        EXPECT_FALSE(zd::ErrorHandler::installed());
+        trace_.push_back("main");
+    };
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"64|Information|Mode d\xE9veloppement"}));
+    EXPECT_FALSE(zd::globals().glcachehost);
+    EXPECT_FALSE(traced("swallowKeys"));
+    EXPECT_FALSE(host_.has("hide"));
+    EXPECT_FALSE(host_.has("minimized"));
+}
+
+TEST_F(StartupTest, FirstStartCreatesTheSingleCopyMarker) {
+    zdtest::writeInstallation(start_);
+    ASSERT_EQ(run(), zd::StartOutcome::Ran);
+    std::string bytes = zdtest::readAll(start_ / "eonce.dbf");
+    ASSERT_GT(bytes.size(), 32u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x03);  // no memo
+    auto t = xbase::Table::open((start_ / "eonce.dbf").string());
+    ASSERT_EQ(t->fields().size(), 1u);
+    EXPECT_EQ(t->fields()[0].name, "LOGIQ");
+    EXPECT_EQ(t->fields()[0].type, xbase::Type::Logical);
+    EXPECT_EQ(t->recordCount(), 1);
+    t->goTop();
+    EXPECT_FALSE(t->get(0).boolean());
+    EXPECT_FALSE(fs::exists(start_ / "tmponce.dbf"));
+}
+
+TEST_F(StartupTest, MarkerHeldElsewhereRefusesTheStart) {
+    zdtest::writeInstallation(start_);
+    zd::createSingleCopyMarker((start_ / "eonce.dbf").string());
+    auto other = xbase::Table::open((start_ / "eonce.dbf").string(), true);
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_EQ(run(), zd::StartOutcome::SecondCopy);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"16|Zelbor Diffusion|Vous ne pouvez lancer deux "
+                                                 "fois la m\xEAme application.\nAbandon."}));
+    EXPECT_EQ(host_.caption(), "");
+    EXPECT_FALSE(zd::ErrorHandler::installed());
+}
+
+TEST_F(StartupTest, GonceSelectsThePreviousAliasAgain) {
+    zdtest::writeInstallation(start_);
+    xbase::WorkAreas& w = xbase::workAreas();
+    xbase::UseOptions o;
+    o.area = xbase::kFreeArea;
+    o.select = true;
+    w.use((start_ / "DATA" / "ptrsfrt.dbf").string(), o);
+    ASSERT_EQ(w.alias(), "PTRSFRT");
+    ASSERT_EQ(run(), zd::StartOutcome::Ran);  // fills the start folder globals
+    w.use((start_ / "DATA" / "ptrsfrt.dbf").string(), o);
+    zd::Startup s(env_, host_, tables_, hooks_);
+    EXPECT_TRUE(s.gonce());
+    EXPECT_EQ(w.alias(), "PTRSFRT");
+    EXPECT_TRUE(w.used("EONCE"));
+}
+
+}  // namespace
