@@ -712,7 +712,9 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
 
 void Table::create(std::string_view path, const std::vector<FieldDef>& fields, CreateOptions opt) {
     std::string host = mapPath(path);
-    auto L = buildLayout(fields, opt.version, opt.codePage, opt.memoBlockSize, nullptr);
+    // .dbt memos are read only: a new table with memos gets an .fpt.
+    uint8_t version = opt.version == dbf::kVersionDbase3Memo ? dbf::kVersionFoxMemo : opt.version;
+    auto L = buildLayout(fields, version, opt.codePage, opt.memoBlockSize, nullptr);
     std::string tmp = tempNameFor(host, "new");
     std::string memoTmp, memoPath;
     try {
@@ -1286,6 +1288,12 @@ void Table::addField(const FieldDef& field) {
             L->header[dbf::Header::kSize + i * dbf::FieldDescriptor::kSize +
                       dbf::FieldDescriptor::kType] = static_cast<uint8_t>(L->letters[i]);
     }
+    for (size_t i = 0; i + 1 < defs.size(); ++i)
+        if (L->fields[i].width != old->fields[i].width && old->fields[i].type != Type::Memo)
+            throw Error(kInvalidArgument,
+                        "Field " + old->fields[i].name + " cannot keep its layout.", file_->path);
+    if (old->memo && old->memoKind == MemoFile::Kind::Dbt && L->version != old->version)
+        throw Error(kReadOnly, "A table with a .dbt memo cannot change its layout.", file_->path);
     bool firstMemo = L->memo && !file_->memo.isOpen();
     TableFile& tf = *file_;
     rewrite(L, firstMemo, [&](NewTableWriter& w) {
@@ -1303,8 +1311,15 @@ void Table::addField(const FieldDef& field) {
                 blankRecord(*L, out.data());
                 out[0] = r[0];
                 for (size_t f = 0; f < old->fields.size(); ++f) {
-                    std::memcpy(out.data() + L->offsets[f], r + old->offsets[f],
-                                size_t(old->fields[f].width));
+                    if (old->fields[f].width != L->fields[f].width) {
+                        // A memo pointer changing form with the version.
+                        putMemoPointer(
+                            *L, out.data() + L->offsets[f], L->fields[f].width,
+                            memoPointer(*old, r + old->offsets[f], old->fields[f].width));
+                    } else {
+                        std::memcpy(out.data() + L->offsets[f], r + old->offsets[f],
+                                    size_t(old->fields[f].width));
+                    }
                     int ob = old->nullBits[f], nb = L->nullBits[f];
                     if (ob >= 0 && nb >= 0 &&
                         ((r[old->nullOffset + size_t(ob / 8)] >> (ob % 8)) & 1))

@@ -695,3 +695,27 @@ TEST_F(TableTest, ReadOnlyFileOpensReadOnly) {
     EXPECT_EQ(errorNumber([&] { t->put("A", Value::text("y")); }), kReadOnly);
     EXPECT_EQ(errorNumber([&] { t->appendBlank(); }), kReadOnly);
 }
+
+// A nullable field added to a dBase-layout table with memos makes it a
+// Visual FoxPro table: the memo pointers change form and stay valid.
+TEST_F(TableTest, AddFieldThatNeedsTheFoxProLayoutConvertsMemoPointers) {
+    std::string path = dir.file("conv.dbf");
+    Table::create(path, {fd("A", Type::Character, 2), fd("M", Type::Memo)},
+                  CreateOptions{0x03, 0x03, 64});
+    auto t = Table::open(path, true);
+    ASSERT_EQ(t->version(), 0xF5);
+    for (int i = 0; i < 3; ++i)
+        t->appendRecord({Value::text("r" + std::to_string(i)),
+                         Value::text(std::string(size_t(90 * (i + 1)), char('k' + i)), true)});
+    t->addField(fd("MAYBE", Type::Date, 0, 0, true));
+    EXPECT_EQ(t->version(), 0x30);
+    EXPECT_EQ(t->field(1).width, 4);
+    t->close();
+    auto r = Table::open(path);
+    int i = 0;
+    for (r->goTop(); !r->eof(); r->skip(), ++i) {
+        EXPECT_EQ(r->get("M").str(), std::string(size_t(90 * (i + 1)), char('k' + i)));
+        EXPECT_FALSE(r->get("MAYBE").isNull());
+    }
+    EXPECT_EQ(i, 3);
+}
