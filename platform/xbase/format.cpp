@@ -270,6 +270,8 @@ std::string transformText(std::string_view s, std::string_view codes, std::strin
     } else {
         size_t k = 0;
         for (char t : tmpl) {
+            // With @R the result ends with the text: the mask goes no further.
+            if (insert && k >= in.size()) break;
             if (isTextSlot(t)) {
                 char c = k < in.size() ? in[k] : ' ';
                 ++k;

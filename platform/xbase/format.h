@@ -61,7 +61,8 @@ ParsedNumber parseNumber(std::string_view text);
 // group separator shown only after a digit, other characters kept; a number
 // too wide fills the digit positions with "*". Text: X 9 A N # ! take one
 // character each ("!" in upper case); with @R the other template characters
-// are inserted, without it they replace the character at their place.
+// are inserted (and the mask stops where the text ends), without it they
+// replace the character at their place.
 // No picture: displayText (numbers trimmed).
 std::string transform(const Value& v, std::string_view picture = {});
 
