@@ -42,6 +42,9 @@ TEST_F(Jbasereg, ReadsTheProfileFolderAndCreatesTheKey) {
     ASSERT_EQ(reg.SetKeyValue("RepProfile", "C:\\DORSEMI\\PRG\\PROFIL\\"), 0);
     EXPECT_EQ(zd::jbasereg(st), 0);
     EXPECT_EQ(zd::globals().grepuser, "C:\\DORSEMI\\PRG\\PROFIL\\");
+    std::string folder;
+    EXPECT_EQ(zd::jbasereg(folder, st), 0);
+    EXPECT_EQ(folder, "C:\\DORSEMI\\PRG\\PROFIL\\");
 }
 
 TEST_F(Jbasereg, UnwritableStoreLeavesTheFolderUnset) {
