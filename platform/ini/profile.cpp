@@ -212,6 +212,14 @@ bool writePrivateProfileString(std::string_view section, std::string_view key,
     section = trim(section);
     key = trim(key);
     if (section.empty() || key.empty()) return false;
+    // A line break would add lines of its own (another key, another
+    // section); '=' in a key or ']' in a section would read back otherwise.
+    const auto breaks = [](std::string_view t) {
+        return t.find_first_of("\r\n") != std::string_view::npos;
+    };
+    if (breaks(section) || breaks(key) || (value && breaks(*value)) ||
+        key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos)
+        return false;
     Document doc;
     auto host = loadForEdit(file, doc);
     if (!host) return false;

@@ -33,7 +33,8 @@ std::string readString(std::string_view section, std::string_view key,
 
 // WritePrivateProfileString. No value removes the key. Creates the key, the
 // section and the file as needed (not the folder). False when the file
-// cannot be read or written; the old file is then untouched.
+// cannot be read or written, or when a name or the value holds a line
+// break (or the key '=', the section ']'); the old file is then untouched.
 bool writePrivateProfileString(std::string_view section, std::string_view key,
                                std::optional<std::string_view> value, std::string_view file);
 

@@ -169,6 +169,27 @@ TEST_F(Profile, NewKeyInAnEmptySectionAndNewSectionAfterAFileWithoutFinalEnding)
     EXPECT_EQ(sectionNames("P:\\e.ini"), (std::vector<std::string>{"vide", "b", "c"}));
 }
 
+TEST_F(Profile, RefusesTextsThatWouldAddLines) {
+    const std::string before = "[s]\r\nk=1\r\n";
+    put("inj.ini", before);
+    struct Case {
+        const char *section, *key, *value;
+    };
+    const Case cases[] = {
+        {"s", "k", "x\r\n[admin]\r\nmotdepasse=1"},
+        {"s", "k", "x\ny=2"},
+        {"s", "a=b", "1"},
+        {"s\r\nz", "k", "1"},
+        {"s]x", "k", "1"},
+        {"s", "", "1"},
+        {"", "k", "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(writePrivateProfileString(c.section, c.key, c.value, "P:\\inj.ini"))
+            << c.value;
+    EXPECT_EQ(get("inj.ini"), before);
+}
+
 TEST_F(Profile, FailedRenameLeavesTheOldFileWholeAndNoTemporary) {
     put("ro.ini", "[s]\r\nk=ancien\r\n");
     seam::setRename([](const char*, const char*) {
