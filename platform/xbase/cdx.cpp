@@ -309,6 +309,9 @@ CdxFile readCdx(const std::string& hostPath, bool withKeys) {
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
         dir.emplace_back(std::move(name), off);
     });
+    // Tags are numbered in the order of their headers in the file.
+    std::sort(dir.begin(), dir.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
     for (auto& [name, off] : dir) {
         CdxTag t;
         uint32_t root = 0;
@@ -328,8 +331,9 @@ CdxFile readCdx(const std::string& hostPath, bool withKeys) {
 
 void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tagsIn,
               uint32_t tableRecords, uint64_t tableSize) {
-    std::vector<const CdxTag*> tags(tagsIn);
-    std::sort(tags.begin(), tags.end(), [](auto* a, auto* b) { return a->def.name < b->def.name; });
+    // Headers go in the caller's order (tag numbers follow it); the
+    // directory is sorted by name as any index.
+    const std::vector<const CdxTag*>& tags = tagsIn;
     std::vector<uint8_t> out(kHeaderSize, 0);  // directory header, filled last
     std::vector<Entry> dirEntries;
     std::vector<std::string> names;
@@ -356,6 +360,8 @@ void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tag
         putHeader(out.data() + headerAt, root, kl, opt, t->def.descending, t->def.keyExpr,
                   t->def.forExpr, char(t->def.keyType));
     }
+    std::sort(dirEntries.begin(), dirEntries.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
     std::vector<uint8_t> dirNodes;
     uint32_t dirRoot = buildTree(dirEntries, 10, ' ', true, uint32_t(out.size()), dirNodes);
     out.insert(out.end(), dirNodes.begin(), dirNodes.end());

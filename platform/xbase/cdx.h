@@ -36,7 +36,7 @@ struct CdxTag {
 };
 
 struct CdxFile {
-    std::vector<CdxTag> tags;  // in directory (name) order
+    std::vector<CdxTag> tags;  // in the order of their headers (creation order)
     // Set when we wrote the file: the table's record count and size then.
     bool ownMark = false;
     uint32_t tableRecords = 0;

@@ -1,0 +1,271 @@
+// Tags on disk: written when a table changes, trusted only when written for
+// the table as it is, rebuilt otherwise; the reopen cache; the work-area
+// functions callers use.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/xbase/cdx.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
+#include "platform/xbase/index.h"
+#include "platform/xbase/memcursor.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
+
+using namespace xbase;
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char t[] = "/tmp/zdixfileXXXXXX";
+        path = ::mkdtemp(t);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string slurp(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint8_t tableFlags(const std::string& dbf) {
+    return uint8_t(slurp(dbf).at(28));
+}
+
+TagSpec spec(const char* name, const char* key, const char* cond = "", bool descending = false) {
+    return TagSpec{name, key, cond, descending, false};
+}
+
+std::vector<int64_t> walkTop(Cursor& c) {
+    std::vector<int64_t> out;
+    for (c.goTop(); !c.eof(); c.skip()) out.push_back(c.recno());
+    return out;
+}
+using Recs = std::vector<int64_t>;
+
+class IndexFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        clearIndexCache();
+        dbf = dir.file("ebien.dbf");
+        cdxFile = dir.file("ebien.cdx");
+        Table::create(dbf, {{"MANDAT", Type::Character, 6},
+                            {"NUMERO", Type::Character, 5},
+                            {"PRIX", Type::Numeric, 9}});
+        auto t = Table::open(dbf, true);
+        for (auto [m, n, p] : std::vector<std::tuple<const char*, const char*, double>>{
+                 {"AG2", "10", 300}, {"AG1", "7", 100}, {"AG2", "3", 200}})
+            t->appendRecord({Value::text(m), Value::text(n), Value::number(p, 9, 0)});
+        auto ix = Indexes::openStructural(*t, dbf);
+        ix->createTag(spec("MANDATAIRE", "mandat+numero"));
+        ix->createTag(spec("PRIX", "prix", "", true));
+    }
+    void TearDown() override {
+        workAreas().closeAll();
+        clearIndexCache();
+    }
+
+    TempDir dir;
+    std::string dbf, cdxFile;
+};
+
+TEST_F(IndexFileTest, CreatingATagWritesTheFileAndTheTableFlag) {
+    ASSERT_TRUE(std::filesystem::exists(cdxFile));
+    EXPECT_EQ(tableFlags(dbf) & 0x01, 0x01);
+    CdxFile f = readCdx(cdxFile);
+    ASSERT_EQ(f.tags.size(), 2u);
+    EXPECT_EQ(f.tags[0].def.name, "MANDATAIRE");
+    EXPECT_EQ(f.tags[0].recnos,
+              (std::vector<uint32_t>{2, 1, 3}));  // "AG1   7", "AG2   10", "AG2   3"
+    EXPECT_EQ(f.tags[1].def.name, "PRIX");
+    EXPECT_TRUE(f.tags[1].def.descending);
+    EXPECT_EQ(f.tags[1].recnos, (std::vector<uint32_t>{2, 3, 1}));  // stored ascending
+    EXPECT_EQ(f.tableRecords, 3u);
+    EXPECT_EQ(f.tableSize, std::filesystem::file_size(dbf));
+}
+
+TEST_F(IndexFileTest, ChangesReachTheFileOnCloseAndAreTrustedOnReopen) {
+    {
+        auto t = Table::open(dbf, true);
+        auto ix = Indexes::openStructural(*t, dbf);
+        t->appendRecord({Value::text("AG0"), Value::text("1"), Value::number(50, 9, 0)});
+        t->go(1);
+        t->remove();  // deleted records stay in the tags
+        ix.reset();   // close
+    }
+    CdxFile f = readCdx(cdxFile);
+    EXPECT_EQ(f.tags[0].recnos, (std::vector<uint32_t>{4, 2, 1, 3}));
+    EXPECT_EQ(f.tableRecords, 4u);
+
+    clearIndexCache();
+    uint64_t builds = indexTagBuilds();
+    auto t = Table::open(dbf, true);
+    auto ix = Indexes::openStructural(*t, dbf);
+    EXPECT_EQ(indexTagBuilds(), builds)
+        << "a file written for the table as it is is read, not rebuilt";
+    ix->setOrder("mandataire");
+    EXPECT_EQ(walkTop(*t), (Recs{4, 2, 3}));
+    EXPECT_TRUE(ix->seek(Value::text("AG2   3")));
+    EXPECT_EQ(t->recno(), 3);
+}
+
+TEST_F(IndexFileTest, TableChangedBehindTheIndexIsRebuilt) {
+    // Another program (here: the table alone, no index layer) appends and
+    // edits; the file still says three records.
+    {
+        auto t = Table::open(dbf, true);
+        t->appendRecord({Value::text("AG0"), Value::text("9"), Value::number(1, 9, 0)});
+        t->go(2);
+        t->put("MANDAT", Value::text("AG9"));
+    }
+    clearIndexCache();
+    uint64_t builds = indexTagBuilds();
+    auto t = Table::open(dbf, true);
+    auto ix = Indexes::openStructural(*t, dbf);
+    EXPECT_EQ(indexTagBuilds(), builds + 2);
+    ix->setOrder("mandataire");
+    EXPECT_EQ(walkTop(*t), (Recs{4, 1, 3, 2}));
+    EXPECT_EQ(readCdx(cdxFile).tags[0].recnos, (std::vector<uint32_t>{4, 1, 3, 2}))
+        << "the file is mended at once";
+}
+
+TEST_F(IndexFileTest, ForeignFileIsRebuiltFromTheTable) {
+    // Same definitions, keys that do not match the table and no mark of ours.
+    CdxFile f = readCdx(cdxFile);
+    std::swap(f.tags[0].recnos[0], f.tags[0].recnos[2]);
+    std::vector<const CdxTag*> tags{&f.tags[0], &f.tags[1]};
+    writeCdx(cdxFile, tags, 3, std::filesystem::file_size(dbf));
+    std::string w = slurp(cdxFile);
+    w.replace(36, 8, std::string(8, '\0'));  // our mark in the directory header
+    std::ofstream(cdxFile, std::ios::binary | std::ios::trunc) << w;
+    clearIndexCache();
+    auto t = Table::open(dbf, true);
+    auto ix = Indexes::openStructural(*t, dbf);
+    ix->setOrder(1);
+    EXPECT_EQ(walkTop(*t), (Recs{2, 1, 3}));
+}
+
+TEST_F(IndexFileTest, ReopeningAnUnchangedTableRebuildsNothing) {
+    uint64_t builds = indexTagBuilds();
+    for (int i = 0; i < 20; ++i) {
+        auto t = Table::open(dbf);
+        auto ix = Indexes::openStructural(*t, dbf);
+        ix->setOrder("mandataire");
+        ASSERT_TRUE(ix->seek(Value::text("AG1")));
+        EXPECT_EQ(t->recno(), 2);
+    }
+    EXPECT_EQ(indexTagBuilds(), builds);
+    EXPECT_GE(indexCacheSize(), 1u);
+    // A change made through another open is seen on the next one.
+    {
+        auto t = Table::open(dbf, true);
+        auto ix = Indexes::openStructural(*t, dbf);
+        t->go(2);
+        t->put("MANDAT", Value::text("AG7"));
+    }
+    auto t = Table::open(dbf);
+    auto ix = Indexes::openStructural(*t, dbf);
+    ix->setOrder("mandataire");
+    EXPECT_FALSE(ix->seek(Value::text("AG1")));
+    EXPECT_TRUE(ix->seek(Value::text("AG7")));
+}
+
+TEST_F(IndexFileTest, SecondAreaOnTheSameFileSharesTheOrders) {
+    auto t = Table::open(dbf);
+    auto ix = Indexes::openStructural(*t, dbf);
+    auto again = t->openAgain();
+    auto ix2 = Indexes::openStructural(*again, dbf);
+    ix->setOrder("mandataire");
+    ix2->setOrder("prix");
+    t->appendRecord({Value::text("AA"), Value::text("1"), Value::number(999, 9, 0)});
+    EXPECT_EQ(walkTop(*t), (Recs{4, 2, 1, 3}));
+    EXPECT_EQ(walkTop(*again), (Recs{4, 1, 3, 2})) << "the other area's order sees the append";
+}
+
+TEST_F(IndexFileTest, FailedWriteLeavesTheOldFileWhole) {
+    std::string before = slurp(cdxFile);
+    auto t = Table::open(dbf, true);
+    auto ix = Indexes::openStructural(*t, dbf);
+    auto saved = io::ops().rename;
+    io::ops().rename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_THROW(ix->createTag(spec("NUM", "numero")), Error);
+    io::ops().rename = saved;
+    EXPECT_EQ(slurp(cdxFile), before);
+    for (auto& e : std::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(IndexFileTest, DeletingEveryTagRemovesTheFileAndTheFlag) {
+    auto t = Table::open(dbf, true);
+    auto ix = Indexes::openStructural(*t, dbf);
+    ix->deleteTag("prix");
+    EXPECT_EQ(readCdx(cdxFile).tags.size(), 1u);
+    ix->deleteTag("MANDATAIRE");
+    EXPECT_FALSE(std::filesystem::exists(cdxFile));
+    EXPECT_EQ(tableFlags(dbf) & 0x01, 0);
+}
+
+TEST_F(IndexFileTest, WorkAreaFunctions) {
+    installIndexes();
+    UseOptions o;
+    o.select = true;
+    o.area = kFreeArea;
+    workAreas().use(dbf, o);
+    EXPECT_EQ(tagCount(), 2);
+    EXPECT_EQ(tagName(2), "PRIX");
+    EXPECT_EQ(orderName(), "");
+    setOrder("mandataire");
+    EXPECT_EQ(orderName("ebien"), "MANDATAIRE");
+    EXPECT_TRUE(seek(Value::text("AG2")));
+    EXPECT_TRUE(found());
+    EXPECT_EQ(workAreas().recno(), 1);
+    EXPECT_FALSE(seek(Value::text("AG3")));
+    EXPECT_FALSE(found("ebien"));
+    EXPECT_TRUE(workAreas().eof());
+    setOrder(2);
+    EXPECT_EQ(orderName(), "PRIX");
+    setOrder(0);
+    EXPECT_EQ(orderName(), "");
+    try {
+        setOrder("absent");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kTagNotFound);
+    }
+    try {
+        seek(Value::text("x"), "nosuchalias");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kAliasNotFound);
+    }
+
+    // A cursor gets in-memory tags: nothing is written.
+    auto rows = std::make_shared<MemCursor>(std::vector<FieldDef>{{"NO_LOT2", Type::Character, 4}});
+    for (const char* k : {"30", "10", "20"}) rows->appendRecord({Value::text(k)});
+    workAreas().useCursor(rows, "jolot2");
+    indexOn(TagSpec{"NO_LOT2", "no_lot2", "", false, false});
+    EXPECT_EQ(orderName("jolot2"), "NO_LOT2");
+    EXPECT_TRUE(seek(Value::text("20"), "jolot2"));
+    EXPECT_EQ(rows->recno(), 3);
+    EXPECT_EQ(indexesOf("jolot2")->cdxPath(), "");
+
+    // INDEX ON on the table adds a tag to its file.
+    indexOn(TagSpec{"NUM", "numero", "", false, false}, "ebien");
+    workAreas().close("ebien");
+    EXPECT_EQ(readCdx(cdxFile).tags.size(), 3u);
+}
+
+}  // namespace
