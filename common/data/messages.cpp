@@ -4,6 +4,7 @@
 
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
+#include "common/data/tablemessages.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/format.h"
@@ -98,9 +99,8 @@ void boiteDuProduit(char type, const std::string& texte, bool modal) {
 }
 
 std::string lireTexte(std::string_view code, const std::string& siAbsent) {
-    if (source()) {
-        if (auto t = source()->msglib(code)) return *t;
-    }
+    if (!source()) source() = std::make_shared<TableMessages>();
+    if (auto t = source()->msglib(code)) return *t;
     return siAbsent;
 }
 

@@ -31,8 +31,9 @@ class BoiteProduit {
     virtual xbase::Value afficher(char type, const std::string& texte, bool modal) = 0;
 };
 
-// Hooks of the hosting product. Without a source every code is missing;
-// without a box of its own, "A" and "Q" show a standard box.
+// Hooks of the hosting product. The default source is the MESSAGE table of
+// grepprg (TableMessages); without a box of its own, "A" and "Q" show a
+// standard box.
 std::shared_ptr<SourceMessages> setSourceMessages(std::shared_ptr<SourceMessages> source);
 std::shared_ptr<BoiteProduit> setBoiteProduit(std::shared_ptr<BoiteProduit> boite);
 // Local time of the log entries (tests fix it).
