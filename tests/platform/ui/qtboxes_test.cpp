@@ -12,6 +12,10 @@
 
 namespace {
 
+// Every box a test closes by hand also closes itself after this long, so a
+// failed check inside the closing code cannot leave the test waiting.
+constexpr int kSafety = 5000;
+
 // One application for the whole binary, offscreen (set by the test runner).
 class QtBoxesTest : public ::testing::Test {
   protected:
@@ -51,9 +55,11 @@ TEST_F(QtBoxesTest, BoxClosedByTimerGivesTheAnswerOfTheButton) {
         // Default button 256 is the second one: No.
         box->defaultButton()->click();
     });
-    const int r = boxes.messageBox(
+    auto request =
         plat::ui::MessageBoxRequest::fromCode(plat::ui::cp1252FromUtf8("Première ligne\rdeuxième"),
-                                              4 + 32 + 256, plat::ui::cp1252FromUtf8("Système")));
+                                              4 + 32 + 256, plat::ui::cp1252FromUtf8("Système"));
+    request.timeoutMs = kSafety;
+    const int r = boxes.messageBox(request);
     EXPECT_EQ(r, plat::ui::No);
     EXPECT_EQ(seenTitle, QString::fromUtf8("Système"));
     EXPECT_EQ(seenText, QString::fromUtf8("Première ligne\ndeuxième"));
@@ -76,9 +82,9 @@ TEST_F(QtBoxesTest, InputBoxGivesTheTypedValueOrNothing) {
         d->setTextValue(QString::fromUtf8("été"));
         d->accept();
     });
-    EXPECT_EQ(boxes.inputValue({"Valeur", "Saisie", "", 0}), plat::ui::cp1252FromUtf8("été"));
+    EXPECT_EQ(boxes.inputValue({"Valeur", "Saisie", "", kSafety}), plat::ui::cp1252FromUtf8("été"));
     whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-    EXPECT_EQ(boxes.inputValue({"Valeur", "Saisie", "x", 0}), std::nullopt);
+    EXPECT_EQ(boxes.inputValue({"Valeur", "Saisie", "x", kSafety}), std::nullopt);
 }
 
 TEST_F(QtBoxesTest, NoticeDisappearsAfterItsTime) {
