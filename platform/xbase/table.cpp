@@ -54,7 +54,8 @@ struct TableFile {
     uint64_t generation = 0;  // bumped by every write, drops read-ahead blocks
     std::set<int64_t> lockedRecords;
     bool tableLocked = false;
-    bool modified = false;  // records edited: the header date is set at close
+    bool modified = false;       // records edited: the header date is set at close
+    uint64_t* writes = nullptr;  // this file's counter of local writes
 };
 
 namespace {
@@ -75,6 +76,11 @@ std::map<std::pair<uint64_t, uint64_t>, CacheEntry>& layoutCache() {
     throw Error(kNotATable, "'" + path + "' is not a table (" + why + ").", path);
 }
 
+std::map<std::pair<uint64_t, uint64_t>, uint64_t>& writeCounters() {
+    static std::map<std::pair<uint64_t, uint64_t>, uint64_t> c;
+    return c;
+}
+
 FileStamp statStamp(int fd, uint32_t count) {
     struct stat st {};
     FileStamp s;
@@ -85,6 +91,8 @@ FileStamp statStamp(int fd, uint32_t count) {
         s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
     s.recordCount = count;
+    auto it = writeCounters().find(std::make_pair(s.device, s.inode));
+    if (it != writeCounters().end()) s.localWrites = it->second;
     return s;
 }
 
@@ -688,6 +696,8 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
     uint32_t headerCount = dbf::le32(h + dbf::Header::kRecordCount);
     FileStamp st = statStamp(fd, headerCount);
     auto key = std::make_pair(st.device, st.inode);
+    tf->writes = &writeCounters()[key];
+    st.localWrites = 0;  // the layout depends on the file alone
     auto& cache = layoutCache();
     auto it = cache.find(key);
     if (it != cache.end() && it->second.stamp == st) {
@@ -1057,6 +1067,7 @@ void Table::writeRecord() {
     }
     releaseAutoLock();
     ++file_->generation;
+    ++*file_->writes;
     file_->modified = true;
     if (blockCount_ > 0 && bufRecno_ >= blockFirst_ && bufRecno_ < blockFirst_ + blockCount_) {
         std::memcpy(block_.data() + size_t(bufRecno_ - blockFirst_) * rl, rec_.data(), rl);
@@ -1097,6 +1108,7 @@ int64_t Table::appendBuffer() {
     if (shared) lock::unlock(fd, lock::kAppendByte, 1);
     tf.count = recno;
     ++tf.generation;
+    ++*tf.writes;
     bufRecno_ = recno;
     dirty_ = false;
     return recno;
@@ -1228,8 +1240,13 @@ void Table::rewrite(const std::shared_ptr<const TableLayout>& L, bool freshMemo,
     tf.layout = L;
     tf.count = count;
     ++tf.generation;
-    layoutCache().erase(
-        std::make_pair(statStamp(tf.dbf.fd(), 0).device, statStamp(tf.dbf.fd(), 0).inode));
+    {
+        FileStamp ns = statStamp(tf.dbf.fd(), 0);
+        auto key = std::make_pair(ns.device, ns.inode);
+        layoutCache().erase(key);
+        tf.writes = &writeCounters()[key];
+        ++*tf.writes;
+    }
     io::rewritePoint("renamed");
     if (!memoTmp.empty() && hadMemo) renameFile(memoTmp, memoPath);
     syncFolder(tf.path);

@@ -21,6 +21,9 @@ struct FileStamp {
     uint64_t size = 0;
     int64_t mtimeNs = 0;
     uint32_t recordCount = 0;  // from the header
+    // Writes made by this process: file times tick too coarsely to tell
+    // two edits a few milliseconds apart.
+    uint64_t localWrites = 0;
     bool operator==(const FileStamp&) const = default;
 };
 

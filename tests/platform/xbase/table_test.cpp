@@ -547,6 +547,15 @@ TEST_F(TableTest, ReopeningAnUnchangedTableParsesNoHeader) {
     }
     Table::open(p);
     EXPECT_EQ(tableHeaderParses(), parses + 1) << "a changed file is read again";
+    // Edits a moment apart change the stamp even within one file-time tick.
+    auto t = Table::open(p);
+    FileStamp before = t->stamp();
+    t->put("A", Value::text("y"));
+    FileStamp after = t->stamp();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(fileStamp(p), after);
+    t->put("A", Value::text("z"));
+    EXPECT_NE(t->stamp(), after);
 }
 
 TEST_F(TableTest, PathMapperAppliesToEveryOpen) {
