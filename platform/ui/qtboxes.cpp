@@ -89,7 +89,8 @@ QtBoxes::QtBoxes() : notice_(std::make_unique<Notice>()) {
 }
 
 QtBoxes::~QtBoxes() {
-    delete notice_->label.data();
+    // The default instance can outlive the application; widgets may not.
+    if (QCoreApplication::instance()) delete notice_->label.data();
 }
 
 int QtBoxes::messageBox(const MessageBoxRequest& request) {
