@@ -4,7 +4,8 @@
 // Test-only environment (never set in an installation):
 //   ZD_BOXES_LOG, ZD_BOXES_ANSWERS  recorded boxes (shell/startup_boxes.h)
 //   ZD_SCREEN_WIDTH                 screen width the start-up sees
-//   ZD_READY_FILE                   written when the event loop starts
+//   ZD_READY_FILE                   written when the event loop starts, with
+//                                   the folders and modes the start-up chose
 //   ZD_QUIT_AFTER_START             leaves the event loop as soon as it runs
 #include <QApplication>
 #include <QGuiApplication>
@@ -68,7 +69,14 @@ int main(int argc, char** argv) {
         host.window()->setCentralWidget(label);
         host.showMaximized();
         if (auto ready = environment("ZD_READY_FILE"); ready && !ready->empty()) {
-            std::ofstream(*ready) << "ready\n";
+            // What the start-up decided, for the tests that run the program.
+            const zd::Globals& g = zd::globals();
+            std::ofstream(*ready, std::ios::binary)
+                << "gcrepexec=" << g.gcrepexec << "\ngrepuser=" << g.grepuser
+                << "\ngcrepdorsemi=" << g.gcrepdorsemi << "\ngvekcommun=" << g.gvekcommun
+                << "\ngcrepfesric=" << g.gcrepfesric << "\ngcsqldorsemi=" << g.gcsqldorsemi
+                << "\ngsys2023=" << g.gsys2023 << "\ngcreptemp=" << g.gcreptemp
+                << "\nglannexiste=" << (g.glannexiste ? "O" : "N") << "\n";
         }
         if (environment("ZD_QUIT_AFTER_START")) QTimer::singleShot(0, &app, &QApplication::quit);
         app.exec();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fixture.h"
+#include "platform/registry/store.h"
 #include "platform/xbase/table.h"
 
 namespace {
@@ -200,6 +201,96 @@ TEST_F(BraluwebTest, ScreenOf640RefusesThroughTheShutdown) {
     // The shutdown closed eonce.dbf: the next start runs.
     r.env["ZD_SCREEN_WIDTH"] = "800";
     EXPECT_EQ(braluweb(r, start_), 0);
+}
+
+// What a started program reported through ZD_READY_FILE.
+std::map<std::string, std::string> readReport(const fs::path& file) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(zdtest::readAll(file));
+    for (std::string line; std::getline(in, line);) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+}
+
+class ProfileTest : public BraluwebTest {
+  protected:
+    // The Dorsemi profile folder in the registry store, as a Windows path
+    // under the Z: drive that maps to "/".
+    RunSpec withProfile(const fs::path& profile) {
+        std::string win = "Z:" + profile.string() + "/";
+        std::replace(win.begin(), win.end(), '/', '\\');
+        plat::registry::Store st((root_ / "registre.json").string());
+        st.createKey(plat::registry::Root::CurrentUser, "Software\\Zelbor\\dorsemi");
+        st.setValue(plat::registry::Root::CurrentUser, "Software\\Zelbor\\dorsemi", "repprofile",
+                    {plat::registry::Type::String, win, 0});
+        RunSpec r = base();
+        r.env["ZD_REGISTRY_FILE"] = (root_ / "registre.json").string();
+        r.env["ZD_READY_FILE"] = (root_ / "report.txt").string();
+        return r;
+    }
+    static std::string win(const fs::path& p) {
+        std::string w = "Z:" + p.string();
+        std::replace(w.begin(), w.end(), '/', '\\');
+        return w;
+    }
+};
+
+TEST_F(ProfileTest, ProgramFolderIsCutAfterPrgAndBlankDatabaseMeansDbfMode) {
+    zdtest::writeInstallation(start_);
+    fs::path prg = root_ / "Zelbor" / "PRG";
+    zdtest::writeFile(prg / "dupont" / "jprofile.ini", "[SYSTEM]\r\ngrepfesric=F:\\FESRIC\\\r\n");
+    zdtest::writeFile(prg / "SQL.ini", "[PARAM]\r\nserver=SRV\r\ndatabase=   \r\n");
+    EXPECT_EQ(braluweb(withProfile(prg / "dupont"), start_), 0);
+    EXPECT_TRUE(boxes().empty());
+    auto rep = readReport(root_ / "report.txt");
+    EXPECT_EQ(rep["grepuser"], win(prg / "dupont") + "\\");
+    EXPECT_EQ(rep["gcrepdorsemi"], win(prg) + "\\");
+    EXPECT_EQ(rep["gvekcommun"], win(prg) + "\\..\\..\\vekcommun\\");
+    EXPECT_EQ(rep["gcrepfesric"], "F:\\FESRIC\\..\\hgestion\\");
+    EXPECT_EQ(rep["gcsqldorsemi"], "N");
+    EXPECT_EQ(rep["gcrepexec"], win(start_) + "\\");
+    EXPECT_EQ(rep["gcreptemp"], win(start_) + "\\temp\\");
+    EXPECT_EQ(rep["glannexiste"], "O");
+}
+
+TEST_F(ProfileTest, MissingProfileValueStartsWithoutProfileFolders) {
+    zdtest::writeInstallation(start_);
+    RunSpec r = base();
+    r.env["ZD_REGISTRY_FILE"] = (root_ / "registre.json").string();
+    r.env["ZD_READY_FILE"] = (root_ / "report.txt").string();
+    EXPECT_EQ(braluweb(r, start_), 0);
+    auto rep = readReport(root_ / "report.txt");
+    EXPECT_EQ(rep["grepuser"], "");
+    EXPECT_EQ(rep["gcrepdorsemi"], "");
+    EXPECT_EQ(rep["gcsqldorsemi"], "N");
+    // jbasereg created the key.
+    plat::registry::Store st((root_ / "registre.json").string());
+    EXPECT_TRUE(st.keyExists(plat::registry::Root::CurrentUser, "Software\\Zelbor\\dorsemi"));
+}
+
+TEST_F(BraluwebTest, FirstStartSeedsParamIni) {
+    zdtest::writeInstallation(start_);
+    ASSERT_EQ(zdtest::readAll(start_ / "param.ini"), "[SITE]\r\n");
+    EXPECT_EQ(braluweb(base(), start_), 0);
+    EXPECT_EQ(zdtest::readAll(start_ / "param.ini"),
+              "[SITE]\r\n"
+              "Adh\xE9rent=\r\n"
+              "gnDoss007=\r\n"
+              "Pemrolan=N\r\n"
+              "[Position]\r\n"
+              "Vendeur=8\r\nGenre=2\r\nPrix=9\r\nMandataire=4\r\nNumero=6\r\nMandat=5\r\n"
+              "Avancement=7\r\nTransfert=10\r\nTransaction=3\r\nSource=1\r\n"
+              "[Taille]\r\n"
+              "Vendeur=142\r\nGenre=69\r\nPrix=71\r\nMandataire=70\r\nNumero=62\r\nMandat=50\r\n"
+              "Avancement=27\r\nTransfert=90\r\nTransaction=56\r\nSource=75\r\n"
+              "[FTP]\r\n"
+              "BaseDir=\r\nSite=\r\nCompte=\r\nPasse=\r\n"
+              "txftp_upload=20\r\ntxftp_mode=2\r\ntxftp_port=21\r\ntxftp_timeout=60\r\n"
+              "txftp_position=0\r\nMode=A\r\n"
+              "[PHOTO]\r\n"
+              "TrOvPhoto1=O\r\nTrOvPhoto2=O\r\nTrOvPhoto3=O\r\nTrOvPhoto4=O\r\nTrOvPhoto5=O\r\n");
 }
 
 // gerreur's OK and Cancel in a process of their own.

@@ -2,6 +2,7 @@
 // helpers to read what a run left.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
