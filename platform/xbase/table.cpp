@@ -963,7 +963,8 @@ void Table::encode(int field, const Value& in, uint8_t* rec) {
             if (!file_->memo.isOpen())
                 throw Error(kMemoFileMissing, "Memo file is missing or is invalid.", file_->path);
             uint32_t old = memoPointer(L, p, f.width);
-            bool shared = !file_->exclusive;
+            // A table lock already holds the allocation byte.
+            bool shared = !file_->exclusive && !file_->tableLocked;
             if (shared &&
                 !lock::lockWithRetry(file_->dbf.fd(), lock::kAppendByte, 1, lock::Mode::Write))
                 throw Error(kFileInUseByOther, "File is in use by another user.", file_->path,
@@ -1083,13 +1084,13 @@ void Table::rawCommit() {
 
 int64_t Table::appendBuffer() {
     TableFile& tf = *file_;
-    bool shared = !tf.exclusive;
+    bool shared = !tf.exclusive && !tf.tableLocked;
     int fd = tf.dbf.fd();
     if (shared && !lock::lockWithRetry(fd, lock::kAppendByte, 1, lock::Mode::Write))
         throw Error(kFileInUseByOther, "File is in use by another user.", tf.path, EAGAIN, true);
     int64_t recno = 0;
     try {
-        if (shared) refreshCount();
+        refreshCount();
         recno = tf.count + 1;
         const size_t rl = rec_.size();
         std::vector<uint8_t> out(rec_);
@@ -1149,9 +1150,16 @@ bool Table::lockRecord(int64_t recno) {
 bool Table::lockTable() {
     ensureOpen();
     if (file_->exclusive || file_->tableLocked) return true;
-    if (!lock::lockWithRetry(file_->dbf.fd(), lock::kRecordBase, lock::kRecordSpan,
-                             lock::Mode::Write))
+    int fd = file_->dbf.fd();
+    // Every record and the header: no other program edits or appends.
+    if (!lock::lockWithRetry(fd, lock::kRecordBase, lock::kRecordSpan, lock::Mode::Write))
         return false;
+    if (!lock::lockWithRetry(fd, lock::kAppendByte, 1, lock::Mode::Write)) {
+        lock::unlock(fd, lock::kRecordBase, lock::kRecordSpan);
+        for (int64_t r : file_->lockedRecords)
+            lock::tryLock(fd, lock::kRecordBase + uint64_t(r), 1, lock::Mode::Write);
+        return false;
+    }
     file_->tableLocked = true;
     return true;
 }
@@ -1167,9 +1175,10 @@ void Table::unlockAll() {
     ensureOpen();
     rawCommit();
     int fd = file_->dbf.fd();
-    if (file_->tableLocked)
+    if (file_->tableLocked) {
         lock::unlock(fd, lock::kRecordBase, lock::kRecordSpan);
-    else
+        lock::unlock(fd, lock::kAppendByte, 1);
+    } else
         for (int64_t r : file_->lockedRecords) lock::unlock(fd, lock::kRecordBase + uint64_t(r), 1);
     file_->tableLocked = false;
     file_->lockedRecords.clear();

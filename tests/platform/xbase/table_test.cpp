@@ -504,6 +504,12 @@ TEST_F(TableTest, LockedRecordIsRetriedOnceThenRefused) {
     EXPECT_EQ(a->get("A").str(), "bb");
     EXPECT_TRUE(b->lockTable());
     EXPECT_FALSE(a->lockRecord(1));
+    // The table lock keeps others from appending, not its holder.
+    EXPECT_THROW(a->appendBlank(), Error);
+    b->appendRecord({Value::text("b2")});
+    b->unlockAll();
+    a->appendRecord({Value::text("a3")});
+    EXPECT_EQ(b->reccount(), 3);
 }
 
 // Two opens of one file, as two programs would have: appends and edits of
