@@ -262,6 +262,24 @@ bool Store::keyExists(Root root, std::string_view key) const {
     return load(path(), t) == kSuccess && t.find(root, key) != nullptr;
 }
 
+void Store::denyWrites(Root root, std::string_view key) {
+    denied_.emplace_back(root, std::string(key));
+}
+
+bool Store::denied(Root root, std::string_view key) const {
+    const auto parts = splitKey(key);
+    for (const auto& [r, prefix] : denied_) {
+        if (r != root) continue;
+        const auto p = splitKey(prefix);
+        if (p.size() > parts.size()) continue;
+        bool under = true;
+        for (std::size_t i = 0; under && i < p.size(); ++i)
+            under = text::equalsNoCase(p[i], parts[i]);
+        if (under) return true;
+    }
+    return false;
+}
+
 long Store::createKey(Root root, std::string_view key) {
     Tree t;
     if (long rc = load(path(), t)) return rc;
@@ -276,7 +294,8 @@ long Store::createKey(Root root, std::string_view key) {
         }
         n = c;
     }
-    return created ? save(path(), t) : kSuccess;
+    if (!created) return kSuccess;
+    return denied(root, key) ? kAccessDenied : save(path(), t);
 }
 
 long Store::getValue(Root root, std::string_view key, std::string_view name, Value& out) const {
@@ -295,6 +314,7 @@ long Store::setValue(Root root, std::string_view key, std::string_view name, con
     if (long rc = load(path(), t)) return rc;
     Node* n = t.find(root, key);
     if (!n) return kFileNotFound;
+    if (denied(root, key)) return kAccessDenied;
     if (Value* v = n->value(name))
         *v = value;
     else
@@ -307,6 +327,7 @@ long Store::deleteValue(Root root, std::string_view key, std::string_view name) 
     if (long rc = load(path(), t)) return rc;
     Node* n = t.find(root, key);
     if (!n) return kFileNotFound;
+    if (denied(root, key)) return kAccessDenied;
     auto it = std::find_if(n->values.begin(), n->values.end(),
                            [&](const auto& p) { return text::equalsNoCase(p.first, name); });
     if (it == n->values.end()) return kFileNotFound;
@@ -318,7 +339,7 @@ long Store::deleteKey(Root root, std::string_view key) {
     Tree t;
     if (long rc = load(path(), t)) return rc;
     auto parts = splitKey(key);
-    if (parts.empty()) return kAccessDenied;  // a root cannot go
+    if (parts.empty() || denied(root, key)) return kAccessDenied;  // a root cannot go
     const std::string last = parts.back();
     parts.pop_back();
     Node* parent = &t.root(root);

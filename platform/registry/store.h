@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat::registry {
@@ -74,8 +75,15 @@ class Store {
     long subkeys(Root root, std::string_view key, std::vector<std::string>& names) const;
     long valueNames(Root root, std::string_view key, std::vector<std::string>& names) const;
 
+    // Makes a key and everything below it read-only for this object, as a
+    // profile the user may not write: changes there return kAccessDenied.
+    void denyWrites(Root root, std::string_view key);
+
   private:
+    bool denied(Root root, std::string_view key) const;
+
     std::string path_;
+    std::vector<std::pair<Root, std::string>> denied_;
 };
 
 // The process's store (follows the environment).

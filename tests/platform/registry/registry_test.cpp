@@ -155,6 +155,20 @@ TEST_F(Registry, SubkeysOfTheUsersRootInOrder) {
               (std::vector<std::string>{".DEFAULT", "S-1-5-18", "s-1-5-21-A", "S-1-5-21-b"}));
 }
 
+TEST_F(Registry, WriteProtectedProfileRefusesChangesOnly) {
+    Store st;
+    ASSERT_EQ(st.createKey(Root::Users, "S-1-5-18\\Software"), kSuccess);
+    st.denyWrites(Root::Users, "s-1-5-18");
+    registr2 reg(st);
+    EXPECT_EQ(reg.OpenKey("S-1-5-18\\Software", registr2::HKEY_USERS, true),
+              kSuccess);  // exists: opened
+    EXPECT_EQ(reg.SetKeyValue("x", "1"), kAccessDenied);
+    EXPECT_EQ(reg.OpenKey("S-1-5-18\\Software\\ODBC", registr2::HKEY_USERS, true), kAccessDenied);
+    EXPECT_EQ(reg.OpenKey("S-1-5-21\\Software\\ODBC", registr2::HKEY_USERS, true), kSuccess);
+    EXPECT_EQ(st.deleteKey(Root::Users, "S-1-5-18\\Software"), kAccessDenied);
+    EXPECT_TRUE(st.keyExists(Root::Users, "S-1-5-18\\Software"));
+}
+
 TEST_F(Registry, DamagedStoreIsReportedAndNeverOverwritten) {
     fs::create_directories(fs::path(file).parent_path());
     const std::string damaged = "{\"HKEY_CURRENT_USER\": {\"name\": ";
