@@ -53,7 +53,8 @@ std::string fieldKey(const Cursor& c, int i) {
     }
 }
 
-// Default reader: FIELD, UPPER(term), DTOS(field), STR(field[,len[,dec]]), joined by "+".
+// Default reader: FIELD, UPPER(term), RTRIM/TRIM/LTRIM/ALLTRIM(term),
+// DTOS(field), STR(field[,len[,dec]]), joined by "+".
 KeyFunction defaultTerm(const Cursor& c, std::string_view term, std::string_view whole) {
     std::string t = upper(trim(term));
     auto syntax = [&] {
@@ -66,6 +67,18 @@ KeyFunction defaultTerm(const Cursor& c, std::string_view term, std::string_view
     if (t.rfind("UPPER(", 0) == 0) {
         KeyFunction f = defaultTerm(c, inner(6), whole);
         return [f](const Cursor& cur) { return upper(f(cur)); };
+    }
+    for (const char* fn : {"RTRIM(", "TRIM(", "ALLTRIM(", "LTRIM("}) {
+        std::string f(fn);
+        if (t.rfind(f, 0) != 0) continue;
+        KeyFunction g = defaultTerm(c, inner(f.size()), whole);
+        bool left = f == "ALLTRIM(" || f == "LTRIM(", right = f != "LTRIM(";
+        return [g, left, right](const Cursor& cur) {
+            std::string v = g(cur);
+            if (right) v.erase(v.find_last_not_of(' ') + 1);
+            if (left) v.erase(0, std::min(v.size(), v.find_first_not_of(' ')));
+            return v;
+        };
     }
     if (t.rfind("DTOS(", 0) == 0) {
         int i = c.fieldIndex(trim(inner(5)));

@@ -18,7 +18,7 @@ namespace zd {
 // Key of the current record for one index expression.
 using KeyFunction = std::function<std::string(const xbase::Cursor&)>;
 // Reads an index key expression over a cursor's fields. The default reads
-// field names joined by "+", with UPPER(), DTOS() and STR(); anything else
+// field names joined by "+", with UPPER(), the TRIM family, DTOS() and STR(); anything else
 // throws xbase::Error (kFunctionSyntax).
 using KeyCompiler = std::function<KeyFunction(const xbase::Cursor&, std::string_view expression)>;
 void setKeyCompiler(KeyCompiler compiler);  // empty: the default

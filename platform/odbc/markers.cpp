@@ -29,11 +29,11 @@ size_t skipQuoted(std::string_view s, size_t i, char close) {
     return s.size();
 }
 
-}  // namespace
-
-MarkedText rewriteMarkers(std::string_view s) {
-    MarkedText out;
-    out.text.reserve(s.size());
+// Copies s to out, calling onMarker for each named marker instead of
+// copying it.
+template <class OnMarker>
+void scan(std::string_view s, std::string& text, OnMarker onMarker) {
+    text.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
         char c = s[i];
@@ -55,19 +55,35 @@ MarkedText rewriteMarkers(std::string_view s) {
                 ++j;
                 while (j < s.size() && identChar(s[j])) ++j;
             }
-            out.names.emplace_back(s.substr(i + 1, j - i - 1));
-            out.text += '?';
+            onMarker(s.substr(i + 1, j - i - 1));
             i = j;
             continue;
         } else {
-            out.text += c;
+            text += c;
             ++i;
             continue;
         }
-        out.text.append(s.substr(i, end - i));
+        text.append(s.substr(i, end - i));
         i = end;
     }
+}
+
+}  // namespace
+
+MarkedText rewriteMarkers(std::string_view s) {
+    MarkedText out;
+    scan(s, out.text, [&](std::string_view name) {
+        out.names.emplace_back(name);
+        out.text += '?';
+    });
     return out;
+}
+
+std::string substituteMarkers(std::string_view s,
+                              const std::function<std::string(std::string_view name)>& literal) {
+    std::string text;
+    scan(s, text, [&](std::string_view name) { text += literal(name); });
+    return text;
 }
 
 BoundText bindMarkers(std::string_view statement, const Resolver& resolve) {

@@ -21,6 +21,11 @@ struct MarkedText {
 
 MarkedText rewriteMarkers(std::string_view statement);
 
+// The statement with each named marker replaced by what literal gives for
+// its name (for logs that show the values a statement was run with).
+std::string substituteMarkers(std::string_view statement,
+                              const std::function<std::string(std::string_view name)>& literal);
+
 // Value of a named marker; nullopt when the name is unknown.
 using Resolver = std::function<std::optional<xbase::Value>(std::string_view name)>;
 

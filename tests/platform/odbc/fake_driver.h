@@ -50,7 +50,8 @@ class FakeDriver : public plat::odbc::Driver {
     bool refuseConnections = false;
     std::vector<std::string> connectionStrings;
     std::vector<Executed> executed;
-    std::deque<FakeOutcome> script;  // empty: every statement succeeds without rows
+    std::deque<FakeOutcome> script;  // when empty, `otherwise` answers
+    FakeOutcome otherwise;           // default: success without rows
     int openSessions = 0;
     std::function<void()> onExecute;  // e.g. to let a test clock run
 
@@ -80,7 +81,7 @@ class FakeDriver : public plat::odbc::Driver {
                                        const std::vector<xbase::Value>& params) override {
             d_.executed.push_back({text, params});
             if (d_.onExecute) d_.onExecute();
-            FakeOutcome o;
+            FakeOutcome o = d_.otherwise;
             if (!d_.script.empty()) {
                 o = std::move(d_.script.front());
                 d_.script.pop_front();
