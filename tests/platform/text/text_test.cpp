@@ -51,7 +51,7 @@ TEST(Cp1252, LiteralHelperConvertsOnceAndKeepsTheText) {
     EXPECT_EQ(cp("Adhérent à Noël"), "Adh\xE9rent \xE0 No\xEBl");
 }
 
-TEST(Case, AccentedLettersFollowTheCodePage) {
+TEST(Cp1252Case, AccentedLettersFollowTheCodePage) {
     struct Case {
         const char* lower;
         const char* upper;
@@ -69,7 +69,7 @@ TEST(Case, AccentedLettersFollowTheCodePage) {
     }
 }
 
-TEST(Case, CompareIgnoresCaseOfAccentedNames) {
+TEST(Cp1252Case, CompareIgnoresCaseOfAccentedNames) {
     EXPECT_TRUE(equalsNoCase(cp("Adhérent"), cp("ADHÉRENT")));
     EXPECT_TRUE(equalsNoCase(cp("données"), cp("DonnÉes")));
     EXPECT_FALSE(equalsNoCase(cp("donnees"), cp("données")));
