@@ -465,18 +465,43 @@ void blankRecord(const TableLayout& L, uint8_t* rec) {
 // Right-aligned decimal text of v in width bytes. When the decimals do not
 // fit they are dropped one by one (the run-time does the same); false when
 // the integer part itself is too wide.
+// Decimal text of r / 10^d for an integral r below 2^53: exact, no printf.
+int integerText(double r, int d, char* buf) {
+    bool neg = r < 0;
+    uint64_t u = static_cast<uint64_t>(neg ? -r : r);
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (n < d + 1) digits[n++] = '0';
+    int k = 0;
+    if (neg && std::strspn(digits, "0") < size_t(n)) buf[k++] = '-';
+    for (int i = n - 1; i >= d; --i) buf[k++] = digits[i];
+    if (d > 0) {
+        buf[k++] = '.';
+        for (int i = d - 1; i >= 0; --i) buf[k++] = digits[i];
+    }
+    return k;
+}
+
 bool formatNumber(double v, int width, int decimals, char* out) {
     if (!std::isfinite(v)) return false;
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                                    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
     char buf[400];
-    for (int d = std::max(decimals, 0); d >= 0; --d) {
-        double scale = std::pow(10.0, d);
+    for (int d = std::clamp(decimals, 0, 20); d >= 0; --d) {
+        double scale = kPow10[d];
         double scaled = v * scale;
         // Half away from zero, with a nudge for binary fractions like 2.675.
         double r = std::round(scaled + std::copysign(std::fabs(scaled) * 1e-14, scaled));
-        int n = std::snprintf(buf, sizeof buf, "%.*f", d, r / scale);
-        if (n > 0 && std::strcmp(buf, "-0") == 0) n = std::snprintf(buf, sizeof buf, "0");
-        if (n > 0 && buf[0] == '-' && std::strspn(buf + 1, "0.") == size_t(n - 1))
-            n = std::snprintf(buf, sizeof buf, "%.*f", d, 0.0);
+        int n;
+        if (std::fabs(r) < 9e15) {
+            n = integerText(r, d, buf);
+        } else {
+            n = std::snprintf(buf, sizeof buf, "%.*f", d, r / scale);
+        }
         if (n > 0 && n <= width) {
             std::memset(out, ' ', size_t(width - n));
             std::memcpy(out + width - n, buf, size_t(n));
