@@ -97,6 +97,17 @@ struct Globals {
     std::string grepprofile;
     std::string iniprofile;
     std::string ggrepuser;
+    // Set only by a hosting management product: its data and dossier
+    // folders, hosted mode, current user and the access-rights folder.
+    std::string grepquilvana;
+    std::string grepdossier;
+    std::string gModeHeberge;
+    long long giNumUtil = 0;
+    std::string gdern_gest;
+    std::string grepacces;
+    // Host window size when the main window was initialised.
+    long long gHauteur = 0;
+    long long gLargeur = 0;
 
     // Application identity and options (psini).
     std::string gcapp = "Zelbor Diffusion";
