@@ -397,6 +397,23 @@ TEST_F(StartupTest, PtrsfrtStaysOpenAtEndOfTableForTheRun) {
     EXPECT_EQ(run(), zd::StartOutcome::Ran);
 }
 
+TEST_F(StartupTest, DamagedPtrsfrtGoesToGerreurAndOkGoesOn) {
+    zdtest::writeFile(start_ / "param.ini", "");
+    zdtest::writeFile(start_ / "DATA" / "ptrsfrt.dbf", "pas une table");
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    std::vector<std::string> b = shown();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].rfind("49|Information utilisateur|", 0), 0u) << b[0];
+    EXPECT_FALSE(zd::globals().glannexiste);
+    EXPECT_TRUE(traced("psini"));
+    EXPECT_TRUE(traced("main"));
+    std::string log = zdtest::readAll(start_ / "error.log");
+    EXPECT_NE(log.find("\r\nptrsfrt\r\nEnchainement:/braluweb/ptrsfrt/gerreur\r\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(StartupTest, DevelopmentModeLeavesKeysHostAndHandlerAlone) {
     zdtest::writeInstallation(start_);
     env_.argument = "dev";
