@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "platform/xbase/dbfformat.h"
 #include "platform/xbase/error.h"
@@ -733,4 +734,56 @@ TEST_F(TableTest, AddFieldThatNeedsTheFoxProLayoutConvertsMemoPointers) {
         EXPECT_FALSE(r->get("MAYBE").isNull());
     }
     EXPECT_EQ(i, 3);
+}
+
+// Seeded random damage to the header, the field list and the memo file:
+// every outcome is a typed error or a readable table, never a crash.
+TEST_F(TableTest, RandomDamageNeverCrashes) {
+    std::string good = dir.file("fuzz.dbf");
+    Table::create(
+        good,
+        {fd("NAME", Type::Character, 5), fd("N", Type::Numeric, 6, 2), fd("D", Type::Date),
+         fd("M", Type::Memo), fd("I", Type::Integer), fd("X", Type::Character, 3, 0, true)},
+        CreateOptions{0x30, 0x03, 64});
+    {
+        auto t = Table::open(good, true);
+        for (int i = 0; i < 4; ++i)
+            t->appendRecord({Value::text("n" + std::to_string(i)), Value::number(i),
+                             Value::dateYmd(2020, 1, i + 1),
+                             Value::text(std::string(size_t(100 * i), 'm'), true), Value::number(i),
+                             Value::null()});
+    }
+    const std::string dbfBytes = slurp(good), memoBytes = slurp(dir.file("fuzz.fpt"));
+    std::mt19937 rng(1234);
+    int opened = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string b = dbfBytes, m = memoBytes;
+        int hits = 1 + int(rng() % 4);
+        for (int k = 0; k < hits; ++k) {
+            if (rng() % 4 == 0)
+                m[rng() % m.size()] = char(rng());
+            else
+                b[rng() % 400 % b.size()] = char(rng());
+        }
+        if (rng() % 10 == 0) b.resize(rng() % b.size());
+        std::string p = dir.file("f.dbf");
+        spit(p, b);
+        spit(dir.file("f.fpt"), m);
+        try {
+            auto t = Table::open(p);
+            ++opened;
+            settings().deleted = false;
+            for (t->goTop(); !t->eof(); t->skip())
+                for (size_t f = 0; f < t->fields().size(); ++f) {
+                    try {
+                        t->get(int(f));
+                    } catch (const Error&) {
+                    }
+                }
+            settings().deleted = true;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.number() == kNotATable || e.number() == kMemoFileMissing) << e.what();
+        }
+    }
+    EXPECT_GT(opened, 0);
 }
