@@ -14,6 +14,7 @@
 #include "platform/xbase/expr.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/settings.h"
+#include "platform/xbase/table.h"
 
 namespace xbase {
 
@@ -119,8 +120,15 @@ struct TagOrder {
     std::string compute(Cursor& c) const { return encodeKey(def.keyType, def.keyLength, key(c)); }
     bool member(Cursor& c) const { return !cond || cond(c); }
 
+    // Last entry reached by a walk: the next step starts there without a
+    // search. Any change to the order drops it.
+    using It = std::set<uint32_t, Cmp>::const_iterator;
+    mutable It hint;
+    mutable bool hintValid = false;
+
     // Puts record r under key k (or out of the order).
     void set(uint32_t r, const std::string& k, bool m) {
+        hintValid = false;
         if (in[r - 1]) order.erase(r);
         std::memcpy(keys.data() + size_t(r - 1) * kl(), k.data(), kl());
         in[r - 1] = m ? 1 : 0;
@@ -130,6 +138,7 @@ struct TagOrder {
     // Every record evaluated again; the order built from one sort.
     void build(Cursor& c) {
         ++gTagBuilds;
+        hintValid = false;
         KeepPosition keep(c);
         const int64_t n = c.recordCount();
         order.clear();
@@ -154,6 +163,7 @@ struct TagOrder {
     // Keys as a file holds them; false when they cannot be the table's
     // (records out of range or twice, a tag without FOR missing records).
     bool load(const CdxTag& t, int64_t count) {
+        hintValid = false;
         order.clear();
         keys.clear();
         in.clear();
@@ -174,7 +184,6 @@ struct TagOrder {
     }
 
     // A unique tag shows only the first record (lowest number) of each key.
-    using It = std::set<uint32_t, Cmp>::const_iterator;
     It groupStart(It it) const {
         while (it != order.begin()) {
             It p = std::prev(it);
@@ -183,30 +192,37 @@ struct TagOrder {
         }
         return it;
     }
+    int64_t reached(It it) const {
+        if (it == order.end()) return 0;
+        hint = it;
+        hintValid = true;
+        return *it;
+    }
     int64_t stepForward(It it) const {  // from a shown entry
         uint32_t from = *it;
         ++it;
         if (def.unique)
             while (it != order.end() && sameKey(*it, from)) ++it;
-        return it == order.end() ? 0 : *it;
+        return reached(it);
     }
     int64_t stepBack(It it) const {  // from a shown entry
         if (it == order.begin()) return 0;
         --it;
         if (def.unique) it = groupStart(it);
-        return *it;
+        return reached(it);
     }
-    // Where record r is, or where it would be when not in the order.
+    // The entry of record r; end() when it is not in the order.
     It locate(uint32_t r) const {
         if (r < 1 || r > in.size() || !in[r - 1]) return order.end();
+        if (hintValid && *hint == r) return hint;
         return order.find(r);
     }
 
-    int64_t firstAsc() const { return order.empty() ? 0 : *order.begin(); }
+    int64_t firstAsc() const { return reached(order.begin()); }
     int64_t lastAsc() const {
         if (order.empty()) return 0;
         It it = std::prev(order.end());
-        return def.unique ? *groupStart(it) : *it;
+        return reached(def.unique ? groupStart(it) : it);
     }
     int64_t nextAsc(uint32_t r) const {
         It it = locate(r);
@@ -261,6 +277,24 @@ struct FileState {
 };
 
 namespace {
+
+FileState statFile(const std::string& path, bool table);
+
+// The table's own stamp when it is one (no extra open), else the file's.
+FileState stateOf(Cursor& c, const std::string& path) {
+    if (auto* t = dynamic_cast<Table*>(&c)) {
+        FileStamp st = t->stamp();
+        FileState s;
+        s.exists = true;
+        s.device = st.device;
+        s.inode = st.inode;
+        s.size = st.size;
+        s.mtimeNs = st.mtimeNs;
+        s.records = st.recordCount;
+        return s;
+    }
+    return statFile(path, true);
+}
 
 FileState statFile(const std::string& path, bool table) {
     FileState s;
@@ -477,7 +511,8 @@ Indexes::Indexes(Cursor& c, std::shared_ptr<TagSet> set) : cursor_(c), set_(std:
 Indexes::~Indexes() {
     cursor_.removeListener(this);
     if (cursor_.ordering() == this) cursor_.setOrdering(nullptr);
-    if (--set_->open == 0 && !set_->dbfPath.empty()) {
+    // Unchanged: the cache already holds the stamps it was opened with.
+    if (--set_->open == 0 && !set_->dbfPath.empty() && set_->dirty) {
         try {
             if (set_->dirty) writeSet(*set_);
             remember(set_);
@@ -496,7 +531,7 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         alias = name.substr(0, dot == std::string::npos || dot == 0 ? name.size() : dot);
     }
     alias = upper(alias);
-    FileState dbf = statFile(dbfHostPath, true);
+    FileState dbf = stateOf(table, dbfHostPath);
     std::shared_ptr<TagSet> set;
     auto& c = cache();
     for (auto it = c.begin(); it != c.end(); ++it) {
@@ -587,6 +622,7 @@ bool Indexes::descending() const {
 // ---------------------------------------------------------------- walks
 
 int64_t Indexes::first() {
+    if (seekStart_) return seekStart_;
     if (!active_) return cursor_.recordCount() > 0 ? 1 : 0;
     return descending() ? active_->lastAsc() : active_->firstAsc();
 }
@@ -636,12 +672,12 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     int64_t cand = 0;
     if (!descending()) {
         auto it = tooLong ? t.order.upper_bound(p) : t.order.lower_bound(p);
-        if (it != t.order.end()) cand = t.def.unique ? *t.groupStart(it) : *it;
+        if (it != t.order.end()) cand = t.reached(t.def.unique ? t.groupStart(it) : it);
     } else {
         auto it = t.order.upper_bound(p);
         if (it != t.order.begin()) {
             --it;
-            cand = t.def.unique ? *t.groupStart(it) : *it;
+            cand = t.reached(t.def.unique ? t.groupStart(it) : it);
         }
     }
     if (cand == 0) {
@@ -649,14 +685,18 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
         return false;
     }
     // Land on the first visible record from the candidate on, through the
-    // cursor's own rules for deleted records and the filter.
-    int64_t before = prev(cand);
-    if (before > 0) {
-        cursor_.position(before);
-        cursor_.skip(1);
-    } else {
+    // cursor's own rules for deleted records and the filter: a top of file
+    // whose first record is the candidate.
+    // From end of file the cursor would judge the filter on blank fields.
+    if (cursor_.eof()) cursor_.position(cand);
+    seekStart_ = cand;
+    try {
         cursor_.goTop();
+    } catch (...) {
+        seekStart_ = 0;
+        throw;
     }
+    seekStart_ = 0;
     bool match = false;
     if (!cursor_.eof() && canMatch) {
         uint32_t r = uint32_t(cursor_.recno());

@@ -111,6 +111,7 @@ class Indexes : public Ordering, public RecordListener {
     std::shared_ptr<TagOrder> active_;
     std::optional<bool> direction_;
     bool found_ = false;
+    int64_t seekStart_ = 0;  // during a seek: where the walk starts
 };
 
 // Tag orders kept for files that are not open (and reuses of open ones).

@@ -1,0 +1,131 @@
+// Index costs: building a tag on a large table, random seeks, and the
+// close-reopen-seek cycle of the intake and the preparation, which the tag
+// cache must bring down to the price of a seek.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "platform/xbase/index.h"
+#include "platform/xbase/table.h"
+
+using namespace xbase;
+
+namespace {
+
+struct BenchDir {
+    std::string path;
+    BenchDir() {
+        char t[] = "/tmp/zdbenchixXXXXXX";
+        path = ::mkdtemp(t);
+    }
+    ~BenchDir() { std::filesystem::remove_all(path); }
+};
+
+BenchDir& dir() {
+    static BenchDir d;
+    return d;
+}
+
+std::string code(int64_t i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%09lld", static_cast<long long>((i * 7919) % 1000003));
+    return buf;
+}
+
+// A table of n rows: CODE C(10) in scrambled order, LIBELLE C(30).
+std::string makeTable(const std::string& name, int64_t n) {
+    std::string path = dir().path + "/" + name + ".dbf";
+    Table::create(path, {{"CODE", Type::Character, 10}, {"LIBELLE", Type::Character, 30}});
+    auto t = Table::open(path, true);
+    for (int64_t i = 0; i < n; ++i)
+        t->appendRecord({Value::text(code(i)), Value::text("Appartement " + code(i))});
+    return path;
+}
+
+const std::string& bigTable() {
+    static std::string p = makeTable("big", 1000000);
+    return p;
+}
+
+void BM_BuildTag_1M(benchmark::State& state) {
+    const std::string& path = bigTable();
+    auto t = Table::open(path, true);
+    auto ix = Indexes::openStructural(*t, path);
+    for (auto _ : state) ix->createTag(TagSpec{"CODE", "code", "", false, false});
+    state.counters["rows"] = double(t->recordCount());
+}
+BENCHMARK(BM_BuildTag_1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RandomSeeks_100k_On_1M(benchmark::State& state) {
+    const std::string& path = bigTable();
+    auto t = Table::open(path, true);
+    auto ix = Indexes::openStructural(*t, path);
+    ix->setOrder("code");
+    std::mt19937_64 rng(42);
+    std::uniform_int_distribution<int64_t> pick(0, 999999);
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100000; ++i) hits += ix->seek(Value::text(code(pick(rng))));
+    }
+    if (hits != 100000 * int64_t(state.iterations())) state.SkipWithError("a seek missed");
+    state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+}
+BENCHMARK(BM_RandomSeeks_100k_On_1M)->Unit(benchmark::kMillisecond);
+
+const std::string& mediumTable() {
+    static std::string p = [] {
+        std::string path = makeTable("medium", 100000);
+        auto t = Table::open(path, true);
+        auto ix = Indexes::openStructural(*t, path);
+        ix->createTag(TagSpec{"CODE", "code", "", false, false});
+        return path;
+    }();
+    return p;
+}
+
+// 10,000 seeks on an open 100,000-row table: the yardstick.
+void BM_Seeks_10k_On_100k(benchmark::State& state) {
+    const std::string& path = mediumTable();
+    auto t = Table::open(path);
+    auto ix = Indexes::openStructural(*t, path);
+    ix->setOrder("code");
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int64_t> pick(0, 99999);
+    for (auto _ : state)
+        for (int i = 0; i < 10000; ++i)
+            benchmark::DoNotOptimize(ix->seek(Value::text(code(pick(rng)))));
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_Seeks_10k_On_100k)->Unit(benchmark::kMillisecond);
+
+// 10,000 cycles of open, set order, seek, close on the same table.
+void BM_ReopenSeek_10k_On_100k(benchmark::State& state) {
+    const std::string& path = mediumTable();
+    {  // first open reads the file; the cycles below find the cache
+        auto t = Table::open(path);
+        auto ix = Indexes::openStructural(*t, path);
+    }
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int64_t> pick(0, 99999);
+    uint64_t builds = indexTagBuilds();
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            auto t = Table::open(path);
+            auto ix = Indexes::openStructural(*t, path);
+            ix->setOrder("code");
+            benchmark::DoNotOptimize(ix->seek(Value::text(code(pick(rng)))));
+            ix.reset();
+            t->close();
+        }
+    }
+    if (indexTagBuilds() != builds) state.SkipWithError("a reopen rebuilt a tag");
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_ReopenSeek_10k_On_100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
