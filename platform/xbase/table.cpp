@@ -1228,8 +1228,18 @@ void Table::close() {
 }
 
 template <class Fill>
-void Table::rewrite(const std::shared_ptr<const TableLayout>& L, bool freshMemo, Fill fill) {
+void Table::rewrite(const std::shared_ptr<const TableLayout>& given, bool freshMemo, Fill fill) {
     ensureOpen();
+    // The flags byte as it is on disk now: the index layer sets the
+    // structural-index bit there itself.
+    std::shared_ptr<const TableLayout> L = given;
+    uint8_t onDisk = 0;
+    if (file_->dbf.readAt(&onDisk, 1, dbf::Header::kTableFlags) == 1) {
+        auto copy = std::make_shared<TableLayout>(*given);
+        copy->flags = uint8_t((onDisk & ~dbf::kFlagMemo) | (given->flags & dbf::kFlagMemo));
+        copy->header[dbf::Header::kTableFlags] = copy->flags;
+        L = copy;
+    }
     if (!file_->exclusive)
         throw Error(kExclusiveRequired, "File must be opened exclusively.", file_->path);
     if (file_->readOnly)

@@ -286,6 +286,12 @@ TEST_F(TableTest, PackZapAndAddFieldKeepVersionCodePageAndBlockSize) {
         spit(path, b);
     }
     auto t = Table::open(path, true);
+    {
+        // The index layer marks the structural index in the open file.
+        File f = File::open(path, O_RDWR);
+        uint8_t flags = 0x03;
+        f.writeAt(&flags, 1, 28);
+    }
     for (int i = 1; i <= 4; ++i)
         t->appendRecord({Value::text("r" + std::to_string(i)),
                          Value::text(std::string(size_t(40 * i), char('a' + i)), true)});
@@ -316,6 +322,8 @@ TEST_F(TableTest, PackZapAndAddFieldKeepVersionCodePageAndBlockSize) {
     std::string b = slurp(path);
     EXPECT_EQ(uint8_t(b[0]), 0x30);
     EXPECT_EQ(uint8_t(b[29]), 0x57);
+    EXPECT_EQ(uint8_t(b[28]), 0x03)
+        << "memo flag and the structural-index flag set on disk by the index layer";
     EXPECT_EQ(b.substr(b.size() - 1 - 263, backlink.size()), backlink) << "database backlink kept";
     std::string memo = slurp(dir.file("keep.fpt"));
     EXPECT_EQ(dbf::be16(reinterpret_cast<const uint8_t*>(memo.data()) + 6), 32);
