@@ -32,7 +32,9 @@ struct FileStamp {
 FileStamp fileStamp(std::string_view path);
 
 struct CreateOptions {
-    // 0: 0x03 when no field needs more, else 0x30 (Visual FoxPro).
+    // 0: 0x03 for plain C/N/F/D/L fields, else 0x30 (Visual FoxPro). A
+    // memo field in a 0x03 table makes it 0xF5 (FoxPro with .fpt); null
+    // flags or I/Y/B/T fields make any dBase layout 0x30.
     uint8_t version = 0;
     uint8_t codePage = 0x03;  // Windows 1252
     uint16_t memoBlockSize = 64;
