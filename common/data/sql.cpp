@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include "platform/ui/boxes.h"
 #include "platform/ui/cp1252.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
 
 namespace zd {
 
@@ -418,14 +422,25 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
               fList = cat->fieldIndex("LISTECHAMP");
     if (fTable >= 0 && fTag >= 0 && fList >= 0) {
         const int64_t catKeep = cat->eof() ? 0 : cat->recno();
-        for (int64_t r = 1; r <= cat->recordCount() && !found; ++r) {
-            cat->position(r);
-            if (cat->deleted()) continue;
-            std::string k = xbase::padRight(upper(cat->get(fTable).str()), 30) +
-                            xbase::padRight(upper(cat->get(fTag).str()), 20);
-            if (k == wanted) {
+        if (cs.hasTag("xGroutab", "NomIndex")) {
+            // One keyed lookup on the catalogue's own order.
+            const std::string savedOrder = cs.order("xGroutab");
+            cs.setOrder("xGroutab", "NomIndex");
+            if (xbase::seek(Value::text(wanted), "xGroutab", false)) {
                 found = true;
                 expression = upper(trim(cat->get(fList).str()));
+            }
+            cs.setOrder("xGroutab", savedOrder);
+        } else {
+            for (int64_t r = 1; r <= cat->recordCount() && !found; ++r) {
+                cat->position(r);
+                if (cat->deleted()) continue;
+                std::string k = xbase::padRight(upper(cat->get(fTable).str()), 30) +
+                                xbase::padRight(upper(cat->get(fTag).str()), 20);
+                if (k == wanted) {
+                    found = true;
+                    expression = upper(trim(cat->get(fList).str()));
+                }
             }
         }
         cat->position(catKeep);
@@ -540,11 +555,24 @@ void sql::sqlcopystru(std::string_view serverTable, std::string_view localFile,
     if (!src) throw xbase::Error(xbase::kAliasNotFound, "Alias 'CURTABLEACOPIER' is not found.");
     std::vector<xbase::FieldDef> fields = src->fields();
     sqlCursors().close("curTableACopier");
-    auto& create = sqlEnvironment().createTable;
-    if (!create)
-        throw xbase::Error(xbase::kFileNotFound,
-                           "No table engine to create " + std::string(localFile));
-    sqlCursors().open(alias, create(std::string(localFile), fields));
+    // A free table keeps ten characters of a name, as the run-time's copy does.
+    std::vector<std::string> taken;
+    for (auto& f : fields) {
+        std::string n = upper(f.name).substr(0, 10);
+        for (int k = 1; std::find(taken.begin(), taken.end(), n) != taken.end(); ++k) {
+            std::string digits = std::to_string(k);
+            n = upper(f.name).substr(0, 10 - digits.size()) + digits;
+        }
+        taken.push_back(n);
+        f.name = n;
+    }
+    xbase::Table::create(localFile, fields);
+    xbase::UseOptions use;
+    use.alias = trim(alias);
+    use.exclusive = true;
+    use.area = xbase::kFreeArea;
+    use.select = true;
+    xbase::workAreas().use(localFile, use);
     if (withTags) sqlstruwithcdx(alias, serverTable);
     sqlCursors().select(alias);
     sqlCursors().find(alias)->goTop();

@@ -34,11 +34,6 @@ struct SqlEnvironment {
     std::function<double()> monotonicSeconds;  // durations
     // Host path of a folder given in Windows form (the decoder folder).
     std::function<std::string(const std::string&)> hostPath;
-    // Creates a local table file with these fields and opens it exclusively
-    // (the structure copy); the table engine provides it.
-    std::function<std::unique_ptr<xbase::Cursor>(const std::string& path,
-                                                 const std::vector<xbase::FieldDef>& fields)>
-        createTable;
     // Outer part of the call chain (the application's own levels).
     std::function<std::vector<std::string>()> callChain;
 };

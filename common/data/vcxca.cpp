@@ -1,6 +1,6 @@
 #include "common/data/vcxca.h"
 
-#include "platform/odbc/rowcursor.h"
+#include "platform/xbase/memcursor.h"
 
 namespace zd {
 
@@ -13,15 +13,16 @@ bool vcxca::CursorFill() {
         if (filled) {
             // The rows fetched so far, up to the limit, become the adapter's cursor.
             xbase::Cursor& src = *sqlCursors().find(name);
-            auto dst = std::make_unique<plat::odbc::RowCursor>(src.fields());
+            std::vector<std::vector<xbase::Value>> rows;
             int64_t n = 0;
             for (src.goTop(); !src.eof() && (MaxRecords < 0 || n < MaxRecords); src.skip(), ++n) {
                 std::vector<xbase::Value> row;
                 row.reserve(src.fields().size());
                 for (size_t i = 0; i < src.fields().size(); ++i)
                     row.push_back(src.get(static_cast<int>(i)));
-                dst->addRow(std::move(row));
+                rows.push_back(std::move(row));
             }
+            auto dst = std::make_unique<xbase::MemCursor>(src.fields(), std::move(rows));
             sqlCursors().close(name);
             sqlCursors().open(Alias, std::move(dst));
         }

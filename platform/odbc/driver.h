@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/odbc/rowcursor.h"
+#include "platform/xbase/memcursor.h"
 #include "platform/xbase/value.h"
 
 namespace plat::odbc {
@@ -22,10 +22,10 @@ struct Diagnostic {
 
 struct ExecResult {
     bool ok = false;
-    std::vector<Diagnostic> diagnostics;  // the first is the main error
-    int resultSets = 0;                   // result sets the statement produced
-    std::unique_ptr<RowCursor> cursor;    // the first result set, when any
-    int64_t rowsAffected = -1;            // of the last statement without rows
+    std::vector<Diagnostic> diagnostics;       // the first is the main error
+    int resultSets = 0;                        // result sets the statement produced
+    std::unique_ptr<xbase::MemCursor> cursor;  // the first result set, when any
+    int64_t rowsAffected = -1;                 // of the last statement without rows
 };
 
 class Session {

@@ -491,7 +491,7 @@ ExecResult Connection::execute(const std::string& text, const std::vector<Value>
                 std::vector<FieldDef> defs;
                 defs.reserve(cols.size());
                 for (const auto& c : cols) defs.push_back(c.def);
-                auto cur = std::make_unique<RowCursor>(std::move(defs));
+                std::vector<std::vector<Value>> rows;
                 for (;;) {
                     SQLRETURN f = SQLFetch(st);
                     if (f == SQL_NO_DATA) break;
@@ -503,9 +503,9 @@ ExecResult Connection::execute(const std::string& text, const std::vector<Value>
                         row.push_back(readValue(st, static_cast<SQLUSMALLINT>(i + 1), cols[i], g));
                         if (!SQL_SUCCEEDED(g)) return fail(st, std::move(r));
                     }
-                    cur->addRow(std::move(row));
+                    rows.push_back(std::move(row));
                 }
-                r.cursor = std::move(cur);
+                r.cursor = std::make_unique<xbase::MemCursor>(std::move(defs), std::move(rows));
             }
         } else {
             SQLLEN n = -1;

@@ -3,6 +3,7 @@
 #include "common/data/methodes.h"
 #include "platform/odbc/sql_fixture.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/memcursor.h"
 
 namespace {
 
@@ -175,14 +176,13 @@ TEST_F(MethodesBuilders, CachedFieldListSavesTheStructureQuery) {
 }
 
 TEST_F(MethodesBuilders, ScatterTimeToDateKeepsInsertAndUpdateStamps) {
-    zd::sqlCursors().open("rappba", std::make_unique<plat::odbc::RowCursor>(std::vector<FieldDef>{
+    zd::sqlCursors().open("rappba", std::make_unique<xbase::MemCursor>(std::vector<FieldDef>{
                                         {"PK_ID", Type::Integer, 4},
                                         {"DATEOP", Type::DateTime, 8},
                                         {"DATEINSERT", Type::DateTime, 8},
                                         {"DATEVAL", Type::DateTime, 8, 0, true},
                                         {"LIBELLE", Type::Character, 10}}));
-    zd::sqlCursors().open("other",
-                          std::make_unique<plat::odbc::RowCursor>(std::vector<FieldDef>{}));
+    zd::sqlCursors().open("other", std::make_unique<xbase::MemCursor>(std::vector<FieldDef>{}));
     const Value stamp = Value::dateTime(kMar4, 10 * 3600000);
     scope.set("dateop", stamp);
     scope.set("dateinsert", stamp);
@@ -194,7 +194,7 @@ TEST_F(MethodesBuilders, ScatterTimeToDateKeepsInsertAndUpdateStamps) {
     EXPECT_EQ(scope.variable("dateval")->type(), Type::Date);
     EXPECT_EQ(scope.variable("dateval")->julian(), 0);
     EXPECT_FALSE(scope.variable("dateval")->isNull());
-    EXPECT_EQ(zd::sqlCursors().currentName(), "rappba");
+    EXPECT_EQ(zd::sqlCursors().currentName(), "RAPPBA");
 
     auto& o = scope.object("loLigne");
     o.set("DATEOP", Value::dateTime(0, 0));

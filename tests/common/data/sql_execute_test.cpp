@@ -30,7 +30,7 @@ TEST_F(SqlExecute, ResultGoesIntoTheNamedCursorWhichBecomesCurrent) {
     auto* c = zd::sqlCursors().find("JOLOT");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->recordCount(), 2);
-    EXPECT_EQ(zd::sqlCursors().currentName(), "jolot");
+    EXPECT_EQ(zd::sqlCursors().currentName(), "JOLOT");
     // Own connection: opened with the settings, closed afterwards.
     ASSERT_EQ(driver.connectionStrings.size(), 1u);
     EXPECT_EQ(driver.connectionStrings[0],

@@ -4,6 +4,7 @@
 #include "platform/decoder/decoder.h"
 #include "platform/odbc/sql_fixture.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/memcursor.h"
 #include "platform/xbase/settings.h"
 
 namespace {
@@ -24,25 +25,28 @@ class SqlServices : public testpeer::SqlFixture {
   protected:
     // The index catalogue as the products' jgroutab describes their tags.
     void loadCatalogue(std::vector<std::array<const char*, 3>> rows) {
-        auto c = std::make_unique<plat::odbc::RowCursor>(
-            std::vector<FieldDef>{{"GROUPE", Type::Character, 10},
-                                  {"NOMTABLE", Type::Character, 30},
-                                  {"TRI", Type::Character, 3},
-                                  {"NOMTAG", Type::Character, 20},
-                                  {"LISTECHAMP", Type::Character, 100}});
+        std::vector<std::vector<Value>> values;
         for (auto& r : rows)
-            c->addRow({Value::text(xbase::padRight("G", 10)),
-                       Value::text(xbase::padRight(r[0], 30)), Value::text("001"),
-                       Value::text(xbase::padRight(r[1], 20)),
-                       Value::text(xbase::padRight(r[2], 100))});
-        zd::sqlCursors().open("Xgroutab", std::move(c));
+            values.push_back({Value::text("G"), Value::text(r[0]), Value::text("001"),
+                              Value::text(r[1]), Value::text(r[2])});
+        zd::sqlCursors().open("Xgroutab",
+                              std::make_unique<xbase::MemCursor>(
+                                  std::vector<FieldDef>{{"GROUPE", Type::Character, 10},
+                                                        {"NOMTABLE", Type::Character, 30},
+                                                        {"TRI", Type::Character, 3},
+                                                        {"NOMTAG", Type::Character, 20},
+                                                        {"LISTECHAMP", Type::Character, 100}},
+                                  std::move(values)));
     }
     xbase::Cursor& openLots(const char* name) {
-        auto c = std::make_unique<plat::odbc::RowCursor>(std::vector<FieldDef>{
-            {"NO_LOT", Type::Character, 6}, {"LIBELLE", Type::Character, 10}});
+        std::vector<std::vector<Value>> values;
         for (auto [n, l] : {std::pair{"L3", "studio"}, {"L1", "maison"}, {"L2", "Appart"}})
-            c->addRow({Value::text(xbase::padRight(n, 6)), Value::text(xbase::padRight(l, 10))});
-        return zd::sqlCursors().open(name, std::move(c));
+            values.push_back({Value::text(n), Value::text(l)});
+        return zd::sqlCursors().open(name,
+                                     std::make_unique<xbase::MemCursor>(
+                                         std::vector<FieldDef>{{"NO_LOT", Type::Character, 6},
+                                                               {"LIBELLE", Type::Character, 10}},
+                                         std::move(values)));
     }
     static std::vector<std::string> walk(xbase::Cursor& c, const char* field) {
         std::vector<std::string> out;
@@ -100,26 +104,34 @@ TEST(SqlQuoteName, BracketsEachPartAndDoublesClosingBrackets) {
 }
 
 TEST_F(SqlServices, CopyStructureMakesTheLocalTableFromTheServerColumns) {
-    std::string createdPath;
-    std::vector<FieldDef> createdFields;
-    zd::sqlEnvironment().createTable = [&](const std::string& p, const std::vector<FieldDef>& f) {
-        createdPath = p;
-        createdFields = f;
-        return std::make_unique<plat::odbc::RowCursor>(f);
-    };
     zd::globals().gcsql = "O";
     loadCatalogue({{"jolot", "JOLOT", "no_lot"}, {"jolot", "LIB", "upper(libelle)"}});
-    driver.then(FakeOutcome::rowsOf(
-        {{"NO_LOT", Type::Character, 6}, {"LIBELLE", Type::Character, 10}}, {}));
-    s.sqlcopystru("jolot", "C:\\TEMP\\cpy.dbf", "cpy", true, true);
+    driver.then(FakeOutcome::rowsOf({{"NO_LOT", Type::Character, 6},
+                                     {"LIBELLE", Type::Character, 10},
+                                     {"DISPO", Type::DateTime, 8},
+                                     {"TIMESTAMP_COLUMN", Type::Memo, 0},
+                                     {"TIMESTAMP_COLUMN2", Type::Character, 4}},
+                                    {}));
+    const std::string file = (dir / "cpy.dbf").string();
+    s.sqlcopystru("jolot", file, "cpy", true, true);
     EXPECT_EQ(driver.executed[0].text, "Select * From [jolot] where 1 = 0");
-    EXPECT_EQ(createdPath, "C:\\TEMP\\cpy.dbf");
-    ASSERT_EQ(createdFields.size(), 2u);
-    EXPECT_EQ(createdFields[1].name, "LIBELLE");
-    EXPECT_EQ(zd::sqlCursors().currentName(), "cpy");
+    EXPECT_EQ(zd::sqlCursors().currentName(), "CPY");
     EXPECT_FALSE(zd::sqlCursors().used("curTableACopier"));
+    xbase::Cursor* c = zd::sqlCursors().find("cpy");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->recordCount(), 0);
     EXPECT_EQ(zd::sqlCursors().tags("cpy"), (std::vector<std::string>{"JOLOT", "LIB"}));
     EXPECT_EQ(zd::sqlCursors().order("cpy"), "LIB");
+    zd::sqlCursors().close("cpy");
+    // Another program reads the fields of the table we wrote.
+    std::string cmd = "/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + file +
+                      "'); print(','.join(f.name + ':' + f.type for f in t.fields))\"";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512] = {};
+    size_t n = fread(buf, 1, sizeof buf - 1, p);
+    ASSERT_EQ(pclose(p), 0) << "python3-dbfread is needed";
+    EXPECT_EQ(std::string(buf, n), "NO_LOT:C,LIBELLE:C,DISPO:T,TIMESTAMP_:M,TIMESTAMP1:C\n");
 }
 
 TEST_F(SqlServices, OrderBuildsAMissingTagFromTheCatalogue) {
@@ -133,11 +145,11 @@ TEST_F(SqlServices, OrderBuildsAMissingTagFromTheCatalogue) {
     ASSERT_TRUE(c.eof());
     zd::sqlCursors().select("Xgroutab");
     s.sqlorder("jolot", "nolot", true);
-    EXPECT_EQ(zd::sqlCursors().currentName(), "jolot");
+    EXPECT_EQ(zd::sqlCursors().currentName(), "JOLOT");
     EXPECT_EQ(zd::sqlCursors().order("jolot"), "NOLOT");
     EXPECT_EQ(zd::sqlCursors().tagExpression("jolot", "NOLOT"), "NO_LOT");
     EXPECT_FALSE(c.eof());
-    EXPECT_EQ(c.recno(), 1);  // back on the first row
+    EXPECT_EQ(xbase::trimRight(c.get("no_lot").str()), "L1");  // back on the first row
     EXPECT_EQ(walk(c, "no_lot"), (std::vector<std::string>{"L1", "L2", "L3"}));
 
     // A tag named after another table of the catalogue.
@@ -172,7 +184,7 @@ TEST_F(SqlServices, OrderWithATagTheCatalogueLacksAsksThenGoesOnWithoutOrder) {
     EXPECT_EQ(shown[0].icon, plat::ui::Icon::Question);
     EXPECT_EQ(shown[0].defaultButton, plat::ui::DefaultButton::Second);
     EXPECT_EQ(zd::sqlCursors().order("jolot"), "");
-    EXPECT_EQ(zd::sqlCursors().currentName(), "jolot");
+    EXPECT_EQ(zd::sqlCursors().currentName(), "JOLOT");
 }
 
 TEST_F(SqlServices, OrderWithoutCatalogueLeavesTheCursorUnorderedSilently) {

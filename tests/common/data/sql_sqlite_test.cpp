@@ -107,7 +107,7 @@ TEST_F(SqlOverSqlite, IntakeReadsTheLotsOfOneDataFolderThroughTextParameters) {
     EXPECT_TRUE(l2.get("dispo").isNull());
     // Both cursors stay open once the connections are closed.
     EXPECT_TRUE(zd::sqlCursors().used("jolot"));
-    EXPECT_EQ(zd::sqlCursors().currentName(), "jolot2");
+    EXPECT_EQ(zd::sqlCursors().currentName(), "JOLOT2");
 }
 
 TEST_F(SqlOverSqlite, SelectionAndPreparationFetchWholeTablesOnce) {

@@ -94,8 +94,7 @@ class FakeDriver : public plat::odbc::Driver {
             }
             if (!o.fields.empty()) {
                 r.resultSets = 1;
-                r.cursor = std::make_unique<plat::odbc::RowCursor>(o.fields);
-                for (auto& row : o.rows) r.cursor->addRow(row);
+                r.cursor = std::make_unique<xbase::MemCursor>(o.fields, o.rows);
                 r.cursor->goTop();
             }
             return r;
