@@ -795,3 +795,48 @@ TEST_F(TableTest, RandomDamageNeverCrashes) {
     }
     EXPECT_GT(opened, 0);
 }
+
+// Navigation as recorded behaviour: five records, 1 and 5 deleted, a filter
+// hiding 3, so 2 and 4 are visible. Expected values follow the run-time.
+TEST_F(TableTest, NavigationRows) {
+    std::string path = dir.file("rows.dbf");
+    Table::create(path, {fd("K", Type::Numeric, 2)});
+    auto t = Table::open(path, true);
+    for (int i = 1; i <= 5; ++i) t->appendRecord({Value::number(i)});
+    t->go(1);
+    t->remove();
+    t->go(5);
+    t->remove();
+    bool hideAll = false;
+    t->setFilter([&](Cursor& c) { return !hideAll && c.get("K").num() != 3; });
+    struct Row {
+        const char* action;
+        std::function<void()> run;
+        int64_t recno;
+        bool bof, eof;
+    } rows[] = {
+        {"go top", [&] { t->goTop(); }, 2, false, false},
+        {"skip -1 at the top", [&] { t->skip(-1); }, 2, true, false},
+        {"skip", [&] { t->skip(); }, 4, false, false},
+        {"skip past the end", [&] { t->skip(); }, 6, false, true},
+        {"skip at the end", [&] { t->skip(); }, 6, false, true},
+        {"skip -1 from the end", [&] { t->skip(-1); }, 4, false, false},
+        {"go bottom", [&] { t->goBottom(); }, 4, false, false},
+        {"skip 0", [&] { t->skip(0); }, 4, false, false},
+        {"go a deleted record", [&] { t->go(5); }, 5, false, false},
+        {"skip -1 from it", [&] { t->skip(-1); }, 4, false, false},
+        {"go a filtered record", [&] { t->go(3); }, 3, false, false},
+        {"skip from it", [&] { t->skip(); }, 4, false, false},
+        {"skip -3", [&] { t->skip(-3); }, 2, true, false},
+        {"nothing visible: go top", [&] { hideAll = true, t->goTop(); }, 6, true, true},
+        {"skip -1 in an empty view", [&] { t->skip(-1); }, 6, true, true},
+        {"go bottom in an empty view", [&] { t->goBottom(); }, 6, true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.action);
+        r.run();
+        EXPECT_EQ(t->recno(), r.recno);
+        EXPECT_EQ(t->bof(), r.bof);
+        EXPECT_EQ(t->eof(), r.eof);
+    }
+}
