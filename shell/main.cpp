@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,16 @@ int main(int argc, char** argv) {
     };
 
     zd::Startup startup(std::move(env), host, tables, std::move(hooks));
-    zd::StartOutcome outcome = startup.run();
+    zd::StartOutcome outcome;
+    try {
+        outcome = startup.run();
+    } catch (const std::exception& e) {
+        // An error outside every recovery unit (development mode, or the
+        // steps before the handler): the default handling ends the run.
+        std::fprintf(stderr, "braluweb: %s\n", e.what());
+        tables.closeAll();
+        return 70;
+    }
     switch (outcome) {
         case zd::StartOutcome::Ran:
             return 0;

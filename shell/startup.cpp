@@ -194,7 +194,6 @@ StartOutcome Startup::run() {
     rt.reprocess = 1;
     rt.safety = false;
     rt.near = false;
-    rt.exact = false;
 
     // Steps 18, 19 and 21 (class libraries, Windows functions, procedure
     // sets) are the program's own linked code here.

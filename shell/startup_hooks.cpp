@@ -1,5 +1,6 @@
 #include "shell/startup_hooks.h"
 
+#include "common/data/methodes.h"
 #include "common/data/sql.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/jbasereg.h"
@@ -8,15 +9,18 @@
 namespace zd {
 
 // Steps still waiting for their subsystem keep an empty hook and are
-// skipped: goSQLm (Methodes), grevsrc and previs (data revision), the
-// source linking gliaison.
+// skipped: grevsrc and previs (data revision), the source linking
+// gliaison.
 StartHooks applicationHooks() {
     StartHooks h;
     h.ginird = [](const std::string& section, const std::string& key, const std::string& file) {
         return ginird(section, key, file);
     };
     h.jbasereg = [](std::string& repprofile) { return static_cast<int>(jbasereg(repprofile)); };
-    h.createDataAccess = [] { goSQL(); };
+    h.createDataAccess = [] {
+        goSQL();
+        goSQLm();
+    };
     h.setSqlSettings = [](const SqlIniSettings& s) {
         sql& o = goSQL();
         o.serveur = o.sqldecode(s.server, s.folder);
