@@ -353,7 +353,9 @@ struct TagSet {
     std::string alias;
     std::vector<std::shared_ptr<TagOrder>> tags;
     bool dirty = false;
+    bool stale = false;  // a tag we cannot evaluate missed a change
     int open = 0;
+    uint64_t generation = 0;  // bumped when tags are added or removed
 };
 
 namespace {
@@ -415,6 +417,8 @@ void fixKeyShape(TagOrder& t, Cursor& c) {
 
 void writeSet(TagSet& s) {
     if (s.dbfPath.empty()) return;
+    // A file that cannot match the table is not written as if it did.
+    if (s.stale) throw Error(kIndexMismatch, "Index does not match the table.", s.cdxPath);
     if (s.tags.empty()) {
         removeFile(s.cdxPath);
     } else {
@@ -468,20 +472,21 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
             t->evaluable = false;  // a function we lack: keep the file's keys
         }
         bool loaded = false;
-        if (t->evaluable && !t->def.keyTypeKnown) fixKeyShape(*t, table);
         if ((current && !t->def.unique) || !t->evaluable) {
-            loaded = t->load(keysFromFile()[i], count);
+            try {
+                loaded = t->load(keysFromFile()[i], count);
+            } catch (const Error&) {
+                if (!t->evaluable) throw;  // a damaged tree is rebuilt below
+            }
             if (!loaded && !t->evaluable)
                 throw Error(kIndexMismatch, "Index does not match the table.", set->cdxPath);
         }
         if (!loaded) {
-            int fileLength = t->def.keyLength;
             fixKeyShape(*t, table);
-            // A file whose key shape differs from the expression's is
-            // rewritten with the right one.
-            if (fileLength != t->def.keyLength) set->dirty = true;
             t->build(table);
-            if (!current) set->dirty = true;
+            // Our own file, stale or damaged, is mended at once; another
+            // program's is left as it is until the table changes.
+            if (defs.ownMark) set->dirty = true;
         }
         set->tags.push_back(std::move(t));
     }
@@ -591,7 +596,16 @@ int Indexes::order() const {
     return 0;
 }
 
+// Another area on the same file may have deleted or replaced our tag.
+void Indexes::checkActive() {
+    if (generation_ == set_->generation) return;
+    generation_ = set_->generation;
+    if (active_ && std::find(set_->tags.begin(), set_->tags.end(), active_) == set_->tags.end())
+        activate(nullptr, {});
+}
+
 void Indexes::activate(std::shared_ptr<TagOrder> tag, std::optional<bool> descending) {
+    generation_ = set_->generation;
     active_ = std::move(tag);
     direction_ = descending;
     if (active_)
@@ -622,23 +636,27 @@ bool Indexes::descending() const {
 // ---------------------------------------------------------------- walks
 
 int64_t Indexes::first() {
+    checkActive();
     if (seekStart_) return seekStart_;
     if (!active_) return cursor_.recordCount() > 0 ? 1 : 0;
     return descending() ? active_->lastAsc() : active_->firstAsc();
 }
 
 int64_t Indexes::last() {
+    checkActive();
     if (!active_) return cursor_.recordCount();
     return descending() ? active_->firstAsc() : active_->lastAsc();
 }
 
 int64_t Indexes::next(int64_t recno) {
+    checkActive();
     if (!active_) return recno < cursor_.recordCount() ? recno + 1 : 0;
     if (recno < 1) return 0;
     return descending() ? active_->prevAsc(uint32_t(recno)) : active_->nextAsc(uint32_t(recno));
 }
 
 int64_t Indexes::prev(int64_t recno) {
+    checkActive();
     if (!active_) return recno - 1 > 0 ? recno - 1 : 0;
     if (recno < 1) return 0;
     return descending() ? active_->nextAsc(uint32_t(recno)) : active_->prevAsc(uint32_t(recno));
@@ -648,6 +666,7 @@ int64_t Indexes::prev(int64_t recno) {
 
 bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     found_ = false;
+    checkActive();
     if (!active_) throw Error(kTagNotFound, "No index order is set.");
     const TagOrder& t = *active_;
     const bool soft = softIn ? *softIn : settings().near;
@@ -713,41 +732,54 @@ void Indexes::beforeChange(Cursor&, int64_t) {
     // The keys before the edit are the stored ones: nothing to save.
 }
 
+// Each tag is brought up to date even when another one fails; a tag left
+// behind marks the set stale, so its file is never written as current.
+template <class Update>
+void Indexes::eachTag(Update&& update) {
+    std::exception_ptr failure;
+    for (auto& t : set_->tags) {
+        try {
+            if (!t->evaluable)
+                throw Error(kIndexMismatch,
+                            "Index key '" + t->def.keyExpr + "' cannot be kept current.");
+            update(*t);
+        } catch (...) {
+            set_->stale = true;
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 void Indexes::afterChange(Cursor& c, int64_t recno) {
     if (recno < 1 || set_->tags.empty()) return;
-    for (auto& t : set_->tags) {
-        if (size_t(recno) > t->in.size()) t->resize(size_t(c.recordCount()));
-        if (!t->evaluable)
-            throw Error(kIndexMismatch,
-                        "Index key '" + t->def.keyExpr + "' cannot be kept current.");
-        std::string k = t->compute(c);
-        bool m = t->member(c);
-        bool was = t->in[size_t(recno - 1)] != 0;
-        if (was == m && t->keyOf(uint32_t(recno)) == k) continue;  // this tag is untouched
-        t->set(uint32_t(recno), k, m);
+    eachTag([&](TagOrder& t) {
+        if (size_t(recno) > t.in.size()) t.resize(size_t(c.recordCount()));
+        std::string k = t.compute(c);
+        bool m = t.member(c);
+        bool was = t.in[size_t(recno - 1)] != 0;
+        if (was == m && t.keyOf(uint32_t(recno)) == k) return;  // this tag is untouched
+        t.set(uint32_t(recno), k, m);
         set_->dirty = true;
-    }
+    });
 }
 
 void Indexes::afterAppend(Cursor& c, int64_t recno) {
     if (set_->tags.empty()) return;
-    for (auto& t : set_->tags) {
-        if (!t->evaluable)
-            throw Error(kIndexMismatch,
-                        "Index key '" + t->def.keyExpr + "' cannot be kept current.");
-        t->resize(size_t(std::max<int64_t>(recno, c.recordCount())));
-        t->set(uint32_t(recno), t->compute(c), t->member(c));
-    }
     set_->dirty = true;
+    eachTag([&](TagOrder& t) {
+        t.resize(size_t(std::max<int64_t>(recno, c.recordCount())));
+        t.set(uint32_t(recno), t.compute(c), t.member(c));
+    });
 }
 
 void Indexes::rebuildAll() {
-    for (auto& t : set_->tags) {
-        if (!t->evaluable)
-            throw Error(kIndexMismatch, "Index key '" + t->def.keyExpr + "' cannot be rebuilt.");
-        t->build(cursor_);
-    }
     set_->dirty = true;
+    eachTag([&](TagOrder& t) {
+        fixKeyShape(t, cursor_);
+        t.build(cursor_);
+    });
+    set_->stale = false;  // every tag was rebuilt from the table
 }
 
 void Indexes::afterRewrite(Cursor&) {
@@ -760,7 +792,7 @@ void Indexes::changed() {
 }
 
 void Indexes::flush() {
-    if (set_->dirty && !set_->dbfPath.empty()) writeSet(*set_);
+    if ((set_->dirty || set_->stale) && !set_->dbfPath.empty()) writeSet(*set_);
 }
 
 // ------------------------------------------------------------ tag edits
@@ -795,6 +827,7 @@ void Indexes::createTag(const TagSpec& spec, KeyFunction key, ForFunction cond) 
     } else {
         set_->tags.push_back(t);
     }
+    ++set_->generation;
     set_->dirty = true;
     changed();
     // INDEX ON makes the new tag the order.
@@ -807,6 +840,7 @@ void Indexes::deleteTag(std::string_view name) {
         throw Error(kTagNotFound, "Index tag '" + upper(trimRight(name)) + "' is not found.");
     if (active_ == set_->tags[size_t(n - 1)]) activate(nullptr, {});
     set_->tags.erase(set_->tags.begin() + (n - 1));
+    ++set_->generation;
     set_->dirty = true;
     changed();
 }
@@ -814,6 +848,7 @@ void Indexes::deleteTag(std::string_view name) {
 void Indexes::deleteAllTags() {
     activate(nullptr, {});
     set_->tags.clear();
+    ++set_->generation;
     set_->dirty = true;
     changed();
 }

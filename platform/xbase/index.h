@@ -104,14 +104,18 @@ class Indexes : public Ordering, public RecordListener {
     Indexes(Cursor& c, std::shared_ptr<TagSet> set);
     void activate(std::shared_ptr<TagOrder> tag, std::optional<bool> descending);
     void changed();
+    void checkActive();
     void rebuildAll();
+    template <class Update>
+    void eachTag(Update&& update);
 
     Cursor& cursor_;
     std::shared_ptr<TagSet> set_;
     std::shared_ptr<TagOrder> active_;
     std::optional<bool> direction_;
     bool found_ = false;
-    int64_t seekStart_ = 0;  // during a seek: where the walk starts
+    uint64_t generation_ = 0;  // of the tag list when active_ was checked
+    int64_t seekStart_ = 0;    // during a seek: where the walk starts
 };
 
 // Tag orders kept for files that are not open (and reuses of open ones).

@@ -149,10 +149,80 @@ TEST_F(IndexFileTest, ForeignFileIsRebuiltFromTheTable) {
     w.replace(36, 8, std::string(8, '\0'));  // our mark in the directory header
     std::ofstream(cdxFile, std::ios::binary | std::ios::trunc) << w;
     clearIndexCache();
+    {
+        auto t = Table::open(dbf, true);
+        auto ix = Indexes::openStructural(*t, dbf);
+        ix->setOrder(1);
+        EXPECT_EQ(walkTop(*t), (Recs{2, 1, 3}));
+    }
+    EXPECT_EQ(slurp(cdxFile), w)
+        << "another program's file is left alone while the table does not change";
+    {
+        auto t = Table::open(dbf, true);
+        auto ix = Indexes::openStructural(*t, dbf);
+        t->go(1);
+        t->put("PRIX", Value::number(5, 9, 0));
+    }
+    CdxFile mended = readCdx(cdxFile);
+    EXPECT_TRUE(mended.ownMark);
+    EXPECT_EQ(mended.tags[0].recnos, (std::vector<uint32_t>{2, 1, 3}));
+}
+
+TEST_F(IndexFileTest, DamagedTreeOfOurFileIsRebuiltAndMended) {
+    std::string bytes = slurp(cdxFile);
+    // The first tag's root node: its key count made impossible.
+    size_t root = 0;
+    for (size_t off = 1024; off + 1024 <= bytes.size(); off += 512)
+        if (bytes.compare(off + 512, 13, "mandat+numero") == 0)
+            root = uint8_t(bytes[off]) | uint8_t(bytes[off + 1]) << 8;
+    ASSERT_GT(root, 0u);
+    bytes[root + 2] = char(0xFF);
+    bytes[root + 3] = char(0x7F);
+    std::ofstream(cdxFile, std::ios::binary | std::ios::trunc) << bytes;
+    clearIndexCache();
     auto t = Table::open(dbf, true);
     auto ix = Indexes::openStructural(*t, dbf);
-    ix->setOrder(1);
+    ix->setOrder("mandataire");
     EXPECT_EQ(walkTop(*t), (Recs{2, 1, 3}));
+    EXPECT_EQ(readCdx(cdxFile).tags[0].recnos, (std::vector<uint32_t>{2, 1, 3}));
+}
+
+TEST_F(IndexFileTest, KeyWeCannotEvaluateIsReadButNeverWrittenStale) {
+    // A file from a program with a function we lack: its keys serve seeks,
+    // but a change it cannot follow is an error and the file stays as it was.
+    CdxFile f = readCdx(cdxFile);
+    f.tags[0].def.keyExpr = "zzfunc(mandat)";
+    std::vector<const CdxTag*> tags{&f.tags[0]};
+    writeCdx(cdxFile, tags, 3, std::filesystem::file_size(dbf));
+    std::string before = slurp(cdxFile);
+    clearIndexCache();
+    {
+        auto t = Table::open(dbf, true);
+        auto ix = Indexes::openStructural(*t, dbf);
+        ix->setOrder(1);
+        EXPECT_TRUE(ix->seek(Value::text("AG1")));
+        EXPECT_EQ(t->recno(), 2);
+        try {
+            t->put("MANDAT", Value::text("AG5"));
+            ADD_FAILURE() << "a change the tag cannot follow";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), kIndexMismatch);
+        }
+        EXPECT_THROW(ix->flush(), Error);
+    }
+    EXPECT_EQ(slurp(cdxFile), before);
+}
+
+TEST_F(IndexFileTest, TagDeletedInAnotherAreaFallsBackToPhysicalOrder) {
+    auto t = Table::open(dbf);
+    auto ix = Indexes::openStructural(*t, dbf);
+    auto again = t->openAgain();
+    auto ix2 = Indexes::openStructural(*again, dbf);
+    ix2->setOrder("prix");
+    EXPECT_EQ(walkTop(*again), (Recs{1, 3, 2}));
+    ix->deleteTag("prix");
+    EXPECT_EQ(walkTop(*again), (Recs{1, 2, 3}));
+    EXPECT_EQ(ix2->orderName(), "");
 }
 
 TEST_F(IndexFileTest, ReopeningAnUnchangedTableRebuildsNothing) {
