@@ -44,13 +44,18 @@ std::string aliasFromPath(std::string_view path) {
     auto dot = p.find_last_of('.');
     if (dot != std::string::npos && dot > 0) p.resize(dot);
     std::string a = upper(p);
-    for (auto& c : a) {
+    if (a.empty() || (a[0] >= '0' && a[0] <= '9')) return {};
+    for (char c : a) {
         unsigned char u = static_cast<unsigned char>(c);
         bool ok = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
-        if (!ok) c = '_';
+        if (!ok) return {};
     }
-    if (!a.empty() && a[0] >= '0' && a[0] <= '9') a.insert(a.begin(), '_');
     return a;
+}
+
+std::string areaAlias(int area) {
+    if (area <= 10) return std::string(1, char('A' + area - 1));
+    return "W" + std::to_string(area);
 }
 
 WorkAreas& workAreas() {
@@ -107,6 +112,8 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     std::string host = mapPath(dbf);
     std::string alias = opt.alias.empty() ? aliasFromPath(dbf) : upper(opt.alias);
     int n = targetArea(opt.area, alias);
+    // A file name that is no valid name gives the area's own alias.
+    if (alias.empty()) alias = areaAlias(n);
     closeArea(n);
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0)

@@ -121,7 +121,10 @@ class WorkAreas {
 // The session's work areas (one data session per program).
 WorkAreas& workAreas();
 
-// Alias from a file path: stem, upper case, non-name bytes as '_'.
+// Alias from a file path: the stem in upper case, or empty when the stem is
+// no valid name (a digit first, a blank, a dash ...).
 std::string aliasFromPath(std::string_view path);
+// The alias of an area for such files: A to J for areas 1 to 10, then W11...
+std::string areaAlias(int area);
 
 }  // namespace xbase

@@ -131,6 +131,20 @@ TEST_F(WorkAreaTest, RecordedActions) {
     EXPECT_FALSE(w.used("B"));
 }
 
+TEST_F(WorkAreaTest, FileNamesThatAreNoNamesGetTheAreaAlias) {
+    WorkAreas& w = workAreas();
+    makeTable(dir.file("1A2B3C4D.dbf"), 1);
+    makeTable(dir.file("my file.dbf"), 1);
+    w.use(dir.file("1A2B3C4D.dbf"), in(3));
+    w.use(dir.file("my file"), in(12));
+    w.use(dir.file("a"), in(kFreeArea));
+    EXPECT_EQ(w.areaOf("C"), 3);
+    EXPECT_EQ(w.areaOf("W12"), 12);
+    EXPECT_EQ(w.areaOf("A"), 1);
+    EXPECT_EQ(aliasFromPath("C:\\DATA\\plsbi.DBF"), "PLSBI");
+    EXPECT_EQ(aliasFromPath("tmp-x.dbf"), "");
+}
+
 TEST_F(WorkAreaTest, QueriesByAlias) {
     WorkAreas& w = workAreas();
     w.use(dir.file("a.dbf"), in(kFreeArea));
