@@ -63,9 +63,10 @@ void ghostwind(HostWindow& host, std::string_view order) {
     } else if (o == "montre") {
         host.showMinimized();
     } else if (o == "report-on") {
-        host.showMaximized();
+        // Flags first: changing them hides a shown Qt window.
         host.setFrameButtons(false);
         host.setReportMenu(true);
+        host.showMaximized();
     } else if (o == "report-off") {
         host.setReportMenu(false);
         host.hide();

@@ -44,7 +44,7 @@ TEST(Ghostwind, OrdersTrimmedAndInLowerCase) {
         {"cache", "hide;"},
         {"  CACHE ", "hide;"},
         {"Montre", "min;"},
-        {"report-on", "max;nobuttons;menu;"},
+        {"report-on", "nobuttons;menu;max;"},
         {"REPORT-OFF", "nomenu;hide;buttons;"},
         {"montrer", ""},
         {"", ""},
@@ -81,11 +81,14 @@ TEST(QtHost, HidesShowsAndCarriesTheReportMenu) {
     zd::ghostwind(host, "montre");
     EXPECT_TRUE(host.window()->isMinimized());
     zd::ghostwind(host, "report-on");
+    EXPECT_TRUE(host.visible());
+    EXPECT_FALSE(host.window()->windowFlags() & Qt::WindowCloseButtonHint);
     ASSERT_EQ(host.window()->menuBar()->actions().size(), 1);
     EXPECT_EQ(host.window()->menuBar()->actions()[0]->text().toStdString(), "&Affichage");
     zd::ghostwind(host, "report-off");
     EXPECT_TRUE(host.window()->menuBar()->actions().isEmpty());
     EXPECT_FALSE(host.visible());
+    EXPECT_TRUE(host.window()->windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 // A key sent to a field: true when the field saw it.
