@@ -285,3 +285,92 @@ TEST_F(MethodesBuilders, AdapterSelectCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+class MethodesParamTables : public testpeer::SqlFixture {
+  protected:
+    void SetUp() override {
+        SqlFixture::SetUp();
+        letter = zd::globals().glogiciel;
+        zd::globals().gcsql = "O";
+        // Every statement gets an empty result shaped like the catalogue.
+        driver.otherwise = FakeOutcome::rowsOf({{"GROUPE", Type::Character, 10},
+                                                {"NOMTABLE", Type::Character, 30},
+                                                {"TRI", Type::Character, 3},
+                                                {"NOMTAG", Type::Character, 20},
+                                                {"LISTECHAMP", Type::Character, 100}},
+                                               {});
+        zd::storeSqlGlobal("goSQLP", std::make_shared<zd::sql>());
+        m.Init(std::string("P"));
+    }
+    void TearDown() override {
+        zd::globals().glogiciel = letter;
+        SqlFixture::TearDown();
+    }
+    std::vector<std::string> loaded() const {
+        std::vector<std::string> out;
+        for (const auto& e : driver.executed) out.push_back(e.text);
+        return out;
+    }
+    std::string letter;
+    zd::Methodes m;
+};
+
+TEST_F(MethodesParamTables, EachLetterLoadsItsGroupsThroughOneConnection) {
+    struct Case {
+        const char* letter;
+        size_t statements;
+        const char* first;
+    } cases[] = {
+        {"D", 2, "SELECT * FROM civilite WHERE Pk_Archive = 0"},
+        {"K", 2, "SELECT * FROM civilite WHERE Pk_Archive = 0"},
+        {"JM", 3, "SELECT * FROM jgroutab"},
+        {"J", 1 + 13 + 1 + 1 + 2 + 1 + 2, "SELECT * FROM jgroutab"},
+        {"L", 1 + 13 + 1 + 1 + 17 + 1 + 2, "SELECT * FROM jgroutab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        zd::globals().glogiciel = c.letter;
+        driver.executed.clear();
+        driver.connectionStrings.clear();
+        zd::sqlCursors().closeAll();
+        // The empty catalogue lacks every tag: each one is asked for and declined.
+        for (int i = 0; i < 80; ++i) boxes->answer(plat::ui::No);
+        m._mopentables();
+        EXPECT_EQ(driver.connectionStrings.size(), 1u);
+        EXPECT_EQ(driver.openSessions, 0);
+        ASSERT_EQ(driver.executed.size(), c.statements);
+        EXPECT_EQ(driver.executed[0].text, c.first);
+        EXPECT_EQ(driver.executed.back().text, "SELECT * FROM cpville WHERE Pk_Archive = 0");
+    }
+}
+
+TEST_F(MethodesParamTables, CloseLeavesTheCursorsThatOutliveTheWindow) {
+    // Letter J: ecatprof, joavis, Message and the catalogue stay open.
+    zd::globals().glogiciel = "J";
+    for (int i = 0; i < 80; ++i) boxes->answer(plat::ui::No);
+    m._mopentables();
+    m._mclosetables();
+    for (const char* open : {"ecatprof", "joavis", "Message", "Xgroutab"})
+        EXPECT_TRUE(zd::sqlCursors().used(open)) << open;
+    for (const char* closed : {"jobaux", "Jtypfisc", "Tva", "civilite", "cpville"})
+        EXPECT_FALSE(zd::sqlCursors().used(closed)) << closed;
+
+    // Letter L closes ecatprof and, when other code opened them, ltranshg and sparame.
+    zd::sqlCursors().closeAll();
+    zd::globals().glogiciel = "L";
+    for (int i = 0; i < 80; ++i) boxes->answer(plat::ui::No);
+    m._mopentables();
+    s.sqlconnect();
+    s.sqlexecute("SELECT 1", "ltranshg", false);
+    s.sqlexecute("SELECT 1", "sparame", false);
+    s.sqldeconnect();
+    m._mclosetables();
+    for (const char* open : {"joavis", "lparame", "Xgroutab"})
+        EXPECT_TRUE(zd::sqlCursors().used(open)) << open;
+    for (const char* closed : {"ecatprof", "ltranshg", "sparame", "lmail"})
+        EXPECT_FALSE(zd::sqlCursors().used(closed)) << closed;
+}
+
+}  // namespace

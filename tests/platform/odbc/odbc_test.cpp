@@ -186,6 +186,13 @@ TEST(Markers, NamedMarkersBecomePositionalOutsideQuotes) {
     }
 }
 
+TEST(Markers, SubstitutionLeavesQuotedTextAlone) {
+    std::string out = plat::odbc::substituteMarkers(
+        "update t set a=?o.a, b='?o.b' where id = ?o.id",
+        [](std::string_view n) { return "<" + std::string(n) + ">"; });
+    EXPECT_EQ(out, "update t set a=<o.a>, b='?o.b' where id = <o.id>");
+}
+
 TEST(Markers, BindingStopsAtTheFirstUnknownName) {
     auto resolve = [](std::string_view n) -> std::optional<Value> {
         if (n == "o.a") return Value::text("x");
