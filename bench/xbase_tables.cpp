@@ -104,6 +104,17 @@ void BM_RandomGoto(benchmark::State& state) {
 }
 BENCHMARK(BM_RandomGoto);
 
+// Close and reopen of an unchanged table, as the intake does per listing.
+void BM_Reopen(benchmark::State& state) {
+    for (auto _ : state) {
+        auto t = Table::open(bigTable(), false);
+        benchmark::DoNotOptimize(t->get(0).str().size());
+        t->close();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_Reopen);
+
 }  // namespace
 
 int main(int argc, char** argv) {

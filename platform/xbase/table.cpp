@@ -872,7 +872,7 @@ void Table::rawGo(int64_t recno) {
         return;
     }
     // Read ahead only when walking forward; a random go reads one record.
-    bool forward = recno == bufRecno_ + 1;
+    bool forward = bufRecno_ > 0 && recno == bufRecno_ + 1;
     int64_t want = forward ? std::max<int64_t>(1, int64_t(65536 / rl)) : 1;
     want = std::min(want, file_->count - recno + 1);
     if (want < 1) want = 1;
