@@ -366,9 +366,10 @@ struct CacheEntry {
     std::shared_ptr<TagSet> set;
 };
 
+// Never destroyed: areas still open at exit close after static objects go.
 std::list<CacheEntry>& cache() {
-    static std::list<CacheEntry> c;
-    return c;
+    static auto* c = new std::list<CacheEntry>;
+    return *c;
 }
 constexpr size_t kCacheEntries = 48;
 
