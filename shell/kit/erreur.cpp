@@ -132,6 +132,7 @@ void RecoveryUnit::handleCurrentException() {
         info.number = e.number();
         info.message = e.what();
         info.line = e.line();
+        info.chain = e.chain();
     } catch (const xbase::Error& e) {
         info.number = e.number();
         info.message = e.what();
@@ -142,7 +143,9 @@ void RecoveryUnit::handleCurrentException() {
         info.number = kErreurSansNumero;
     }
     HandlerState& s = state();
-    info.chain = s.raisedChain.size() > s.chain.size() ? s.raisedChain : s.chain;
+    if (info.chain.empty()) {
+        info.chain = s.raisedChain.size() > s.chain.size() ? s.raisedChain : s.chain;
+    }
     s.raisedChain.clear();
     info.program = info.chain.empty() ? std::string() : info.chain.back();
     if (s.probe) {

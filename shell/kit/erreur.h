@@ -27,18 +27,27 @@ inline constexpr int kErreurSansNumero = 1098;
 // Exit code of a run ended by Cancel in gerreur.
 inline constexpr int kExitCancelled = 3;
 
-// An error raised by the application itself, with the line that raised it.
+// Names of the current call chain (see CallLevel), outermost first.
+const std::vector<std::string>& callChain();
+
+// An error raised by the application itself, with the line that raised it
+// and the call chain as it stood there.
 class ShellError : public std::runtime_error {
   public:
     ShellError(int number, const std::string& message,
                std::source_location where = std::source_location::current())
-        : std::runtime_error(message), number_(number), line_(static_cast<int>(where.line())) {}
+        : std::runtime_error(message),
+          number_(number),
+          line_(static_cast<int>(where.line())),
+          chain_(callChain()) {}
     int number() const { return number_; }
     int line() const { return line_; }
+    const std::vector<std::string>& chain() const { return chain_; }
 
   private:
     int number_;
     int line_;
+    std::vector<std::string> chain_;
 };
 
 struct CurrentTable {
@@ -90,8 +99,6 @@ class CallLevel {
   private:
     int unwinding_;
 };
-// Names of the current chain, outermost first.
-const std::vector<std::string>& callChain();
 
 // A unit of work of a treatment; see the file comment.
 class RecoveryUnit {

@@ -196,3 +196,26 @@ TEST_F(ErreurTest, UnwritableLogStillAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ErreurTest, ShellErrorKeepsTheChainWhereItWasRaised) {
+    answer({plat::ui::Ok});
+    zd::RecoveryUnit unit("pentree");
+    unit.run([] {
+        zd::CallLevel reader("lirebien");
+        // An error handled inside the treatment leaves no trace behind.
+        try {
+            zd::CallLevel inner("essai");
+            throw xbase::Error(1, "absent");
+        } catch (const xbase::Error&) {
+        }
+        throw zd::ShellError(1098, "suite");
+    });
+    std::string l = log();
+    EXPECT_NE(l.find("\r\nlirebien\r\nEnchainement:/pentree/lirebien/gerreur\r\n"),
+              std::string::npos)
+        << l;
+}
+
+}  // namespace
