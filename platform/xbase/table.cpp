@@ -750,6 +750,14 @@ void Table::create(std::string_view path, const std::vector<FieldDef>& fields, C
     // .dbt memos are read only: a new table with memos gets an .fpt.
     uint8_t version = opt.version == dbf::kVersionDbase3Memo ? dbf::kVersionFoxMemo : opt.version;
     auto L = buildLayout(fields, version, opt.codePage, opt.memoBlockSize, nullptr);
+    // Replacing a table that someone has open would cut them off from it:
+    // refused, as an exclusive open would be, and held until the rename.
+    File existing;
+    if (fileExists(host)) {
+        existing = File::open(host, O_RDWR);
+        if (!lock::tryLock(existing.fd(), lock::kOpenByte, 1, lock::Mode::Write))
+            throw Error(kFileInUse, "File access is denied.", host, EAGAIN, true);
+    }
     std::string tmp = tempNameFor(host, "new");
     std::string memoTmp, memoPath;
     try {

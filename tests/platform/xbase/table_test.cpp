@@ -840,3 +840,19 @@ TEST_F(TableTest, NavigationRows) {
         EXPECT_EQ(t->eof(), r.eof);
     }
 }
+
+TEST_F(TableTest, CreateRefusesToReplaceATableInUse) {
+    std::string p = dir.file("busy.dbf");
+    Table::create(p, {fd("A", Type::Character, 2)});
+    {
+        auto t = Table::open(p);
+        t->appendRecord({Value::text("k")});
+        EXPECT_EQ(errorNumber([&] { Table::create(p, {fd("B", Type::Logical)}); }), kFileInUse);
+        t->goTop();
+        EXPECT_EQ(t->get("A").str(), "k ");
+    }
+    Table::create(p, {fd("B", Type::Logical)});
+    auto t = Table::open(p);
+    EXPECT_EQ(t->fields()[0].name, "B");
+    EXPECT_EQ(t->recordCount(), 0);
+}
