@@ -5,8 +5,8 @@
 
 #include "common/data/globals.h"
 #include "platform/odbc/markers.h"
+#include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
-#include "platform/ui/cp1252.h"
 #include "platform/xbase/error.h"
 
 namespace zd {
@@ -51,9 +51,9 @@ bool emptyDate(const Value& v) {
 
 void queryProblem(std::string_view table, const std::string& routine) {
     plat::ui::MessageBoxRequest r;
-    r.text = trim(plat::ui::cp1252FromUtf8("Problème de requête sur ") + std::string(table) +
-                  " dans " + routine);
-    r.title = plat::ui::cp1252FromUtf8("Contrôle");
+    r.text =
+        trim(plat::text::cp("Problème de requête sur ") + std::string(table) + " dans " + routine);
+    r.title = plat::text::cp("Contrôle");
     r.buttons = plat::ui::Buttons::Ok;
     plat::ui::boxes().messageBox(r);
 }

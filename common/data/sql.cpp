@@ -12,15 +12,17 @@
 #include "common/data/globals.h"
 #include "platform/decoder/decoder.h"
 #include "platform/odbc/markers.h"
+#include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
-#include "platform/ui/cp1252.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
 
+using plat::text::cp;
 using xbase::Value;
 
 namespace {
@@ -76,13 +78,6 @@ std::string upper(std::string_view s) {
     for (auto& c : u)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return u;
-}
-
-const std::string& cp(const char* utf8) {
-    static std::map<const char*, std::string> cache;
-    auto it = cache.find(utf8);
-    if (it == cache.end()) it = cache.emplace(utf8, plat::ui::cp1252FromUtf8(utf8)).first;
-    return it->second;
 }
 
 void wipe(std::string& s) {
@@ -168,12 +163,8 @@ SqlEnvironment defaultSqlEnvironment() {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     };
-    e.hostPath = [](const std::string& p) {
-        std::string h = p;
-        for (auto& c : h)
-            if (c == '\\') c = '/';
-        return h;
-    };
+    // The engine's path mapper, where the shell installs the Windows mapping.
+    e.hostPath = [](const std::string& p) { return xbase::mapPath(p); };
     return e;
 }
 

@@ -8,6 +8,8 @@
 
 #include <openssl/crypto.h>
 
+#include "platform/xbase/error.h"
+
 namespace plat::odbc {
 
 using xbase::FieldDef;
@@ -505,7 +507,22 @@ ExecResult Connection::execute(const std::string& text, const std::vector<Value>
                     }
                     rows.push_back(std::move(row));
                 }
-                r.cursor = std::make_unique<xbase::MemCursor>(std::move(defs), std::move(rows));
+                // A driver that says NOT NULL and sends NULL still gets its
+                // rows through; a value the field cannot hold fails the statement.
+                for (size_t i = 0; i < defs.size(); ++i)
+                    if (!defs[i].nullable)
+                        for (const auto& row : rows)
+                            if (row[i].isNull()) {
+                                defs[i].nullable = true;
+                                break;
+                            }
+                try {
+                    r.cursor = std::make_unique<xbase::MemCursor>(std::move(defs), std::move(rows));
+                } catch (const xbase::Error& e) {
+                    r.ok = false;
+                    r.diagnostics = {{"22003", 0, e.what()}};
+                    return r;
+                }
             }
         } else {
             SQLLEN n = -1;
