@@ -126,6 +126,19 @@ void BM_ReopenSeek_10k_On_100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ReopenSeek_10k_On_100k)->Unit(benchmark::kMillisecond);
 
+// The table's own share of a cycle: open and close without the index.
+void BM_TableReopen_10k_On_100k(benchmark::State& state) {
+    const std::string& path = mediumTable();
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            auto t = Table::open(path);
+            t->close();
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_TableReopen_10k_On_100k)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
