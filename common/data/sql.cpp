@@ -500,7 +500,13 @@ void sql::sqlstruwithcdx(std::string_view cursor, std::string_view model, bool) 
 
 bool sql::sqlexistetable(std::string_view table, bool connect, std::string_view kind) {
     SqlCallLevel level("sql.sqlexistetable");
-    if (connect) sqlconnect();
+    if (connect) {
+        sqlconnect();
+        if (handle < 1) {  // reported once; nothing to ask
+            sqldeconnect();
+            return false;
+        }
+    }
     std::string database = base + (kind == "SAV" ? "_SAV" : "");
     SqlVariables vars;
     vars.set("tctable", Value::text(std::string(table)));
@@ -516,7 +522,13 @@ bool sql::sqlexistetable(std::string_view table, bool connect, std::string_view 
 
 void sql::sqlpack(std::string_view table, bool connect) {
     SqlCallLevel level("sql.sqlpack");
-    if (connect) sqlconnect();
+    if (connect) {
+        sqlconnect();
+        if (handle < 1) {  // reported once; nothing is deleted
+            sqldeconnect();
+            return;
+        }
+    }
     SqlVariables vars;
     vars.set("tctable", Value::text(std::string(table)));
     vars.set("gcdossier", Value::text(globals().gcdossier));

@@ -96,6 +96,17 @@ TEST_F(SqlServices, PackDeletesArchivedRowsOfTheCurrentDossierWhenTheTableHasIt)
     EXPECT_TRUE(driver.executed[2].params.empty());
 }
 
+TEST_F(SqlServices, FailedOwnConnectionOfATableServiceIsReportedOnce) {
+    driver.refuseConnections = true;
+    boxes->answer(plat::ui::Ok).answer(plat::ui::Ok);
+    EXPECT_FALSE(s.sqlexistetable("jolot", true));
+    s.sqlpack("jolot", true);
+    EXPECT_TRUE(driver.executed.empty());
+    ASSERT_EQ(boxes->messages().size(), 2u);
+    for (const auto& b : boxes->messages()) EXPECT_EQ(b.title, "Erreur SQL");
+    EXPECT_EQ(s.handle, 0);
+}
+
 TEST(SqlQuoteName, BracketsEachPartAndDoublesClosingBrackets) {
     EXPECT_EQ(zd::sqlQuoteName("jolot"), "[jolot]");
     EXPECT_EQ(zd::sqlQuoteName("dbo.jolot"), "[dbo].[jolot]");
