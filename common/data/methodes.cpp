@@ -264,6 +264,8 @@ bool Methodes::_mgather(std::string_view table, std::string_view objectName, Sql
     const std::string m = mode ? upper(trim(*mode)) : std::string();
     const bool all = m != "INSERT" && m != "UPDATE";
     const bool insert = all || m == "INSERT", update = all || m == "UPDATE";
+    if (!scope.findObject(o))
+        throw xbase::Error(xbase::kVariableNotFound, "Variable '" + upper(o) + "' is not found.");
 
     std::vector<xbase::FieldDef> columns;
     bool filledHere = false;
@@ -304,7 +306,7 @@ bool Methodes::_mgather(std::string_view table, std::string_view objectName, Sql
         }
     }
 
-    ScatterObject& obj = scope.object(o);
+    ScatterObject& obj = *scope.findObject(o);
     for (const auto& f : columns) {
         const std::string col = trim(f.name);
         if (isNamed(col, "pk_id") || isNamed(col, "timestamp_column")) continue;
@@ -379,7 +381,9 @@ void Methodes::_mscattertimetodate(std::string_view table, SqlVariables& scope,
                            "Alias '" + upper(trim(table)) + "' is not found.");
     xbase::Cursor& c = *sqlCursors().find(table);
     const std::string o = objectName ? trim(*objectName) : std::string();
-    ScatterObject* obj = o.empty() ? nullptr : &scope.object(o);
+    ScatterObject* obj = o.empty() ? nullptr : scope.findObject(o);
+    if (!o.empty() && !obj)
+        throw xbase::Error(xbase::kVariableNotFound, "Variable '" + upper(o) + "' is not found.");
     for (const auto& f : c.fields()) {
         const std::string col = trim(f.name);
         if (isNamed(col, "pk_id") || isNamed(col, "timestamp_column") ||

@@ -155,6 +155,10 @@ TEST_F(MethodesBuilders, FailedStructureQueryInsertsNothing) {
     EXPECT_EQ(shown[1].text, "Probl\xe8me de requ\xeate sur rappbx dans methodes._mgather");
     EXPECT_EQ(shown[1].title, "Contr\xf4le");
     EXPECT_FALSE(scope.findObject("loRow")->has("PK_DOSSIER"));
+
+    // An object name that names nothing is the caller's error, before any query.
+    EXPECT_THROW(m._mgatherupdate("rappba", "loAbsent", scope), xbase::Error);
+    EXPECT_EQ(driver.executed.size(), 1u);
 }
 
 TEST_F(MethodesBuilders, CachedFieldListSavesTheStructureQuery) {
