@@ -554,7 +554,18 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
     }
     if (!set) {
         set = loadSet(table, dbfHostPath, alias);
-        if (set->dirty) writeSet(*set);  // a stale or foreign-shaped file is mended at once
+        // Our stale or damaged file is mended at once when the table may be
+        // written; otherwise (read-only table or share) the orders serve
+        // from memory and the next writable open mends it.
+        auto* t = dynamic_cast<Table*>(&table);
+        if (set->dirty && t && t->readOnly()) set->dirty = false;
+        if (set->dirty) {
+            try {
+                writeSet(*set);
+            } catch (const Error&) {
+                set->dirty = false;
+            }
+        }
         remember(set);
     }
     return std::shared_ptr<Indexes>(new Indexes(table, set));

@@ -139,6 +139,21 @@ TEST_F(IndexFileTest, TableChangedBehindTheIndexIsRebuilt) {
         << "the file is mended at once";
 }
 
+TEST_F(IndexFileTest, ReadOnlyTableWithStaleFileOpensWithoutWriting) {
+    {
+        auto t = Table::open(dbf, true);
+        t->appendRecord({Value::text("AG0"), Value::text("9"), Value::number(1, 9, 0)});
+    }
+    std::string before = slurp(cdxFile);
+    clearIndexCache();
+    auto t = Table::open(dbf, Table::OpenOptions{false, true, false});
+    auto ix = Indexes::openStructural(*t, dbf);
+    ix->setOrder("mandataire");
+    EXPECT_EQ(walkTop(*t), (Recs{4, 2, 1, 3}));
+    ix.reset();
+    EXPECT_EQ(slurp(cdxFile), before);
+}
+
 TEST_F(IndexFileTest, ForeignFileIsRebuiltFromTheTable) {
     // Same definitions, keys that do not match the table and no mark of ours.
     CdxFile f = readCdx(cdxFile);
