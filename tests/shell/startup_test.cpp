@@ -444,6 +444,15 @@ TEST_F(StartupTest, FirstStartCreatesTheSingleCopyMarker) {
     t->goTop();
     EXPECT_FALSE(t->get(0).boolean());
     EXPECT_FALSE(fs::exists(start_ / "tmponce.dbf"));
+    // An independent reader sees the same table: one blank logical record.
+    std::string out = (start_ / "peer.txt").string();
+    std::string cmd =
+        "/usr/bin/python3 -c \"import dbfread,sys; t=dbfread.DBF(sys.argv[1]); "
+        "print([(f.name, f.type, f.length) for f in t.fields], "
+        "[dict(r) for r in t])\" " +
+        (start_ / "eonce.dbf").string() + " > " + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(zdtest::readAll(out), "[('LOGIQ', 'L', 1)] [{'LOGIQ': None}]\n");
 }
 
 TEST_F(StartupTest, MarkerHeldElsewhereRefusesTheStart) {
