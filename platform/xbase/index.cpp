@@ -647,15 +647,36 @@ bool Indexes::descending() const {
 
 // ---------------------------------------------------------------- walks
 
+// Records another program appended to a shared table since we last looked
+// (the cursor re-reads the count before a top or bottom) join the tags.
+void Indexes::catchUp() {
+    if (set_->dbfPath.empty() || set_->tags.empty()) return;
+    const int64_t n = cursor_.recordCount();
+    if (int64_t(set_->tags.front()->in.size()) >= n) return;
+    KeepPosition keep(cursor_);
+    eachTag([&](TagOrder& t) {
+        int64_t from = int64_t(t.in.size()) + 1;
+        if (from > n) return;
+        t.resize(size_t(n));
+        for (int64_t r = from; r <= n; ++r) {
+            cursor_.position(r);
+            t.set(uint32_t(r), t.compute(cursor_), t.member(cursor_));
+        }
+    });
+    set_->dirty = true;
+}
+
 int64_t Indexes::first() {
     checkActive();
     if (seekStart_) return seekStart_;
+    catchUp();
     if (!active_) return cursor_.recordCount() > 0 ? 1 : 0;
     return descending() ? active_->lastAsc() : active_->firstAsc();
 }
 
 int64_t Indexes::last() {
     checkActive();
+    catchUp();
     if (!active_) return cursor_.recordCount();
     return descending() ? active_->firstAsc() : active_->lastAsc();
 }
@@ -679,6 +700,7 @@ int64_t Indexes::prev(int64_t recno) {
 bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     found_ = false;
     checkActive();
+    catchUp();
     if (!active_) throw Error(kTagNotFound, "No index order is set.");
     const TagOrder& t = *active_;
     const bool soft = softIn ? *softIn : settings().near;

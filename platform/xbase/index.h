@@ -105,6 +105,7 @@ class Indexes : public Ordering, public RecordListener {
     void activate(std::shared_ptr<TagOrder> tag, std::optional<bool> descending);
     void changed();
     void checkActive();
+    void catchUp();
     void rebuildAll();
     template <class Update>
     void eachTag(Update&& update);

@@ -277,6 +277,18 @@ TEST_F(IndexFileTest, SecondAreaOnTheSameFileSharesTheOrders) {
     EXPECT_EQ(walkTop(*again), (Recs{4, 1, 3, 2})) << "the other area's order sees the append";
 }
 
+TEST_F(IndexFileTest, RecordsAppendedElsewhereJoinTheOrders) {
+    // Another writer of the shared table that knows nothing of our orders.
+    auto t = Table::open(dbf);
+    auto ix = Indexes::openStructural(*t, dbf);
+    ix->setOrder("mandataire");
+    auto other = Table::open(dbf);
+    other->appendRecord({Value::text("AA"), Value::text("1"), Value::number(1, 9, 0)});
+    EXPECT_EQ(walkTop(*t), (Recs{4, 2, 1, 3}));
+    EXPECT_TRUE(ix->seek(Value::text("AA")));
+    EXPECT_EQ(t->recno(), 4);
+}
+
 TEST_F(IndexFileTest, FailedWriteLeavesTheOldFileWhole) {
     std::string before = slurp(cdxFile);
     auto t = Table::open(dbf, true);
