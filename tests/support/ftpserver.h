@@ -1,0 +1,186 @@
+// A loopback FTP server for tests and benches: starts ftpserver.py (next to
+// this header) with Debian's python3, reads the port it picked, and stops it
+// when the object goes. Each server has its own temporary folder holding the
+// served tree and the log of the commands it saw. Fails loudly (throws)
+// when the server does not come up.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zdtest {
+
+struct FtpUser {
+    FtpUser(std::string n, std::string pw, std::string rights = "elradfmwMT", std::string h = {})
+        : name(std::move(n)),
+          password(std::move(pw)),
+          perm(std::move(rights)),
+          home(std::move(h)) {}
+    std::string name;
+    std::string password;
+    std::string perm;  // pyftpdlib rights; "elr" is read-only
+    std::string home;  // below the served root; empty: the root
+};
+
+struct FtpServerOptions {
+    std::vector<FtpUser> users;
+    bool stall = false;  // accept connections and never answer
+    int lifetimeSeconds = 300;
+
+    static FtpServerOptions withUsers(std::vector<FtpUser> users) {
+        FtpServerOptions o;
+        o.users = std::move(users);
+        return o;
+    }
+    static FtpServerOptions stalled() {
+        FtpServerOptions o;
+        o.stall = true;
+        return o;
+    }
+};
+
+class FtpServer {
+  public:
+    explicit FtpServer(FtpServerOptions options) {
+        char tmpl[] = "/tmp/zd-ftpserver-XXXXXX";
+        if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+        dir_ = tmpl;
+        root_ = dir_ / "root";
+        log_ = dir_ / "commands.log";
+        std::filesystem::create_directories(root_);
+        std::ofstream(log_).close();
+
+        std::vector<std::string> args = {"/usr/bin/python3",
+                                         script().string(),
+                                         "--root",
+                                         root_.string(),
+                                         "--log",
+                                         log_.string(),
+                                         "--lifetime",
+                                         std::to_string(options.lifetimeSeconds)};
+        if (options.stall) args.push_back("--stall");
+        for (const auto& u : options.users) {
+            args.push_back("--user");
+            args.push_back(u.name + ":" + u.password + ":" + u.perm + ":" + u.home);
+        }
+
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+        const std::string errPath = (dir_ / "server.err").string();
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err >= 0) dup2(err, 2);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (line.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 200) > 0) {
+                char buf[128];
+                ssize_t n = read(out[0], buf, sizeof buf);
+                if (n <= 0) break;
+                line.append(buf, size_t(n));
+            }
+        }
+        close(out[0]);
+        if (line.rfind("PORT ", 0) != 0) {
+            stop();
+            throw std::runtime_error(
+                "the FTP test server did not start (python3-pyftpdlib "
+                "missing?): " +
+                readFile(errPath));
+        }
+        port_ = std::stoi(line.substr(5));
+    }
+
+    ~FtpServer() {
+        stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    FtpServer(const FtpServer&) = delete;
+    FtpServer& operator=(const FtpServer&) = delete;
+
+    int port() const { return port_; }
+    // "127.0.0.1:<port>", the form a portal account's site may take.
+    std::string site() const { return "127.0.0.1:" + std::to_string(port_); }
+    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& folder() const { return dir_; }
+
+    // Commands seen, one per line, "CONNECT" for each new client.
+    std::vector<std::string> commands() const {
+        std::vector<std::string> out;
+        std::istringstream in(logText());
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    std::string logText() const { return readFile(log_.string()); }
+    std::string errorText() const { return readFile((dir_ / "server.err").string()); }
+    void clearLog() const { std::ofstream(log_, std::ios::trunc).close(); }
+
+    // Empties the served tree (user homes are made again).
+    void clearTree(const std::vector<FtpUser>& users = {}) const {
+        for (auto& e : std::filesystem::directory_iterator(root_))
+            std::filesystem::remove_all(e.path());
+        for (const auto& u : users)
+            if (!u.home.empty()) std::filesystem::create_directories(root_ / u.home);
+    }
+
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+  private:
+    static std::filesystem::path script() {
+        return std::filesystem::path(__FILE__).parent_path() / "ftpserver.py";
+    }
+
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    std::filesystem::path dir_, root_, log_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace zdtest
