@@ -1,0 +1,132 @@
+#include "shell/sources/miroirs_tables.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/data/globals.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
+
+namespace zd {
+
+std::string startFile(std::string_view name) {
+    return globals().gcrepexec + std::string(name);
+}
+
+std::string dataTable(std::string_view name) {
+    return globals().gcrepexec + "data\\" + std::string(name);
+}
+
+bool isOpen(std::string_view alias) {
+    return xbase::workAreas().areaOf(alias) != 0;
+}
+
+xbase::WorkArea& selectData(std::string_view name, std::string_view order) {
+    xbase::WorkAreas& w = xbase::workAreas();
+    if (w.areaOf(name) != 0) {
+        w.select(name);
+    } else {
+        xbase::UseOptions o;
+        o.alias = std::string(name);
+        o.area = xbase::kFreeArea;
+        o.select = true;
+        w.use(plat::winpath::toHost(dataTable(name) + ".dbf"), o);
+    }
+    if (!order.empty()) xbase::setOrder(order, name);
+    return *w.area(name);
+}
+
+xbase::Table& openDataExclusive(std::string_view name) {
+    xbase::WorkAreas& w = xbase::workAreas();
+    w.close(name);
+    xbase::UseOptions o;
+    o.alias = std::string(name);
+    o.area = xbase::kFreeArea;
+    o.select = true;
+    o.exclusive = true;
+    w.use(plat::winpath::toHost(dataTable(name) + ".dbf"), o);
+    return *w.table(name);
+}
+
+std::string trimBlanks(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::vector<std::string> splitLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    const size_t n = bytes.size();
+    while (start < n) {
+        size_t i = start;
+        while (i < n && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+        lines.emplace_back(bytes.substr(start, i - start));
+        if (i < n && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+bool readTextFile(std::string_view path, std::string& bytes) {
+    auto host = plat::winpath::mapper().tryToHost(path);
+    if (!host) return false;
+    std::FILE* f = std::fopen(host->c_str(), "rb");
+    if (!f) return false;
+    std::string out;
+    char buf[65536];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, got);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return false;
+    bytes = std::move(out);
+    return true;
+}
+
+bool replaceTextFile(std::string_view path, std::string_view bytes) {
+    auto host = plat::winpath::mapper().tryToHost(path);
+    if (!host) return false;
+    std::string tmpl = *host + ".XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+        } else {
+            done += size_t(w);
+        }
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    // mkstemp makes the file private; a mirror is as readable as any file.
+    if (ok) {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(tmpl.c_str(), host->c_str()) != 0) ok = false;
+    if (!ok) std::remove(tmpl.c_str());
+    return ok;
+}
+
+DeletedScope::DeletedScope(bool hideDeleted) : saved_(xbase::settings().deleted) {
+    xbase::settings().deleted = hideDeleted;
+}
+
+DeletedScope::~DeletedScope() {
+    xbase::settings().deleted = saved_;
+}
+
+}  // namespace zd
