@@ -42,6 +42,15 @@ bool Cursor::visible() {
     return true;
 }
 
+// Loads recno as the current record before testing it, so that a filter
+// reading fields or RECNO() sees that record rather than end-of-file blanks.
+bool Cursor::probe(int64_t recno) {
+    rawGo(recno);
+    recno_ = recno;
+    eof_ = false;
+    return visible();
+}
+
 void Cursor::setEofPosition() {
     rawCommit();
     recno_ = recordCount() + 1;
@@ -51,9 +60,7 @@ void Cursor::setEofPosition() {
 // From recno (0 = none) walk in direction (+1/-1) to the first visible record.
 void Cursor::settle(int64_t recno, int direction) {
     while (recno > 0) {
-        rawGo(recno);
-        recno_ = recno;
-        if (visible()) {
+        if (probe(recno)) {
             eof_ = bof_ = false;
             return;
         }
@@ -98,8 +105,7 @@ void Cursor::skip(int64_t n) {
             // Walk to the next visible record; none left means end of file.
             bool found = false;
             while (next > 0) {
-                rawGo(next);
-                if (visible()) {
+                if (probe(next)) {
                     found = true;
                     break;
                 }
@@ -113,6 +119,8 @@ void Cursor::skip(int64_t n) {
             recno_ = next;
             bof_ = false;
         } else {
+            const int64_t fromRecno = recno_;
+            const bool fromEof = eof_;
             int64_t prev;
             if (eof_)
                 prev = ordering_ ? ordering_->last() : recordCount();
@@ -120,8 +128,7 @@ void Cursor::skip(int64_t n) {
                 prev = ordering_ ? ordering_->prev(recno_) : recno_ - 1;
             bool found = false;
             while (prev > 0) {
-                rawGo(prev);
-                if (visible()) {
+                if (probe(prev)) {
                     found = true;
                     break;
                 }
@@ -129,10 +136,9 @@ void Cursor::skip(int64_t n) {
             }
             if (!found) {
                 // Beginning of file: stay on the first visible record.
-                bof_ = true;
-                int64_t keep = eof_ ? 0 : recno_;
-                if (keep > 0) {
-                    rawGo(keep);
+                if (!fromEof) {
+                    probe(fromRecno);
+                    bof_ = true;
                 } else {
                     goTop();
                     bof_ = true;

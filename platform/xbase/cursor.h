@@ -121,6 +121,7 @@ class Cursor {
 
   private:
     bool visible();
+    bool probe(int64_t recno);
     void settle(int64_t recno, int direction);  // move to the nearest visible record
     void notifyBefore();
     void notifyAfter();
