@@ -10,6 +10,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/memcursor.h"
+#include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 
 using namespace xbase;
@@ -55,7 +56,7 @@ class WorkAreaTest : public ::testing::Test {
     }
     void TearDown() override {
         workAreas().closeAll();
-        setStructuralIndexOpener(nullptr);
+        installIndexes();  // later tests in this process expect the real opener back
         setPathMapper(nullptr);
     }
     TempDir dir;
