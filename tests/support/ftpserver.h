@@ -38,6 +38,8 @@ struct FtpUser {
 struct FtpServerOptions {
     std::vector<FtpUser> users;
     bool stall = false;  // accept connections and never answer
+    // Commands the server takes and never answers ("STOR", "CWD" ...).
+    std::vector<std::string> stallOn;
     int lifetimeSeconds = 300;
 
     static FtpServerOptions withUsers(std::vector<FtpUser> users) {
@@ -72,6 +74,10 @@ class FtpServer {
                                          "--lifetime",
                                          std::to_string(options.lifetimeSeconds)};
         if (options.stall) args.push_back("--stall");
+        for (const auto& c : options.stallOn) {
+            args.push_back("--stall-on");
+            args.push_back(c);
+        }
         for (const auto& u : options.users) {
             args.push_back("--user");
             args.push_back(u.name + ":" + u.password + ":" + u.perm + ":" + u.home);

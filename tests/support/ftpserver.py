@@ -6,7 +6,8 @@ stdout, writes every command it receives to the log file (one line each,
 "CONNECT" when a client arrives, the argument of PASS masked), and exits by
 itself after --lifetime seconds or when its parent goes away.
 
---stall accepts connections and never answers, not even the greeting.
+--stall accepts connections and never answers, not even the greeting;
+--stall-on CMD logs that command when it comes and never answers it.
 """
 import argparse
 import logging
@@ -23,6 +24,7 @@ def parse_args():
     # name:password:perm[:home], home relative to --root
     p.add_argument("--user", action="append", default=[])
     p.add_argument("--stall", action="store_true")
+    p.add_argument("--stall-on", action="append", default=[])
     p.add_argument("--lifetime", type=float, default=120.0)
     return p.parse_args()
 
@@ -60,6 +62,7 @@ def run_ftp(args, log):
     from pyftpdlib.servers import FTPServer
 
     logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
+    stall_on = set(c.upper() for c in args.stall_on)
     authorizer = DummyAuthorizer()
     for spec in args.user:
         parts = spec.split(":")
@@ -84,6 +87,8 @@ def run_ftp(args, log):
                 log.line("PASS ******")
             else:
                 log.line(cmd + (" " + arg if arg else ""))
+            if cmd in stall_on:
+                return None
             return FTPHandler.pre_process_command(self, line, cmd, arg)
 
     Handler.authorizer = authorizer

@@ -2,6 +2,7 @@
 // the server's disk and which commands the server saw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,26 @@ TEST_F(SessionTest, StalledServerGivesUpWithinTheTimeout) {
     EXPECT_LT(elapsed, std::chrono::seconds(5));
     EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
     EXPECT_EQ(stalled.commands(), std::vector<std::string>{"CONNECT"});
+}
+
+TEST_F(SessionTest, ServerThatStopsAnsweringAfterLoginGivesUpToo) {
+    zdtest::FtpServerOptions so = zdtest::FtpServerOptions::withUsers({{"agence", kPassword}});
+    so.stallOn = {"STOR", "MKD"};
+    zdtest::FtpServer mute(so);
+    Options o = options(Mode::Passive);
+    o.site = mute.site();
+    o.timeoutSeconds = 1;
+    Session s(o);
+    ASSERT_TRUE(s.connect().ok());
+    const std::string p = writeLocal("a.txt", "abc");
+    for (int step = 0; step < 2; ++step) {
+        const auto start = std::chrono::steady_clock::now();
+        Error e = step == 0 ? s.putFile(p, "a.txt") : s.makeFolder("base");
+        EXPECT_EQ(e.code, ErrorCode::Timeout) << e.describe();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    }
+    auto seen = mute.commands();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "STOR a.txt"), seen.end());
 }
 
 TEST_F(SessionTest, ControlCharactersInNamesAreRefusedBeforeSending) {
