@@ -40,6 +40,8 @@ struct FtpServerOptions {
     bool stall = false;  // accept connections and never answer
     // Commands the server takes and never answers ("STOR", "CWD" ...).
     std::vector<std::string> stallOn;
+    // Commands answered with 500, as by a server that lacks them ("MLSD").
+    std::vector<std::string> refuse;
     int lifetimeSeconds = 300;
 
     static FtpServerOptions withUsers(std::vector<FtpUser> users) {
@@ -76,6 +78,10 @@ class FtpServer {
         if (options.stall) args.push_back("--stall");
         for (const auto& c : options.stallOn) {
             args.push_back("--stall-on");
+            args.push_back(c);
+        }
+        for (const auto& c : options.refuse) {
+            args.push_back("--refuse");
             args.push_back(c);
         }
         for (const auto& u : options.users) {

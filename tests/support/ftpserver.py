@@ -8,6 +8,7 @@ itself after --lifetime seconds or when its parent goes away.
 
 --stall accepts connections and never answers, not even the greeting;
 --stall-on CMD logs that command when it comes and never answers it.
+--refuse CMD answers that command with 500, as a server that lacks it.
 """
 import argparse
 import logging
@@ -25,6 +26,7 @@ def parse_args():
     p.add_argument("--user", action="append", default=[])
     p.add_argument("--stall", action="store_true")
     p.add_argument("--stall-on", action="append", default=[])
+    p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--lifetime", type=float, default=120.0)
     return p.parse_args()
 
@@ -63,6 +65,7 @@ def run_ftp(args, log):
 
     logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
     stall_on = set(c.upper() for c in args.stall_on)
+    refuse = set(c.upper() for c in args.refuse)
     authorizer = DummyAuthorizer()
     for spec in args.user:
         parts = spec.split(":")
@@ -89,6 +92,8 @@ def run_ftp(args, log):
                 log.line(cmd + (" " + arg if arg else ""))
             if cmd in stall_on:
                 return None
+            if cmd in refuse:
+                return self.respond("500 Command \"%s\" not understood." % cmd)
             return FTPHandler.pre_process_command(self, line, cmd, arg)
 
     Handler.authorizer = authorizer

@@ -319,6 +319,28 @@ TEST_F(SessionTest, ListingAndCodePageNames) {
     EXPECT_EQ(s.list("absent").error.code, ErrorCode::NoSuchFolder);
 }
 
+TEST_F(SessionTest, ListingFallsBackOnListWithoutMlsd) {
+    zdtest::FtpServerOptions so = zdtest::FtpServerOptions::withUsers({{"agence", kPassword}});
+    so.refuse = {"MLSD"};
+    zdtest::FtpServer old(so);
+    fs::create_directories(old.root() / "photos/sous dossier");
+    std::ofstream(old.root() / "photos/a 1.jpg") << "1234567";
+    Options o = options();
+    o.site = old.site();
+    Session s(o);
+    ASSERT_TRUE(s.connect().ok());
+    auto r = s.list("photos");
+    ASSERT_TRUE(r.ok()) << r.error.describe();
+    ASSERT_EQ(r.value.size(), 2u);
+    const Entry* file = r.value[0].folder ? &r.value[1] : &r.value[0];
+    EXPECT_EQ(file->name, "a 1.jpg");
+    EXPECT_EQ(file->size, 7u);
+    EXPECT_GT(file->year, 2000);
+    auto seen = old.commands();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "MLSD"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "LIST"), seen.end());
+}
+
 TEST_F(SessionTest, MissingLocalFileSendsNothing) {
     Session s(options());
     ASSERT_TRUE(s.connect().ok());
