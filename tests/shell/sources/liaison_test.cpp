@@ -141,3 +141,148 @@ TEST(LiaisonPaths, FolderCuts) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::vector<xbase::FieldDef> kDossierFields = {{"CODE", Type::Character, 8, 0},
+                                                     {"ACTIF", Type::Logical, 1, 0}};
+
+class LiaisonGestion : public liaisontest::Machine {
+  protected:
+    // 004: program in the Fesric folder, lparame naming one folder twice.
+    void rentalPackage() {
+        file("C:\\FESRIC\\LOCATION\\location.exe");
+        dbf("C:\\FESRIC\\LOCATION\\lparame.dbf",
+            {{"REP_TRAV", Type::Character, 60, 0},
+             {"REP_FIC", Type::Character, 60, 0},
+             {"REP_PHOT", Type::Character, 60, 0}},
+            {{Value::text("C:\\LOC\\TRAV\\"), Value::text("C:\\LOC\\TRAV\\"),
+              Value::text("C:\\LOC\\PHOTO\\")}});
+        emptyTable("C:\\LOC\\TRAV\\", "jolot");
+    }
+    // 005: lrep.mem, ljapp.txt, three dossiers of which two are active.
+    void dorsemiPackage() {
+        mem("C:\\LOCATION\\lrep.mem", {{"rp_trav", "C:\\DOR\\TRAV\\"},
+                                       {"rp_fic", "C:\\DOR\\FIC\\"},
+                                       {"rp_phot", "C:\\DOR\\PHOTO\\"}});
+        file("C:\\DORSEMI3\\ljapp.txt", "  C:\\DORSEMI3\\  \r\nautre ligne\r\n");
+        file("C:\\DORSEMI3\\Dorsemi3.EXE");
+        dbf("C:\\DORSEMI3\\jdossier.dbf", kDossierFields,
+            {{Value::text("001"), Value::logical(true)},
+             {Value::text("002"), Value::logical(false)},
+             {Value::text("003"), Value::logical(true)}});
+        emptyTable("C:\\DOR\\TRAV\\001\\", "jolot");
+        emptyTable("C:\\DOR\\TRAV\\003\\", "jolot");
+        emptyTable("C:\\DOR\\FIC\\001\\", "jolot");
+        // No jolot in C:\DOR\FIC\003\ nor in the root C:\DOR\TRAV\.
+    }
+    // 006: profile folder in the registry, lrep.mem there, one dossier.
+    void gonvarkPackage() {
+        plat::registry::registr2 reg;
+        ASSERT_EQ(reg.OpenKey("Software\\Zelbor\\gonvark",
+                              plat::registry::registr2::HKEY_CURRENT_USER, true),
+                  0);
+        ASSERT_EQ(reg.SetKeyValue("Repprofile", "C:\\GONVARK\\PRG\\PROFIL\\"), 0);
+        reg.CloseKey();
+        mem("C:\\GONVARK\\PRG\\PROFIL\\lrep.mem", {{"RP_TRAV", "C:\\GON\\TRAV\\"},
+                                                   {"RP_FIC", "C:\\GON\\FIC\\"},
+                                                   {"RP_PHOT", "C:\\GON\\PHOTO\\"}});
+        file("C:\\GONVARK\\PRG\\pgestion.exe");
+        dbf("C:\\GONVARK\\PRG\\jdossier.dbf", kDossierFields,
+            {{Value::text("001"), Value::logical(true)},
+             {Value::text("009"), Value::logical(false)}});
+        emptyTable("C:\\GON\\TRAV\\", "jolot");
+        emptyTable("C:\\GON\\TRAV\\001\\", "jolot");
+    }
+};
+
+TEST_F(LiaisonGestion, RentalAndManagementPackagesInDbfMode) {
+    types({{"V", "004"}, {"L", "005"}, {"S", "006"}});
+    rentalPackage();
+    dorsemiPackage();
+    gonvarkPackage();
+    boxes_->answer(plat::ui::Ok);  // the missing jolot of 005 H003
+
+    ASSERT_TRUE(zd::gliaison());
+    const std::vector<PrpLine> expected = {
+        {"004", "L", "L", true, "C:\\FESRIC\\LOCATION\\"},
+        {"004", "D", "GS", true, "C:\\LOC\\TRAV\\"},
+        {"004", "D", "HG", false, "C:\\LOC\\TRAV\\"},  // same folder: read once
+        {"004", "P", "", true, "C:\\LOC\\PHOTO\\"},
+        {"005", "D", "GS", false, "C:\\DOR\\TRAV\\"},
+        {"005", "P", "", true, "C:\\DOR\\PHOTO\\"},
+        {"005", "L", "J", true, "C:\\DORSEMI3\\"},
+        {"005", "D", "G001", true, "C:\\DOR\\TRAV\\001\\"},
+        {"005", "D", "G003", true, "C:\\DOR\\TRAV\\003\\"},
+        {"005", "D", "H001", true, "C:\\DOR\\FIC\\001\\"},
+        {"005", "D", "H003", true, "C:\\DOR\\FIC\\003\\"},
+        {"006", "D", "GS", true, "C:\\GON\\TRAV\\"},
+        {"006", "D", "HG", false, "C:\\GON\\FIC\\"},  // no jolot there
+        {"006", "P", "", false, "C:\\GON\\PHOTO\\"},
+        {"006", "L", "J", true, "C:\\GONVARK\\PRG\\"},
+        {"006", "D", "G001", true, "C:\\GON\\TRAV\\001\\"},
+    };
+    EXPECT_EQ(prp(), expected);
+    // GS of 005 comes after G001 in key order and is passed over: only
+    // H003 lacks its lot table.
+    EXPECT_EQ(messageTexts(),
+              (std::vector<std::string>{
+                  "Impossible de trouver JOLOT.DBF de Dorsemi 3 dans le dossier H003"}));
+    EXPECT_EQ(bells(), 1);
+    // lparame and the 006 dossier list stay open for the run.
+    EXPECT_TRUE(xbase::workAreas().used("lparame"));
+    EXPECT_TRUE(xbase::workAreas().used("jdossier"));
+
+    // A second linking adds nothing; the activity of HG follows the folders.
+    xbase::workAreas().close("lparame");
+    dbf("C:\\FESRIC\\LOCATION\\lparame.dbf",
+        {{"REP_TRAV", Type::Character, 60, 0},
+         {"REP_FIC", Type::Character, 60, 0},
+         {"REP_PHOT", Type::Character, 60, 0}},
+        {{Value::text("C:\\LOC\\TRAV\\"), Value::text("C:\\LOC\\HIST\\"), Value::text("")}});
+    boxes_->answer(plat::ui::Ok);
+    ASSERT_TRUE(zd::gliaison());
+    auto again = prp();
+    ASSERT_EQ(again.size(), expected.size());
+    EXPECT_TRUE(again[2].actif);
+    EXPECT_EQ(again[2].rep, "C:\\LOC\\TRAV\\");
+}
+
+TEST_F(LiaisonGestion, MissingProgramsAskedForAndCancelled) {
+    struct Case {
+        const char* source;
+        std::string message;
+        std::string stop;
+    };
+    const Case cases[] = {
+        {"004", cp("Vous allez devoir préciser où se trouve location.exe"),
+         cp("Impossible de continuer sans préciser où se trouve LOCATION.EXE")},
+        {"005", cp("Vous allez devoir préciser où se trouve Dorsemi3.exe"),
+         cp("Impossible de continuer sans préciser où se trouve DORSEMI3.EXE")},
+        {"006", cp("Vous allez devoir préciser où se trouve pgestion.exe"),
+         cp("Impossible de continuer sans préciser ou se trouve pgestion.EXE")},
+    };
+    rentalPackage();
+    dorsemiPackage();
+    gonvarkPackage();
+    std::filesystem::remove(host("C:\\FESRIC\\LOCATION\\location.exe"));
+    std::filesystem::remove(host("C:\\DORSEMI3\\Dorsemi3.EXE"));
+    std::filesystem::remove(host("C:\\GONVARK\\PRG\\pgestion.exe"));
+    for (const Case& c : cases) {
+        xbase::workAreas().closeAll();
+        auto t = xbase::Table::open(host("C:\\ZELBOR\\DATA\\ptr.dbf").string(), true);
+        t->zap();
+        t->appendRecord({Value::text("V"), Value::text("Vente"), Value::text(c.source)});
+        t->close();
+        auto shown = boxes_->messages().size();
+        boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
+        EXPECT_FALSE(zd::gliaison()) << c.source;
+        auto m = boxes_->messages();
+        ASSERT_EQ(m.size(), shown + 2) << c.source;
+        EXPECT_EQ(m[shown].text, c.message);
+        EXPECT_EQ(m[shown + 1].text, c.stop);
+        EXPECT_EQ(m[shown + 1].icon, plat::ui::Icon::Stop);
+    }
+}
+
+}  // namespace
