@@ -1,0 +1,78 @@
+// Zip archives through libzip. An archive being written goes to a temporary
+// file beside it and replaces the target only when close() succeeds, so an
+// existing archive is never left half rewritten.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plat::image {
+
+class ZipError : public std::runtime_error {
+  public:
+    enum class Code {
+        OpenFailed,    // missing, unreadable or damaged archive
+        AddFailed,     // a file to add is missing or was refused
+        WriteFailed,   // the archive could not be written out
+        ReadFailed,    // an entry could not be read (damaged data, bad CRC)
+        UnsafeEntry,   // an entry name that would land outside the target folder
+        EntryMissing,  // no entry of that name
+    };
+    ZipError(Code code, const std::string& message, int zipErrorCode = 0)
+        : std::runtime_error(message), code_(code), zipError_(zipErrorCode) {}
+    Code code() const { return code_; }
+    // libzip's ZIP_ER_* number, 0 when none applies.
+    int zipError() const { return zipError_; }
+
+  private:
+    Code code_;
+    int zipError_;
+};
+
+struct ZipEntry {
+    std::string name;  // as stored, '/' separated
+    uint64_t size = 0;
+    uint64_t compressedSize = 0;
+};
+
+// One archive, move-only; the destructor discards unsaved changes.
+class ZipArchive {
+  public:
+    // Opens an existing archive to read or add to; throws OpenFailed.
+    static ZipArchive open(const std::string& path);
+    // Starts a new archive (an existing file is replaced at close()).
+    static ZipArchive create(const std::string& path);
+    // Opens when the file exists, else starts a new archive.
+    static ZipArchive openOrCreate(const std::string& path);
+
+    ZipArchive(ZipArchive&&) noexcept;
+    ZipArchive& operator=(ZipArchive&&) noexcept;
+    ~ZipArchive();
+
+    // Adds (or replaces) the file under nameInArchive, default its file
+    // name. The file is read at close().
+    void addFile(const std::string& path, const std::string& nameInArchive = {});
+    std::vector<ZipEntry> entries() const;
+    // The bytes of one entry; throws EntryMissing or ReadFailed.
+    std::string read(const std::string& name) const;
+    // Writes every entry under folder (created when missing); folders of the
+    // archive are recreated. Entries whose name is absolute or climbs with
+    // ".." are refused before anything is written.
+    void extractAll(const std::string& folder) const;
+
+    // Writes the archive out; throws WriteFailed (the previous file, if
+    // any, is then untouched).
+    void close();
+    // Drops the changes made since opening.
+    void discard() noexcept;
+
+  private:
+    struct Handle;
+    explicit ZipArchive(std::unique_ptr<Handle> h);
+    std::unique_ptr<Handle> h_;
+};
+
+}  // namespace plat::image
