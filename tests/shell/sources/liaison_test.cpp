@@ -286,3 +286,104 @@ TEST_F(LiaisonGestion, MissingProgramsAskedForAndCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+class LiaisonExports : public liaisontest::Machine {
+  protected:
+    void quilvanaProfile(const std::string& ini) {
+        plat::registry::registr2 reg;
+        ASSERT_EQ(reg.OpenKey("Software\\Zelbor\\quilvana",
+                              plat::registry::registr2::HKEY_CURRENT_USER, true),
+                  0);
+        ASSERT_EQ(reg.SetKeyValue("Repprofile", "C:\\QUILVANA\\PROFIL\\"), 0);
+        reg.CloseKey();
+        file("C:\\QUILVANA\\PROFIL\\kprofile.ini", ini);
+    }
+};
+
+TEST_F(LiaisonExports, VelcomiraExportLoadedAndItsFailuresTold) {
+    types({{"V", "009"}});
+    std::vector<std::string> loaded;
+    bool loads = true;
+    zd::liaisonHooks().prdvelco = [&](const std::string& path) {
+        loaded.push_back(path);
+        return loads;
+    };
+    file("C:\\BRALUNE.INT\\BRALUNE.TXT", "1;2;3\r\n");
+    ASSERT_TRUE(zd::gliaison());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"C:\\BRALUNE.INT\\bralune.txt"}));
+    EXPECT_EQ(prp(), (std::vector<PrpLine>{{"009", "D", "", true, "C:\\BRALUNE.INT\\"},
+                                           {"009", "P", "", true, "#pas de repertoire#"}}));
+    EXPECT_TRUE(boxes_->messages().empty());
+
+    // A file that cannot be loaded is told, without a bell, and the
+    // linking goes on.
+    loads = false;
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_TRUE(zd::gliaison());
+    EXPECT_EQ(
+        messageTexts(),
+        (std::vector<std::string>{"Impossible d'ouvrir le fichier bralune.txt de Velcomira."}));
+    EXPECT_EQ(bells(), 0);
+
+    // No export in the folder and the chooser cancelled: the linking stops.
+    std::filesystem::remove(host("C:\\BRALUNE.INT\\BRALUNE.TXT"));
+    boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
+    EXPECT_FALSE(zd::gliaison());
+    auto m = messageTexts();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[1],
+              cp("Vous allez devoir préciser où se trouve le fichier bralune.txt de Velcomira"));
+    EXPECT_EQ(m[2],
+              "Impossible de continuer sans se connecter au fichier bralune.txt de Velcomira");
+    EXPECT_EQ(bells(), 1);
+    EXPECT_EQ(loaded.size(), 2u);
+}
+
+TEST_F(LiaisonExports, QuilvanaThroughRegistryAndProfileFile) {
+    types({{"V", "010"}});
+    quilvanaProfile("[System]\r\ngrepquilvana=C:\\Q5\\DATA\\\r\ngrepprg=C:\\Q5\\PRG\\\r\n");
+    // The program is not where the profile says: the user picks another
+    // folder, which holds the dossier list.
+    file("C:\\Autre Q5\\Q5.EXE");
+    dbf("C:\\Autre Q5\\kdossier.dbf", {{"CODE", Type::Character, 3, 0}},
+        {{Value::text("001")}, {Value::text("002")}});
+    emptyTable("C:\\Q5\\DATA\\001\\", "hklot");
+    boxes_->answer(plat::ui::Ok).answerFile("C:\\Autre Q5\\q5.exe");
+
+    ASSERT_TRUE(zd::gliaison());
+    const std::vector<PrpLine> expected = {
+        {"010", "D", "SS", false, "C:\\Q5\\DATA\\"},
+        {"010", "L", "K", true, "C:\\Autre Q5\\"},
+        {"010", "D", "S001", true, "C:\\Q5\\DATA\\001\\"},
+        {"010", "D", "S002", false, "C:\\Q5\\DATA\\002\\"},
+    };
+    EXPECT_EQ(prp(), expected);
+    EXPECT_EQ(messageTexts(),
+              (std::vector<std::string>{cp("Vous allez devoir préciser où se trouve q5.exe")}));
+
+    // The folder picked is the one checked from then on: no question.
+    ASSERT_TRUE(zd::gliaison());
+    EXPECT_EQ(prp(), expected);
+    EXPECT_EQ(boxes_->messages().size(), 1u);
+}
+
+TEST_F(LiaisonExports, QuilvanaWithoutProfileGivesABlankInactiveFolder) {
+    types({{"V", "010"}});
+    ASSERT_TRUE(zd::gliaison());
+    EXPECT_EQ(prp(), (std::vector<PrpLine>{{"010", "D", "SS", false, ""}}));
+    EXPECT_TRUE(boxes_->messages().empty());
+}
+
+TEST_F(LiaisonExports, QuilvanaProgramMissingAndCancelled) {
+    types({{"V", "010"}});
+    quilvanaProfile("[System]\r\ngrepquilvana=C:\\Q5\\DATA\\\r\ngrepprg=C:\\Q5\\PRG\\\r\n");
+    boxes_->answer(plat::ui::Ok).answerFile("C:\\Q5\\PRG\\AUTRE.EXE").answer(plat::ui::Ok);
+    EXPECT_FALSE(zd::gliaison());
+    EXPECT_EQ(messageTexts().back(),
+              cp("Impossible de continuer sans préciser où se trouve Q5.EXE"));
+    EXPECT_EQ(prp()[1], (PrpLine{"010", "L", "K", true, "C:\\Q5\\PRG\\"}));
+}
+
+}  // namespace
