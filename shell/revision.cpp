@@ -1,0 +1,263 @@
+#include "shell/revision.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "common/data/globals.h"
+#include "platform/text/case.h"
+#include "platform/text/cp1252.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/query.h"
+#include "shell/kit/erreur.h"
+#include "shell/kit/ini_procs.h"
+#include "shell/sources/miroirs_tables.h"
+
+namespace zd {
+
+namespace {
+
+using plat::text::cp;
+using xbase::Type;
+using xbase::Value;
+
+std::string paramIni() {
+    return globals().gcrepexec + globals().gcinifile;
+}
+
+xbase::Cursor& cursorOf(std::string_view alias) {
+    return xbase::workAreas().cursor(alias);
+}
+
+void closeTables(std::initializer_list<const char*> aliases) {
+    for (const char* a : aliases) xbase::workAreas().close(a);
+}
+
+bool hasTag(std::string_view alias, std::string_view tag) {
+    xbase::Indexes* ix = xbase::indexesOf(alias);
+    return ix && ix->tagNumber(tag) != 0;
+}
+
+// The source code of the rubric "001" of a transaction: its expression
+// without double quotes and blanks; empty when there is none.
+std::string sourceOfTransaction(xbase::Cursor& prbbral, const char* tr) {
+    for (prbbral.goTop(); !prbbral.eof(); prbbral.skip()) {
+        if (prbbral.get("bral_tr").str() == tr && prbbral.get("ordre").str() == "001") {
+            const std::string expr = prbbral.get("ovrin_chp").str();
+            std::string out;
+            for (char ch : expr)
+                if (ch != '"' && ch != ' ') out += ch;
+            return out;
+        }
+    }
+    return {};
+}
+
+// Runs one step as its own unit: an error goes to gerreur and the next step
+// runs after OK. True when the step ended normally.
+template <class Body>
+bool unit(const char* name, Body&& body) {
+    RecoveryUnit u(name);
+    return u.run(std::forward<Body>(body));
+}
+
+struct Column {
+    const char* name;
+    Type type;
+    int width;
+    int decimals;
+};
+
+}  // namespace
+
+void grevsrc() {
+    CallLevel level("grevsrc");
+    DeletedScope visible(false);  // deleted rows count as rows
+    if (plat::winpath::fileExists(startFile("ptr.ini"))) return;
+
+    const bool hadPtr = isOpen("ptr"), hadPlsbi = isOpen("plsbi"), hadRubriques = isOpen("prbbral");
+    struct Restore {
+        bool ptr, plsbi, rub;
+        ~Restore() {
+            if (!ptr) xbase::workAreas().close("ptr");
+            if (!plsbi) xbase::workAreas().close("plsbi");
+            if (!rub) xbase::workAreas().close("prbbral");
+        }
+    } restore{hadPtr, hadPlsbi, hadRubriques};
+
+    xbase::Cursor& ptr = *selectData("ptr").cursor;
+    ptr.goTop();
+    if (!ptr.eof()) return;
+    xbase::Cursor& plsbi = *selectData("plsbi").cursor;
+    plsbi.goTop();
+    if (plsbi.eof()) return;
+    xbase::Cursor& prbbral = *selectData("prbbral").cursor;
+
+    std::string out = "L,Location," + sourceOfTransaction(prbbral, "L") + "\r\n";
+    out += "V,Vente," + sourceOfTransaction(prbbral, "V") + "\r\n";
+    out += cp("S,Location saisonnière,001") + "\r\n";
+    replaceTextFile(startFile("ptr.ini"), out);
+}
+
+bool previsFusionRubriques() {
+    std::string version = trimBlanks(ginird("VERSION", "noversion", paramIni()));
+    if (!version.empty() && !(version < kNoVersionRubriques)) return false;
+
+    struct Close {
+        ~Close() { closeTables({"prbbral_ref", "prbbral"}); }
+    } close;
+    xbase::Cursor& rub = *selectData("prbbral", "tr_o_g").cursor;
+    xbase::UseOptions o;
+    o.alias = "prbbral_ref";
+    o.area = xbase::kFreeArea;
+    xbase::workAreas().use(plat::winpath::toHost(startFile("stru\\prbbral.dbf")), o);
+    xbase::setOrder("tr_o_g", "prbbral_ref");
+    xbase::Cursor& ref = cursorOf("prbbral_ref");
+
+    static const char* const kFields[] = {"bral_g",  "bral_tr",   "ordre",     "bral_chp",
+                                          "type",    "controle",  "longueur",  "dec",
+                                          "obligat", "ovrin_chp", "modifiable"};
+    for (ref.goTop(); !ref.eof(); ref.skip()) {
+        std::string key =
+            ref.get("bral_tr").str() + ref.get("ordre").str() + ref.get("bral_g").str();
+        if (xbase::seek(Value::text(key), "prbbral", false)) continue;
+        rub.appendBlank();
+        for (const char* f : kFields) rub.put(f, ref.get(f));
+    }
+    closeTables({"prbbral_ref", "prbbral"});
+    giniwr("VERSION", "noversion", kNoVersionRubriques, paramIni());
+    return true;
+}
+
+void revision250() {
+    {
+        xbase::Cursor& plsbi = *selectData("plsbi").cursor;
+        const bool needField = plsbi.fieldIndex("numk") < 0;
+        const bool needTag = needField || !hasTag("plsbi", "smnk");
+        if (needTag) {
+            struct Close {
+                ~Close() { xbase::workAreas().close("plsbi"); }
+            } close;
+            xbase::Table& t = openDataExclusive("plsbi");
+            if (needField) t.addField({"NUMK", Type::Character, 15, 0});
+            xbase::indexOn({"smnk", "source+mandataire+numk", ""}, "plsbi");
+        }
+        xbase::workAreas().close("plsbi");
+    }
+    {
+        xbase::Cursor& psr = *selectData("psr", "code").cursor;
+        if (!xbase::seek(Value::text("010"), "psr", false)) {
+            psr.appendBlank();
+            psr.put("code", Value::text("010"));
+            psr.put("produit", Value::text("Quilvana 6"));
+        }
+        xbase::workAreas().close("psr");
+    }
+    {
+        xbase::Cursor& pst = *selectData("pst").cursor;
+        bool found = false;
+        for (pst.goTop(); !pst.eof() && !found; pst.skip())
+            found =
+                trimBlanks(pst.get("tr").str()) == "A" && trimBlanks(pst.get("sr").str()) == "010";
+        if (!found) {
+            pst.appendBlank();
+            pst.put("tr", Value::text("A"));
+            pst.put("sr", Value::text("010"));
+        }
+        xbase::workAreas().close("pst");
+    }
+    {
+        xbase::Cursor& ptr = *selectData("ptr", "code").cursor;
+        if (!xbase::seek(Value::text("A"), "ptr", false)) {
+            ptr.appendBlank();
+            ptr.put("code", Value::text("A"));
+            ptr.put("libelle", Value::text("Vente VEK"));
+        }
+        xbase::workAreas().close("ptr");
+    }
+    giniwr("QUILVANA", "DateVente", "O", paramIni());
+}
+
+void revision260() {
+    xbase::Cursor& rub = *selectData("prbbral").cursor;
+    xbase::updateWhere(
+        rub,
+        [](xbase::Cursor& c) {
+            return plat::text::lower(trimBlanks(c.get("ovrin_chp").str())) == "jolot2.comment";
+        },
+        {{"ovrin_chp", [](xbase::Cursor&) { return Value::text("jolot2.internet"); }}});
+    xbase::workAreas().close("prbbral");
+}
+
+void revisionRubriques() {
+    static const std::string marker = "\"" + cp("µ") + "\"";
+    xbase::Cursor& rub = *selectData("prbbral").cursor;
+    xbase::updateWhere(rub,
+                       [](xbase::Cursor& c) {
+                           return c.get("ordre").str() == "004" &&
+                                  trimBlanks(c.get("ovrin_chp").str()) != marker;
+                       },
+                       {{"ovrin_chp", [](xbase::Cursor&) { return Value::text(marker); }}});
+    xbase::updateWhere(rub,
+                       [](xbase::Cursor& c) {
+                           return c.get("ordre").str() == "005" &&
+                                  trimBlanks(c.get("obligat").str()) == "O";
+                       },
+                       {{"obligat", [](xbase::Cursor&) { return Value::text("N"); }}});
+    xbase::workAreas().close("prbbral");
+}
+
+void revisionPobbral() {
+    static const Column kColumns[] = {
+        {"SOURCE", Type::Character, 3, 0},   {"SRLIB", Type::Character, 20, 0},
+        {"TR", Type::Character, 1, 0},       {"TRLIB", Type::Character, 40, 0},
+        {"VENDEUR", Type::Character, 25, 0}, {"GENRE", Type::Character, 1, 0},
+        {"GRLIB", Type::Character, 40, 0},   {"PRIX", Type::Numeric, 13, 2},
+        {"MANDAT", Type::Character, 10, 0},  {"AVANCEMNT", Type::Character, 3, 0},
+        {"TR_BRAL", Type::Character, 25, 0}, {"VILLE", Type::Character, 50, 0},
+        {"CP", Type::Character, 5, 0},       {"TYPE", Type::Character, 20, 0}};
+    struct Close {
+        ~Close() { xbase::workAreas().close("pobbral"); }
+    } close;
+
+    std::vector<Column> missing;
+    bool needSmn, needTgdn;
+    {
+        xbase::Cursor& c = *selectData("pobbral").cursor;
+        for (const Column& col : kColumns)
+            if (c.fieldIndex(col.name) < 0) missing.push_back(col);
+        needSmn = !hasTag("pobbral", "smn");
+        needTgdn = !hasTag("pobbral", "tgdn");
+    }
+    if (missing.empty() && !needSmn && !needTgdn) return;
+
+    xbase::Table& t = openDataExclusive("pobbral");
+    for (const Column& col : missing) t.addField({col.name, col.type, col.width, col.decimals});
+    if (needSmn) xbase::indexOn({"smn", "source+mandataire+numero", ""}, "pobbral");
+    if (needTgdn) xbase::indexOn({"tgdn", "tr+genre+mandataire+numero", ""}, "pobbral");
+}
+
+void previs() {
+    CallLevel level("previs");
+    unit("previs", [] { previsFusionRubriques(); });
+
+    struct Step {
+        const char* level;
+        void (*run)();
+    };
+    static const Step kSteps[] = {{"2.50", revision250}, {"2.60", revision260}};
+    std::string& parrevis = globals().gcparrevis;
+    for (const Step& s : kSteps) {
+        if (!(parrevis < s.level)) continue;
+        if (unit("previs", s.run)) {
+            parrevis = s.level;
+            giniwr("Application", cp("Données"), s.level, paramIni());
+        }
+    }
+    unit("previs", revisionRubriques);
+    unit("previs", revisionPobbral);
+    closeTables({"prbbral", "plsbi", "psr", "pst", "ptr", "pobbral"});
+}
+
+}  // namespace zd
