@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/data/sql.h"
+#include "platform/odbc/sqlite_peer.h"
 #include "platform/registry/registr2.h"
 #include "platform/text/cp1252.h"
 #include "shell/sources/liaison_fixture.h"
@@ -384,6 +386,74 @@ TEST_F(LiaisonExports, QuilvanaProgramMissingAndCancelled) {
     EXPECT_EQ(messageTexts().back(),
               cp("Impossible de continuer sans préciser où se trouve Q5.EXE"));
     EXPECT_EQ(prp()[1], (PrpLine{"010", "L", "K", true, "C:\\Q5\\PRG\\"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Sources 004 and 005 in SQL mode: goSQL over unixODBC and the SQLite
+// driver standing in for SQL Server.
+class LiaisonSql : public liaisontest::Machine {
+  protected:
+    void SetUp() override {
+        Machine::SetUp();
+        db_ = std::make_unique<testpeer::SqliteDb>();
+        saved_ = zd::sqlEnvironment();
+        zd::sqlEnvironment().currentFolder = [this] { return db_->dir(); };
+        zd::sqlEnvironment().workstation = [] { return std::string("POSTE1 # agent"); };
+        zd::setSqlDriver(nullptr);
+        zd::sql& s = zd::goSQL();
+        s.serveur = "SRV01";
+        s.user = "agent";
+        s.mdp = "s3cret";
+        s.base = db_->file();
+        zd::globals().gcsqldorsemi = "O";
+        db_->sqlite(R"(
+CREATE TABLE lparame (pk_id INTEGER PRIMARY KEY, rep_trav VARCHAR(60), rep_fic VARCHAR(60), rep_phot VARCHAR(60), pk_archive INT);
+INSERT INTO lparame VALUES (1, 'C:\OLD\TRAV\', 'C:\OLD\FIC\', 'C:\OLD\PHOTO\', 1);
+INSERT INTO lparame VALUES (2, 'C:\SQL\TRAV\  ', 'C:\SQL\FIC\', NULL, 0);
+CREATE TABLE jdossier (pk_id INTEGER PRIMARY KEY, code CHAR(3), actif BIT, pk_archive INT);
+INSERT INTO jdossier VALUES (1,'001',1,0),(2,'002',0,0),(3,'003',1,1),(4,'004',1,0);
+)");
+    }
+    void TearDown() override {
+        zd::goSQL().sqldeconnect();
+        xbase::workAreas().closeAll();
+        zd::sqlEnvironment() = saved_;
+        db_.reset();
+        Machine::TearDown();
+    }
+    std::unique_ptr<testpeer::SqliteDb> db_;
+    zd::SqlEnvironment saved_;
+};
+
+TEST_F(LiaisonSql, RentalFoldersAndDossiersFromTheServer) {
+    types({{"V", "004"}, {"L", "005"}});
+    file("C:\\FESRIC\\LOCATION\\location.exe");
+    mem("C:\\LOCATION\\lrep.mem", {{"rp_trav", "C:\\SQL\\TRAV\\"}, {"rp_fic", "C:\\SQL\\FIC\\"}});
+
+    ASSERT_TRUE(zd::gliaison());
+    const std::vector<PrpLine> expected = {
+        {"004", "L", "L", true, "C:\\FESRIC\\LOCATION\\"},
+        {"004", "D", "GS", true, "C:\\SQL\\TRAV\\"},
+        {"004", "D", "HG", true, "C:\\SQL\\FIC\\"},
+        {"004", "P", "", true, ""},
+        {"005", "D", "GS", false, "C:\\SQL\\TRAV\\"},
+        {"005", "P", "", true, ""},
+        {"005", "D", "G001", true, "C:\\SQL\\TRAV\\001\\"},
+        {"005", "D", "G004", true, "C:\\SQL\\TRAV\\004\\"},
+        {"005", "D", "H001", true, "C:\\SQL\\FIC\\001\\"},
+        {"005", "D", "H004", true, "C:\\SQL\\FIC\\004\\"},
+    };
+    EXPECT_EQ(prp(), expected);
+    // No lot table is looked for in SQL mode; the result cursors are closed.
+    EXPECT_TRUE(boxes_->messages().empty());
+    EXPECT_FALSE(xbase::workAreas().used("lparame"));
+    EXPECT_FALSE(xbase::workAreas().used("jdossier"));
+
+    ASSERT_TRUE(zd::gliaison());
+    EXPECT_EQ(prp(), expected);
 }
 
 }  // namespace
