@@ -371,6 +371,9 @@ TEST_F(FtpClassTest, ListingRowsFollowTheFindRecord) {
     for (const auto& row : table) sizes[row[0].str()] = row[1].num();
     EXPECT_EQ(sizes["deux.bin"], -2147483643.0);  // low 32 bits, read signed
     EXPECT_EQ(sizes["quatre.bin"], 7.0);          // high 32 bits ignored
+    // The size call keeps the low 32 bits too, read unsigned.
+    EXPECT_EQ(f.taillefichier("deux.bin"), 2147483653);
+    EXPECT_EQ(f.taillefichier("quatre.bin"), 7);
     EXPECT_EQ(f.fichiers2array("/absent/*.*", table), 0);
 }
 
