@@ -57,6 +57,19 @@ void VcxImageEtiree::paintEvent(QPaintEvent*) {
         p.drawPixmap(rect(), pixmap_);
         return;
     }
+    if (objectName() == QLatin1String("imgLogo")) {
+        // The product line's mark: a white Z on its blue square.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(20, 40, 150));
+        p.setPen(QPen(Qt::white, 1.5));
+        p.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 6, 6);
+        QFont f(QStringLiteral("Arial"));
+        f.setBold(true);
+        f.setPixelSize(std::max(8, height() * 2 / 3));
+        p.setFont(f);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Z"));
+        return;
+    }
     QLinearGradient g(0, 0, width(), 0);
     g.setColorAt(0, QColor(0, 0, 128));
     g.setColorAt(1, QColor(70, 120, 200));

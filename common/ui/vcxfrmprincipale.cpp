@@ -158,7 +158,9 @@ void VcxFrmPrincipale::setVisible(bool visible) {
 }
 
 bool VcxFrmPrincipale::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) Activate();
+    // Embedded in a host window, the owner forwards the host's activations;
+    // children receive a copy of each, which must not count twice.
+    if (e->type() == QEvent::WindowActivate && isWindow()) Activate();
     return QWidget::event(e);
 }
 

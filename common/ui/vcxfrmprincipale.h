@@ -97,7 +97,7 @@ class VcxFrmPrincipale : public QWidget {
     void runInit();
     // Activate: banner set again; at the first one the host frame is set up,
     // unfrozen and themed again. Runs on every window activation.
-    void Activate();
+    virtual void Activate();
     int activations() const { return activations_; }
 
     void setVisible(bool visible) override;
