@@ -58,14 +58,24 @@ std::vector<Value> recordOf(const xbase::Cursor& c,
     return rec;
 }
 
+// Set while a reload has emptied the table but not refilled it: the
+// writers then leave the mirror alone, so a failure half-way (disk full)
+// cannot make a partial table the lasting copy.
+bool& incomplete(const char* table) {
+    static bool ptr = false, prp = false;
+    return table[1] == 't' ? ptr : prp;
+}
+
 // Empties the table for good and fills it with the records, then leaves it
 // open shared. The zap is the engine's rewrite under a temporary name; the
 // records are known before it starts.
 void reload(const char* table, const std::vector<std::vector<Value>>& records) {
     xbase::Table& t = openDataExclusive(table);
+    incomplete(table) = true;
     t.zap();
     for (const auto& r : records) t.appendRecord(r);
     xbase::workAreas().close(table);
+    incomplete(table) = false;
     selectData(table);
 }
 
@@ -161,6 +171,7 @@ bool prprd() {
 }
 
 void ptrwr() {
+    if (incomplete("ptr")) return;
     DeletedScope hide(true);
     xbase::Cursor& c = *selectData("ptr").cursor;
     removeDuplicates(c, {"code", "libelle", "source"});
@@ -172,6 +183,7 @@ void ptrwr() {
 }
 
 void prpwr() {
+    if (incomplete("prp")) return;
     DeletedScope hide(true);
     xbase::Cursor& c = *selectData("prp", "code").cursor;
     removeDuplicates(c, {"source", "type", "dossier", "actif", "rep"});

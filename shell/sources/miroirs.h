@@ -36,7 +36,8 @@ bool prprd();
 
 // Marks deleted every row equal in all fields to an earlier one, then
 // writes the mirror anew: ptr in its current order, prp by tag code. A
-// mirror that cannot be written is left as it was, silently.
+// mirror that cannot be written is left as it was, silently; so is a mirror
+// whose table a failed read left half filled.
 void ptrwr();
 void prpwr();
 

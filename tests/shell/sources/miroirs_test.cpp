@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/text/cp1252.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/order.h"
 #include "tests/shell/sources/miroirs_fixture.h"
 
@@ -162,6 +166,31 @@ TEST_F(Mirrors, MirrorThatCannotBeReplacedLeavesNoTemporaryFile) {
     EXPECT_EQ(f.read(ini("ptr.ini") / "keep.txt"), "x");
     for (const auto& e : fs::directory_iterator(f.start()))
         EXPECT_EQ(e.path().filename().string().rfind("ptr.ini.", 0), std::string::npos) << e.path();
+}
+
+// Writes fail from the moment the zap has renamed its new file in.
+ssize_t failingWrite(int, const void*, size_t, off_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(Mirrors, ReadFailingHalfWayKeepsTheMirrorForTheNextStart) {
+    const std::string mine = "V,Vente,001\r\nL,Location,002\r\n";
+    f.write(ini("ptr.ini"), mine);
+    xbase::io::setRewriteHook([](std::string_view stage) {
+        if (stage == "renamed") xbase::io::ops().pwrite = failingWrite;
+    });
+    EXPECT_THROW(zd::ptrrd(), xbase::Error);
+    xbase::io::setRewriteHook(nullptr);
+    xbase::io::ops() = xbase::io::systemOps();
+    xbase::workAreas().closeAll();
+
+    zd::ptrwr();  // the end of the linking: the half-filled table is not written out
+    EXPECT_EQ(f.read(ini("ptr.ini")), mine);
+    EXPECT_TRUE(zd::ptrrd());  // the next start reads it whole
+    zd::ptrwr();
+    EXPECT_EQ(f.read(ini("ptr.ini")), mine);
+    EXPECT_EQ(f.rows("ptr"), (std::vector<std::string>{"V|Vente|001", "L|Location|002"}));
 }
 
 }  // namespace
