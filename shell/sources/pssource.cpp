@@ -1,0 +1,356 @@
+#include "shell/sources/pssource.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "common/data/globals.h"
+#include "platform/text/case.h"
+#include "platform/text/cp1252.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
+#include "shell/kit/kthermo.h"
+#include "shell/sources/liaison.h"
+#include "shell/sources/miroirs.h"
+
+namespace zd {
+
+namespace {
+
+using xbase::Cursor;
+using xbase::Value;
+
+std::string trim(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+std::string fit3(std::string_view s) {
+    std::string out(s.substr(0, 3));
+    out.resize(3, ' ');
+    return out;
+}
+
+std::string hostData(std::string_view name) {
+    return plat::winpath::toHost(globals().gcrepexec + "DATA\\" + std::string(name) + ".dbf");
+}
+
+// The DATA table under its own name, opened shared when it is not open.
+Cursor& dataTable(std::string_view name) {
+    xbase::WorkAreas& w = xbase::workAreas();
+    if (w.areaOf(name) == 0) {
+        xbase::UseOptions o;
+        o.alias = std::string(name);
+        o.area = xbase::kFreeArea;
+        o.exclusive = false;
+        w.use(hostData(name), o);
+    }
+    xbase::setOrder("", name);
+    return w.cursor(name);
+}
+
+size_t slot(std::string_view code) {
+    const auto& t = sourceTypes();
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == code) return i;
+    return t.size();
+}
+
+// The ptr row of a type, or 0.
+int64_t ptrRow(std::string_view code) {
+    Cursor& c = dataTable("ptr");
+    int f = c.fieldIndex("code");
+    for (c.goTop(); !c.eof(); c.skip())
+        if (trim(c.get(f).str()) == code) return c.recno();
+    return 0;
+}
+
+const std::map<std::string, std::pair<const char*, const char*>>& captions() {
+    static const std::map<std::string, std::pair<const char*, const char*>> c = {
+        {"L",
+         {"Mise à jour des rubriques pour les locations ...",
+          "Mise à jour des rubriques complémentaires pour les locations ..."}},
+        {"S",
+         {"Mise à jour des rubriques pour les locations saisonnières...",
+          "Mise à jour des rubriques complémentaires pour les locations saisonnières..."}},
+        {"V",
+         {"Mise à jour des rubriques pour les ventes ...",
+          "Mise à jour des rubriques complémentaires pour les ventes ..."}},
+        {"A",
+         {"Mise à jour des rubriques pour les ventes VEK ...",
+          "Mise à jour des rubriques complémentaires pour les ventes VEK ..."}}};
+    return c;
+}
+
+class NoProgress : public IntakeProgress {
+  public:
+    void setlib(const std::string&) override {}
+    void show() override {}
+    void setcntmax(long long) override {}
+    void setcnt(long long) override {}
+    void affiche() override {}
+};
+
+class ThermoProgress : public IntakeProgress {
+  public:
+    void setlib(const std::string& text) override { form_.setlib(text); }
+    void show() override { form_.show(); }
+    void setcntmax(long long count) override { form_.setcntmax(static_cast<double>(count)); }
+    void setcnt(long long count) override { form_.setcnt(static_cast<double>(count)); }
+    void affiche() override { form_.affiche(); }
+
+  private:
+    FrmThermo form_;
+};
+
+std::unique_ptr<IntakeProgress> makeProgress(
+    const std::function<std::unique_ptr<IntakeProgress>()>& factory) {
+    std::unique_ptr<IntakeProgress> p = factory ? factory() : nullptr;
+    if (!p && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        p = std::make_unique<ThermoProgress>();
+    if (!p) p = std::make_unique<NoProgress>();
+    return p;
+}
+
+Value blankValue(const xbase::FieldDef& f) {
+    switch (f.type) {
+        case xbase::Type::Character:
+            return Value::text("");
+        case xbase::Type::Memo:
+            return Value::text("", true);
+        case xbase::Type::Logical:
+            return Value::logical(false);
+        case xbase::Type::Date:
+            return Value::date(0);
+        default:
+            return Value::number(0);
+    }
+}
+
+}  // namespace
+
+std::vector<SourceChoice>& gaTr(std::string_view code) {
+    static std::vector<std::vector<SourceChoice>> arrays(4, std::vector<SourceChoice>(1));
+    size_t i = slot(code);
+    if (i >= arrays.size()) throw std::out_of_range("transaction code");
+    return arrays[i];
+}
+
+long long replaceRubrics(std::string_view table, std::string_view templates, std::string_view tr,
+                         std::string_view source, const std::string& caption,
+                         const std::function<std::unique_ptr<IntakeProgress>()>& progress) {
+    Cursor& dst = dataTable(table);
+    int dTr = dst.fieldIndex("bral_tr");
+    for (dst.goTop(); !dst.eof(); dst.skip())
+        if (trim(dst.get(dTr).str()) == tr) dst.remove();
+
+    Cursor& src = dataTable(templates);
+    int sTr = src.fieldIndex("bral_tr"), sSource = src.fieldIndex("source");
+    std::vector<int64_t> rows;
+    for (src.goTop(); !src.eof(); src.skip())
+        if (trim(src.get(sTr).str()) == tr && fit3(src.get(sSource).str()) == fit3(source))
+            rows.push_back(src.recno());
+
+    // Every field of the same name, long texts included.
+    std::vector<int> from;
+    std::vector<Value> blank;
+    for (const xbase::FieldDef& f : dst.fields()) {
+        from.push_back(src.fieldIndex(f.name));
+        blank.push_back(blankValue(f));
+    }
+    auto p = makeProgress(progress);
+    p->setlib(caption);
+    p->show();
+    p->setcntmax(static_cast<long long>(rows.size()));
+    p->setcnt(0);
+    p->affiche();
+    long long done = 0;
+    for (int64_t r : rows) {
+        src.go(r);
+        std::vector<Value> values = blank;
+        for (size_t i = 0; i < from.size(); ++i)
+            if (from[i] >= 0) values[i] = src.get(from[i]);
+        dst.appendRecord(values);
+        p->setcnt(++done);
+        p->affiche();
+    }
+    return done;
+}
+
+SourcesSetup::SourcesSetup(PssourceHooks hooks) : hooks_(std::move(hooks)) {}
+
+void SourcesSetup::open() {
+    xbase::WorkAreas::Saved saved(xbase::workAreas());
+    // Offered sources: psr rows listed in pst for the type, by label.
+    Cursor& psr = dataTable("psr");
+    std::map<std::string, std::string> products;
+    int pc = psr.fieldIndex("code"), pp = psr.fieldIndex("produit");
+    for (psr.goTop(); !psr.eof(); psr.skip())
+        products.emplace(trim(psr.get(pc).str()), trim(psr.get(pp).str()));
+    Cursor& pst = dataTable("pst");
+    int ttr = pst.fieldIndex("tr"), tsr = pst.fieldIndex("sr");
+    for (const std::string& code : sourceTypes()) {
+        std::vector<SourceChoice> offered;
+        for (pst.goTop(); !pst.eof(); pst.skip()) {
+            if (trim(pst.get(ttr).str()) != code) continue;
+            std::string sr = trim(pst.get(tsr).str());
+            auto it = products.find(sr);
+            if (it == products.end()) continue;
+            SourceChoice choice{it->second, fit3(sr)};
+            if (std::find(offered.begin(), offered.end(), choice) == offered.end())
+                offered.push_back(choice);
+        }
+        std::stable_sort(
+            offered.begin(), offered.end(),
+            [](const SourceChoice& a, const SourceChoice& b) { return a.label < b.label; });
+        if (offered.empty()) offered.resize(1);
+        gaTr(code) = offered;
+    }
+    cancelEnabled_ = false;
+    Cursor& ptr = dataTable("ptr");
+    int fs = ptr.fieldIndex("source");
+    for (const std::string& code : sourceTypes()) {
+        int64_t r = ptrRow(code);
+        std::string v = "   ";
+        if (r) {
+            ptr.go(r);
+            v = fit3(ptr.get(fs).str());
+        }
+        values_[slot(code)] = v;
+    }
+    for (ptr.goTop(); !ptr.eof(); ptr.skip())
+        if (!trim(ptr.get(fs).str()).empty()) cancelEnabled_ = true;
+}
+
+const std::vector<SourceChoice>& SourcesSetup::offered(std::string_view code) const {
+    return gaTr(code);
+}
+
+const std::string& SourcesSetup::value(std::string_view code) const {
+    return values_.at(slot(code));
+}
+
+void SourcesSetup::choose(std::string_view code, std::string_view source) {
+    values_.at(slot(code)) = fit3(source);
+}
+
+bool SourcesSetup::okEnabled() const {
+    for (const std::string& v : values_)
+        if (!trim(v).empty()) return true;
+    return false;
+}
+
+bool SourcesSetup::ok() {
+    bool changed = false;
+    {
+        xbase::WorkAreas::Saved saved(xbase::workAreas());
+        for (const std::string& code : sourceTypes()) {
+            int64_t r = ptrRow(code);
+            if (!r) continue;
+            Cursor& ptr = dataTable("ptr");
+            ptr.go(r);
+            int fs = ptr.fieldIndex("source");
+            const std::string& v = values_[slot(code)];
+            if (fit3(ptr.get(fs).str()) == v) continue;
+            changed = true;
+            const auto& cap = captions().at(code);
+            replaceRubrics("prbbral", "prbbralg", code, v, plat::text::cp(cap.first),
+                           hooks_.progress);
+            Cursor& p2 = dataTable("ptr");
+            p2.go(r);
+            p2.put(fs, Value::text(v));
+            replaceRubrics("prbbralcomp", "prbbralcompg", code, v, plat::text::cp(cap.second),
+                           hooks_.progress);
+        }
+    }
+    if (!changed) return false;
+    hooks_.ptrwr ? hooks_.ptrwr() : ptrwr();
+    hooks_.gliaison ? hooks_.gliaison() : static_cast<void>(gliaison());
+    {
+        xbase::WorkAreas& w = xbase::workAreas();
+        w.close("prbbral");
+        xbase::UseOptions o;
+        o.alias = "prbbral";
+        o.area = xbase::kFreeArea;
+        o.exclusive = true;
+        w.use(hostData("prbbral"), o);
+        w.table("prbbral")->pack();
+        w.close("prbbral");
+        dataTable("prbbral");
+    }
+    hooks_.pentree ? hooks_.pentree() : pentree();
+    return true;
+}
+
+FrmSources::FrmSources(PssourceHooks hooks, QWidget* parent)
+    : FrmSecond(parent), logic_(std::move(hooks)) {
+    setWindowTitle(QString::fromUtf8("Paramétrage des sources"));
+    setModal(true);
+    logic_.open();
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new QGroupBox(QString::fromUtf8("Transactions"), this);
+    auto* grid = new QGridLayout(frame);
+    const char* labels[] = {"Locations :", "Locations saisonnières :", "Ventes :", "Ventes VEK :"};
+    const char* names[] = {"cboTrL", "cboTrS", "cboTrV", "cboTrVVEK"};
+    for (size_t i = 0; i < sourceTypes().size(); ++i) {
+        const std::string& code = sourceTypes()[i];
+        grid->addWidget(new LblAuto(QString::fromUtf8(labels[i]), frame), static_cast<int>(i), 0);
+        auto* box = new KCbo(frame);
+        box->setObjectName(names[i]);
+        box->setEditable(false);
+        for (const SourceChoice& c : logic_.offered(code))
+            box->addItem(QString::fromStdString(plat::text::toUtf8(c.label)),
+                         QString::fromStdString(c.code.empty() ? std::string("   ") : c.code));
+        int at = box->findData(QString::fromStdString(logic_.value(code)));
+        box->setCurrentIndex(at);
+        connect(box, &QComboBox::activated, this, [this, box, code] {
+            logic_.choose(code, box->currentData().toString().toStdString());
+            refresh();
+        });
+        grid->addWidget(box, static_cast<int>(i), 1);
+        lists_.push_back(box);
+    }
+    outer->addWidget(frame);
+    auto* buttons = new QHBoxLayout;
+    ok_ = new KCmdAuto(QStringLiteral("Ok"), this);
+    cancel_ = new KCmdAuto(QStringLiteral("Annuler"), this);
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    outer->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        logic_.ok();
+        accept();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+    cancel_->setEnabled(logic_.cancelEnabled());
+    refresh();
+}
+
+FrmSources::~FrmSources() = default;
+
+QComboBox* FrmSources::list(std::string_view code) const {
+    size_t i = slot(code);
+    return i < lists_.size() ? lists_[i] : nullptr;
+}
+
+void FrmSources::refresh() {
+    ok_->setEnabled(logic_.okEnabled());
+}
+
+void pssource(QWidget* parent) {
+    FrmSources window({}, parent);
+    window.exec();
+}
+
+}  // namespace zd
