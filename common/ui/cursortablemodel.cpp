@@ -61,6 +61,12 @@ CursorTableModel::CursorTableModel(xbase::Cursor& cursor, std::vector<ColonneGri
     reindex();
 }
 
+CursorTableModel::CursorTableModel(std::shared_ptr<xbase::Cursor> cursor,
+                                   std::vector<ColonneGrille> colonnes, QObject* parent)
+    : CursorTableModel(*cursor, std::move(colonnes), parent) {
+    owner_ = std::move(cursor);
+}
+
 CursorTableModel::~CursorTableModel() {
     cursor_.removeListener(this);
 }

@@ -53,6 +53,10 @@ class CursorTableModel : public QAbstractTableModel, private xbase::RecordListen
     // The cursor must outlive the model (the model detaches itself first).
     CursorTableModel(xbase::Cursor& cursor, std::vector<ColonneGrille> colonnes,
                      QObject* parent = nullptr);
+    // Shares the cursor of a work area: closing the area leaves the model a
+    // live cursor until the model goes.
+    CursorTableModel(std::shared_ptr<xbase::Cursor> cursor, std::vector<ColonneGrille> colonnes,
+                     QObject* parent = nullptr);
     ~CursorTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -86,6 +90,7 @@ class CursorTableModel : public QAbstractTableModel, private xbase::RecordListen
     xbase::Value read(int64_t recno, int field) const;
     bool visibleNow(int64_t recno);
 
+    std::shared_ptr<xbase::Cursor> owner_;
     xbase::Cursor& cursor_;
     std::vector<ColonneGrille> colonnes_;
     std::vector<int> fields_;  // field index per column, -1 when absent

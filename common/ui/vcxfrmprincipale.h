@@ -78,6 +78,7 @@ std::vector<PanneauEtat> panneauxEtat(int hostWidth, const QDate& today);
 
 class VcxFrmPrincipale : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int pCouleurFondCbo READ pCouleurFondCbo WRITE setPCouleurFondCbo)
   public:
     // Load: the host frame frozen and unthemed until the first activation.
     // Without a host, the window is its own.

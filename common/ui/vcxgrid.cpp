@@ -8,6 +8,7 @@
 
 #include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
@@ -101,6 +102,20 @@ void VcxGrid::bind(const std::string& alias, xbase::Cursor& cursor,
     std::vector<int> widths;
     for (const ColonneGrille& c : colonnes) widths.push_back(c.largeur);
     model_ = new CursorTableModel(cursor, std::move(colonnes), this);
+    setModel(model_);
+    delete old;
+    for (size_t i = 0; i < widths.size(); ++i) setColumnWidth(int(i), widths[i]);
+}
+
+void VcxGrid::bind(const std::string& alias, std::vector<ColonneGrille> colonnes) {
+    xbase::WorkArea* a = xbase::workAreas().area(alias);
+    if (!a || !a->cursor)
+        throw xbase::Error(xbase::kAliasNotFound, "Alias '" + alias + "' is not found.");
+    recordSource_ = alias;
+    CursorTableModel* old = model_;
+    std::vector<int> widths;
+    for (const ColonneGrille& c : colonnes) widths.push_back(c.largeur);
+    model_ = new CursorTableModel(a->cursor, std::move(colonnes), this);
     setModel(model_);
     delete old;
     for (size_t i = 0; i < widths.size(); ++i) setColumnWidth(int(i), widths[i]);

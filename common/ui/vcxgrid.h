@@ -63,6 +63,10 @@ class VcxGrid : public QTableView, public DispositionGrille {
     const std::string& recordSource() const { return recordSource_; }
     // Binds the grid to a model over the cursor (the grid owns the model).
     void bind(const std::string& alias, xbase::Cursor& cursor, std::vector<ColonneGrille> colonnes);
+    // Binds to the cursor open under alias, shared with its work area, so
+    // the grid stays sound when the table is closed before the window goes.
+    // Errors: xbase::Error (kAliasNotFound).
+    void bind(const std::string& alias, std::vector<ColonneGrille> colonnes);
     CursorTableModel* modele() const { return model_; }
 
     std::string grid_id;

@@ -16,6 +16,7 @@
 #include "common/ui/vcxgrid.h"
 #include "platform/odbc/fake_driver.h"
 #include "platform/ui/scriptedboxes.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/memcursor.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
@@ -243,6 +244,23 @@ TEST_F(GrilleTable, CellReachesTheFileWhenItIsLeft) {
     emit grid->clicked(grid->model()->index(2, 4));
     EXPECT_EQ(clicked, 2);
     delete window;
+}
+
+TEST_F(GrilleTable, GridBoundByAliasOutlivesTheClosedTable) {
+    auto* grid = new zd::VcxGrid;
+    grid->bind("agents", colonnes());
+    xbase::workAreas().closeAll();
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->model()->data(grid->model()->index(3, 1)).toString(), QStringLiteral("COLIN"));
+    delete grid;
+    try {
+        grid = new zd::VcxGrid;
+        grid->bind("absent", colonnes());
+        ADD_FAILURE();
+    } catch (const xbase::Error& e) {
+        EXPECT_EQ(e.number(), xbase::kAliasNotFound);
+    }
+    delete grid;
 }
 
 // Layout store: a grid of three columns in window "frmagents".
