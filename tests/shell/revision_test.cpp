@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/text/cp1252.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/order.h"
@@ -205,6 +207,35 @@ TEST(PrevisSteps, Step250AddsNumkAndTheQuilvanaRowsOnce) {
     const auto files = f.snapshot();
     zd::revision250();
     EXPECT_EQ(f.snapshot(), files);
+}
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return "popen failed";
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = ::pclose(p);
+    EXPECT_EQ(status, 0) << "peer failed: " << cmd << "\n" << out;
+    return out;
+}
+
+TEST(PrevisSteps, IndependentReadersSeeTheNewFieldAndTag) {
+    zdtest::StartFolder f;
+    installation(f);
+    zd::revision250();
+    const std::string dbf = f.data("plsbi").string();
+    EXPECT_EQ(run("/usr/bin/python3 -c \"import dbfread,sys; t=dbfread.DBF(sys.argv[1]); "
+                  "print([(x.name, x.type, x.length) for x in t.fields][-1], "
+                  "[(r['SOURCE'], r['NUMERO'], r['NUMK']) for r in t])\" " +
+                  dbf),
+              "('NUMK', 'C', 15) [('001', '123', ''), ('002', '7', '')]\n");
+    const std::string cdx = (f.start() / "DATA" / "plsbi.cdx").string();
+    const std::string keys =
+        run("/usr/bin/perl " + std::string(ZD_SOURCE_DIR) +
+            "/tests/platform/xbase/peers/cdx_keys.pl '" + cdx + "' SMNK char 2>&1");
+    // Trailing blanks of the keys are not shown by the tool.
+    EXPECT_EQ(keys, "001A1\t1\n002B2\t2\n");
 }
 
 TEST(PrevisSteps, Step260ReplacesTheOldCommentExpressionOnly) {
