@@ -159,6 +159,14 @@ TEST_F(Mirrors, WriteThenReadGivesTheSameRowsAndTheSameFile) {
     EXPECT_EQ(f.read(ini("ptr.ini")), ptr1);
 }
 
+TEST_F(Mirrors, MirrorNamedInUpperCaseIsReadAndReplacedInPlace) {
+    f.write(f.start() / "PRP.INI", "001,D,,O,C:\\A\\\r\n");
+    EXPECT_TRUE(zd::prprd());
+    zd::prpwr();
+    EXPECT_FALSE(fs::exists(f.start() / "prp.ini"));
+    EXPECT_EQ(f.read(f.start() / "PRP.INI"), "001,D,,O,C:\\A\\\r\n");
+}
+
 TEST_F(Mirrors, MirrorThatCannotBeReplacedLeavesNoTemporaryFile) {
     // A folder in the mirror's place: the final rename fails.
     f.write(ini("ptr.ini") / "keep.txt", "x");
