@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <filesystem>
 
@@ -210,6 +211,34 @@ TEST_F(MainWindow, Picture) {
                             : QDir::temp().filePath(QStringLiteral("zd-main-window.png"));
     EXPECT_TRUE(shot.save(out));
     if (!qEnvironmentVariableIsSet("ZD_WRITE_SCREENSHOTS")) QFile::remove(out);
+}
+
+}  // namespace
+
+#include "shell/frmkdprcpl_menu.h"
+
+namespace {
+
+TEST_F(MainWindow, OlderMenuWindowOffersTheSameActions) {
+    auto* m = new zd::FrmMenu(hooks(true));
+    m->init();
+    EXPECT_EQ(m->windowTitle(), QStringLiteral("Zelbor Diffusion - v 1.0"));
+    EXPECT_EQ(m->size(), QSize(795, 550));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(m, &activate);
+    QApplication::sendEvent(m, &activate);
+    m->cmdSelection->click();
+    m->cmdTrans->click();
+    m->cmdParam->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"pentree", "ptr", "pssel", "ptransf", "psparam"}));
+    QPointer<zd::FrmMenu> alive = m;
+    int ended = 0;
+    m->setFinBoucle([&] { ++ended; });
+    m->show();
+    m->cmdQuitter->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_GE(ended, 1);
+    EXPECT_TRUE(alive.isNull());
 }
 
 }  // namespace
