@@ -15,6 +15,8 @@
 #include "shell/sources/dulvaren.h"
 #include "shell/sources/liaison_tables.h"
 #include "shell/sources/mem.h"
+#include "shell/sources/miroirs.h"
+#include "shell/sources/velcomira.h"
 
 namespace zd {
 
@@ -26,7 +28,12 @@ using plat::text::cp;
 
 LiaisonHooks defaultLiaisonHooks() {
     LiaisonHooks h;
+    h.ptrrd = [] { ptrrd(); };
+    h.prprd = [] { prprd(); };
+    h.ptrwr = [] { ptrwr(); };
+    h.prpwr = [] { prpwr(); };
     h.dulvaren = [] { return dulvaren(); };
+    h.prdvelco = [](const std::string& path) { return prdvelco(path); };
     h.connexion007 = [] { return connexion007(); };
     return h;
 }

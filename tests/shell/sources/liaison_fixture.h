@@ -17,6 +17,7 @@
 #include "common/data/globals.h"
 #include "platform/ui/scriptedboxes.h"
 #include "platform/winpath/winpath.h"
+#include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/tables.h"
@@ -110,10 +111,22 @@ class Machine : public ::testing::Test {
     void emptyTable(const std::string& folder, const char* name) {
         dbf(folder + name + ".dbf", {{"REF", Type::Character, 10, 0}});
     }
+    // The shipped table with its index tags.
     void makeTable(const char* name) {
-        zd::createFromLayout(
-            (root_ / "c" / "ZELBOR" / "DATA" / (std::string(name) + ".dbf")).string(),
-            *zd::applicationLayout(name));
+        const zd::TableLayout& layout = *zd::applicationLayout(name);
+        std::string path =
+            (root_ / "c" / "ZELBOR" / "DATA" / (std::string(name) + ".dbf")).string();
+        zd::createFromLayout(path, layout);
+        auto& w = xbase::workAreas();
+        xbase::UseOptions o;
+        o.alias = "FIXTAGS";
+        o.area = xbase::kFreeArea;
+        o.exclusive = true;
+        w.use(path, o);
+        for (const zd::TagSpec& t : layout.tags)
+            xbase::indexOn({t.name, t.expression, "", false, false}, "FIXTAGS");
+        xbase::indexesOf("FIXTAGS")->flush();
+        w.close("FIXTAGS");
     }
     void appendRows(const char* name, const std::vector<std::vector<Value>>& rows) {
         auto t = xbase::Table::open(

@@ -457,3 +457,33 @@ TEST_F(LiaisonSql, RentalFoldersAndDossiersFromTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the program's own mirrors: what the user picked survives a table
+// rebuilt from prp.ini.
+TEST_F(Liaison, PickedFolderLastsThroughTheMirrors) {
+    auto& h = zd::liaisonHooks();
+    const zd::LiaisonHooks real = zd::defaultLiaisonHooks();
+    h.ptrrd = real.ptrrd;
+    h.prprd = real.prprd;
+    h.ptrwr = real.ptrwr;
+    h.prpwr = real.prpwr;
+    file("C:\\ZELBOR\\ptr.ini", "V,Vente,001\r\n");
+    emptyTable("C:\\AGENCE\\", "ebien");
+    boxes_->answer(plat::ui::Ok).answerFile("C:\\AGENCE\\EBIEN.DBF");
+    ASSERT_TRUE(zd::gliaison());
+    EXPECT_NE(read("C:\\ZELBOR\\prp.ini").find("001,D,,O,C:\\AGENCE\\"), std::string::npos);
+
+    // The table loses its rows; the next linking takes them from prp.ini.
+    xbase::workAreas().closeAll();
+    auto t = xbase::Table::open(host("C:\\ZELBOR\\DATA\\prp.dbf").string(), true);
+    t->zap();
+    t->close();
+    size_t before = boxes_->shown().size();
+    ASSERT_TRUE(zd::gliaison());
+    EXPECT_EQ(boxes_->shown().size(), before);
+    EXPECT_EQ(prp()[0], (PrpLine{"001", "D", "", true, "C:\\AGENCE\\"}));
+}
+
+}  // namespace
