@@ -57,8 +57,7 @@ CursorTableModel::CursorTableModel(xbase::Cursor& cursor, std::vector<ColonneGri
     for (const ColonneGrille& c : colonnes_) fields_.push_back(cursor_.fieldIndex(c.champ));
     if (auto* t = dynamic_cast<xbase::Table*>(&cursor_)) lecteur_ = t->openAgain();
     cursor_.addListener(this);
-    recnos_ = walk();
-    reindex();
+    rows_.assign(walk());
 }
 
 CursorTableModel::CursorTableModel(std::shared_ptr<xbase::Cursor> cursor,
@@ -85,19 +84,12 @@ std::vector<int64_t> CursorTableModel::walk() {
     return r;
 }
 
-void CursorTableModel::reindex() {
-    rows_.clear();
-    rows_.reserve(recnos_.size());
-    for (size_t i = 0; i < recnos_.size(); ++i) rows_[recnos_[i]] = int(i);
-}
-
 int CursorTableModel::rowOf(int64_t recno) const {
-    auto it = rows_.find(recno);
-    return it == rows_.end() ? -1 : it->second;
+    return rows_.rowOf(recno);
 }
 
 int CursorTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(recnos_.size());
+    return parent.isValid() ? 0 : rows_.size();
 }
 
 int CursorTableModel::columnCount(const QModelIndex& parent) const {
@@ -123,7 +115,7 @@ xbase::Value CursorTableModel::read(int64_t recno, int field) const {
 QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const ColonneGrille& col = colonnes_[size_t(index.column())];
-    const int64_t recno = recnos_[size_t(index.row())];
+    const int64_t recno = rows_.recnoAt(index.row());
     switch (role) {
         case RecnoRole:
             return QVariant::fromValue<qint64>(recno);
@@ -171,7 +163,7 @@ bool CursorTableModel::setData(const QModelIndex& index, const QVariant& value, 
     }
     // Written through the owner's cursor so that its indexes follow; the
     // change notification refreshes the row.
-    const int64_t recno = recnos_[size_t(index.row())];
+    const int64_t recno = rows_.recnoAt(index.row());
     cursor_.go(recno);
     cursor_.put(field, v);
     return true;
@@ -209,7 +201,7 @@ QHash<int, QByteArray> CursorTableModel::roleNames() const {
 }
 
 void CursorTableModel::goRow(int row) {
-    if (row >= 0 && row < rowCount()) cursor_.go(recnos_[size_t(row)]);
+    if (row >= 0 && row < rowCount()) cursor_.go(rows_.recnoAt(row));
 }
 
 bool CursorTableModel::visibleNow(int64_t) {
@@ -218,13 +210,12 @@ bool CursorTableModel::visibleNow(int64_t) {
 
 void CursorTableModel::reload() {
     std::vector<int64_t> next = walk();
-    std::vector<int64_t> a = recnos_, b = next;
+    std::vector<int64_t> a = rows_.shown(), b = next;
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     if (a != b) {
         beginResetModel();
-        recnos_ = std::move(next);
-        reindex();
+        rows_.assign(std::move(next));
         endResetModel();
         return;
     }
@@ -232,9 +223,8 @@ void CursorTableModel::reload() {
     const QModelIndexList before = persistentIndexList();
     std::vector<int64_t> recs;
     recs.reserve(size_t(before.size()));
-    for (const QModelIndex& i : before) recs.push_back(recnos_[size_t(i.row())]);
-    recnos_ = std::move(next);
-    reindex();
+    for (const QModelIndex& i : before) recs.push_back(rows_.recnoAt(i.row()));
+    rows_.assign(std::move(next));
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype k = 0; k < before.size(); ++k)
@@ -251,8 +241,7 @@ void CursorTableModel::afterChange(xbase::Cursor&, int64_t recno) {
     const bool visible = visibleNow(recno);
     if (row >= 0 && !visible) {
         beginRemoveRows({}, row, row);
-        recnos_.erase(recnos_.begin() + row);
-        reindex();
+        rows_.removeRow(row);
         endRemoveRows();
     } else if (row < 0 && visible) {
         reload();  // recalled: its place depends on the order
@@ -265,15 +254,13 @@ void CursorTableModel::afterAppend(xbase::Cursor&, int64_t recno) {
     if (busy_ || rowOf(recno) >= 0) return;
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    recnos_.push_back(recno);
-    rows_[recno] = row;
+    rows_.append(recno);
     endInsertRows();
 }
 
 void CursorTableModel::afterRewrite(xbase::Cursor&) {
     beginResetModel();
-    recnos_ = walk();
-    reindex();
+    rows_.assign(walk());
     endResetModel();
 }
 

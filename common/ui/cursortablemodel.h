@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/ui/rowindex.h"
 #include "platform/xbase/cursor.h"
 
 namespace zd {
@@ -73,7 +74,7 @@ class CursorTableModel : public QAbstractTableModel, private xbase::RecordListen
 
     const std::vector<ColonneGrille>& colonnes() const { return colonnes_; }
     xbase::Cursor& cursor() const { return cursor_; }
-    int64_t recnoAt(int row) const { return recnos_.at(size_t(row)); }
+    int64_t recnoAt(int row) const { return rows_.recnoAt(row); }
     int rowOf(int64_t recno) const;  // -1 when not shown
 
     // Moves the cursor to the row's record (the grid's current record).
@@ -86,7 +87,6 @@ class CursorTableModel : public QAbstractTableModel, private xbase::RecordListen
     void afterRewrite(xbase::Cursor& c) override;
 
     std::vector<int64_t> walk();
-    void reindex();
     xbase::Value read(int64_t recno, int field) const;
     bool visibleNow(int64_t recno);
 
@@ -94,8 +94,7 @@ class CursorTableModel : public QAbstractTableModel, private xbase::RecordListen
     xbase::Cursor& cursor_;
     std::vector<ColonneGrille> colonnes_;
     std::vector<int> fields_;  // field index per column, -1 when absent
-    std::vector<int64_t> recnos_;
-    std::unordered_map<int64_t, int> rows_;
+    RowIndex rows_;
     // Records read through a second cursor of their own, so that painting
     // never moves the cursor the owner works with.
     std::unique_ptr<xbase::Cursor> lecteur_;

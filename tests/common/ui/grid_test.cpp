@@ -504,3 +504,41 @@ TEST_F(GrilleSql, ProductDOpensNoConnectionAtAll) {
 }
 
 }  // namespace
+
+#include <random>
+
+#include "common/ui/rowindex.h"
+
+namespace {
+
+// The row index against a plain vector, through many removals and appends.
+TEST(RowIndex, AgreesWithAPlainListThroughRemovalsAndAppends) {
+    std::mt19937 rng(7);
+    std::vector<int64_t> plain;
+    for (int64_t r = 1; r <= 300; ++r) plain.push_back(r * 3 % 301 + 1);
+    zd::RowIndex idx;
+    idx.assign(plain);
+    int64_t next = 1000;
+    for (int step = 0; step < 2000; ++step) {
+        if (!plain.empty() && rng() % 3 != 0) {
+            const int row = int(rng() % plain.size());
+            ASSERT_EQ(idx.recnoAt(row), plain[size_t(row)]);
+            idx.removeRow(row);
+            EXPECT_EQ(idx.rowOf(plain[size_t(row)]), -1);
+            plain.erase(plain.begin() + row);
+        } else {
+            idx.append(next);
+            plain.push_back(next++);
+        }
+        ASSERT_EQ(idx.size(), int(plain.size()));
+        if (step % 97 == 0)
+            for (size_t i = 0; i < plain.size(); ++i) {
+                ASSERT_EQ(idx.recnoAt(int(i)), plain[i]) << step;
+                ASSERT_EQ(idx.rowOf(plain[i]), int(i)) << step;
+            }
+    }
+    EXPECT_EQ(idx.shown(), plain);
+    EXPECT_THROW(idx.recnoAt(idx.size()), std::out_of_range);
+}
+
+}  // namespace
