@@ -73,6 +73,7 @@ std::vector<PanneauEtat> panneauxEtat(int hostWidth, const QDate& today) {
 
 VcxFrmPrincipale::VcxFrmPrincipale(std::shared_ptr<HostFrame> host, QWidget* parent)
     : QWidget(parent) {
+    ownFrame_ = !host;
     host_ = host ? std::move(host) : std::make_shared<WidgetHostFrame>(this);
     // Load.
     host_->setDrawingFrozen(true);
@@ -100,7 +101,8 @@ VcxFrmPrincipale::VcxFrmPrincipale(std::shared_ptr<HostFrame> host, QWidget* par
 }
 
 VcxFrmPrincipale::~VcxFrmPrincipale() {
-    if (!unloaded_) Unload();
+    // A window that is its own frame has nothing to give back as it goes.
+    if (!unloaded_ && !ownFrame_) Unload();
 }
 
 void VcxFrmPrincipale::runInit() {

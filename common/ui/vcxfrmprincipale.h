@@ -127,6 +127,7 @@ class VcxFrmPrincipale : public QWidget {
     int activations_ = 0;
     bool initDone_ = false;
     bool unloaded_ = false;
+    bool ownFrame_ = false;
 };
 
 }  // namespace zd

@@ -492,6 +492,33 @@ TEST_F(GrilleSql, SaveUpdatesByIdentityOnOneConnection) {
     EXPECT_EQ(driver.openSessions, 0);
 }
 
+TEST_F(GrilleSql, SaveCreatesTheServerTableWhenMissing) {
+    xbase::Cursor& c = xbase::workAreas().cursor();
+    {
+        Fenetre f(c);
+        driver.then(
+            testpeer::FakeOutcome::rowsOf({{"TABLE_NAME", xbase::Type::Character, 20, 0}}, {}));
+        f.grid->init();  // no table: nothing restored, nothing created
+        EXPECT_EQ(driver.executed.size(), 1u);
+        driver
+            .then(
+                testpeer::FakeOutcome::rowsOf({{"TABLE_NAME", xbase::Type::Character, 20, 0}}, {}))
+            .then(testpeer::FakeOutcome::success())
+            .then(dims({}));
+        for (int id = 1; id <= 3; ++id)
+            driver.then(testpeer::FakeOutcome::rowsOf({{"ID", xbase::Type::Numeric, 10, 0}},
+                                                      {{Value::number(id)}}));
+    }
+    ASSERT_EQ(paramsOf("CREATE TABLE Grid_Dim").size(), 1u);
+    const auto ins = paramsOf("INSERT INTO Grid_Dim");
+    ASSERT_EQ(ins.size(), 3u);
+    EXPECT_EQ(ins[1][1].num(), 2);
+    EXPECT_EQ(ins[1][2].num(), 150);
+    EXPECT_EQ(ins[1][5].str(), "D01");
+    EXPECT_EQ(driver.connectionStrings.size(), 2u);  // the restore's test, then the save
+    EXPECT_EQ(driver.openSessions, 0);
+}
+
 TEST_F(GrilleSql, ProductDOpensNoConnectionAtAll) {
     zd::globals().glogiciel = "D";
     xbase::Cursor& c = xbase::workAreas().cursor();
