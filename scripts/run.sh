@@ -1,10 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, lays out the demo installation and starts
-# the program on it.
+# Installs what is missing, builds, lays out the demo installation (once)
+# and starts the program on it, with a loopback FTP server for the demo
+# portal account that stops when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target braluweb
-exec "$BUILD/bin/braluweb" "$@"
+cmake --build "$BUILD" -j "$(nproc)" --target braluweb make_demo
+BUILD=$(cd "$BUILD" && pwd)
+DEMO="$BUILD/demo"
+FTP="$BUILD/demo-ftp"
+mkdir -p "$FTP/racine"
+
+# The demo account's password: drawn once, kept beside the demo, readable
+# by the user only.
+if [ ! -s "$FTP/passe" ]; then
+  (umask 077 && /usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(12))' >"$FTP/passe")
+fi
+PASSE=$(cat "$FTP/passe")
+
+# Loopback server on a port the system picks; it also ends by itself when
+# this script goes away.
+rm -f "$FTP/port"
+/usr/bin/python3 tests/support/ftpserver.py --root "$FTP/racine" --log "$FTP/commandes.log" \
+  --user "demo:$PASSE:elradfmw" --lifetime 86400 >"$FTP/port" &
+SERVER=$!
+trap 'kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  grep -q '^PORT ' "$FTP/port" 2>/dev/null && break
+  kill -0 "$SERVER" 2>/dev/null || { echo "run.sh: the FTP server did not start" >&2; exit 1; }
+  sleep 0.1
+done
+PORT=$(sed -n 's/^PORT //p' "$FTP/port")
+[ -n "$PORT" ] || { echo "run.sh: the FTP server gave no port" >&2; exit 1; }
+
+# Builds the demo the first time; afterwards only sets the account's port.
+START=$("$BUILD/bin/make_demo" --out "$DEMO" --resources resources --ftp-port "$PORT" --ftp-password "$PASSE")
+echo "Démo : $START (serveur FTP 127.0.0.1:$PORT, compte demo)"
+cd "$START"
+"$BUILD/bin/braluweb" "$@"

@@ -1,0 +1,557 @@
+// make_demo: writes a complete demo installation of Zelbor Diffusion.
+//
+//   make_demo --out FOLDER [--resources FOLDER] [--ftp-port N] [--ftp-password TEXT]
+//
+// Layout under FOLDER:
+//   Zelbor/Diffusion/       start folder: param.ini, ptr.ini, lecteurs.ini,
+//                           DATA/ (application tables and tags), stru/, Etats/
+//   VekCommun/Image/        the picture set (gcrepexec + "..\..\VekCommun\Image\")
+//   c/                      drive C: of the demo: the Bralune package (source
+//                           001) in c/bralune with its DATA and PHOTO folders
+//
+// The installation is built in a sibling folder and renamed into place, so
+// a half-built demo is never opened. When FOLDER already holds a demo, only
+// the portal account's FTP port (and password, when given) is set again:
+// the loopback server's port changes from one run to the next. The
+// password is stored sealed, with the user's key (platform/secret).
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/secret/seal.h"
+#include "platform/text/cp1252.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
+#include "shell/kit/tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xbase::FieldDef;
+using xbase::Type;
+using xbase::Value;
+
+const std::string& cp(const char* utf8) {
+    return plat::text::cp(utf8);
+}
+Value T(const std::string& s) {
+    return Value::text(s);
+}
+Value U(const char* utf8) {
+    return Value::text(cp(utf8));
+}
+Value N(double v) {
+    return Value::number(v);
+}
+Value L(bool v) {
+    return Value::logical(v);
+}
+FieldDef C(const char* n, int w) {
+    return {n, Type::Character, w, 0};
+}
+FieldDef Nf(const char* n, int w, int d = 0) {
+    return {n, Type::Numeric, w, d};
+}
+FieldDef Lf(const char* n) {
+    return {n, Type::Logical, 1, 0};
+}
+FieldDef Df(const char* n) {
+    return {n, Type::Date, 8, 0};
+}
+FieldDef Mf(const char* n) {
+    return {n, Type::Memo, 4, 0};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+struct Tag {
+    std::string name, expr;
+};
+
+// A table with its rows and the tags of its structural index.
+void table(const fs::path& path, const std::vector<FieldDef>& fields,
+           const std::vector<std::vector<Value>>& rows, const std::vector<Tag>& tags = {}) {
+    fs::create_directories(path.parent_path());
+    xbase::Table::create(path.string(), fields);
+    xbase::WorkAreas& w = xbase::workAreas();
+    xbase::UseOptions o;
+    o.alias = "DEMO";
+    o.exclusive = true;
+    o.area = xbase::kFreeArea;
+    w.use(path.string(), o);
+    for (const auto& r : rows) w.cursor("DEMO").appendRecord(r);
+    for (const Tag& t : tags) xbase::indexOn({t.name, t.expr, "", false, false}, "DEMO");
+    w.close("DEMO");
+}
+
+void layoutTable(const fs::path& data, const char* name,
+                 const std::vector<std::vector<Value>>& rows) {
+    const zd::TableLayout* l = zd::applicationLayout(name);
+    std::vector<Tag> tags;
+    for (const zd::TagSpec& t : l->tags) tags.push_back({t.name, t.expression});
+    table(data / (std::string(name) + ".dbf"), l->fields, rows, tags);
+}
+
+// ---- listings of the Bralune package ---------------------------------------
+
+struct Town {
+    const char* name;
+    const char* cp;
+};
+const Town kTowns[] = {{"Lyon", "69003"},
+                       {"Villeurbanne", "69100"},
+                       {"Annecy", "74000"},
+                       {"Chambéry", "73000"},
+                       {"Grenoble", "38000"},
+                       {"Valence", "26000"},
+                       {"Bourg-en-Bresse", "01000"},
+                       {"Mâcon", "71000"},
+                       {"Vienne", "38200"},
+                       {"Saint-Étienne", "42000"}};
+struct Genre {
+    const char* code;
+    const char* word;
+};
+const Genre kGenres[] = {{"A", "Appartement"},
+                         {"M", "Maison"},
+                         {"T", "Terrain"},
+                         {"L", "Local commercial"},
+                         {"P", "Parking"}};
+const char* kSellers[] = {"M. et Mme Durand", "Mme Lefèvre", "M. Girard",        "SCI Les Tilleuls",
+                          "Mme Roux",         "M. Fournier", "Indivision Morel", "M. Lambert"};
+const char* kHeating[] = {"Gaz individuel", "Électrique", "Collectif", "Pompe à chaleur", "Fioul"};
+const char* kKitchen[] = {"Équipée", "Aménagée", "Américaine", "Indépendante"};
+
+struct Listing {
+    std::string mandataire, numero, transaction, genre, genreWord, town, cp, seller, avancement;
+    double price, surface;
+    int rooms, photos, etage;
+    std::string heating, kitchen;
+};
+
+std::vector<Listing> listings(int count) {
+    std::mt19937 rng(20240101);  // fixed: the demo is the same at every build
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Listing> out;
+    for (int i = 0; i < count; ++i) {
+        Listing l;
+        // A few listings of a second agency, left out while the agency filter is on.
+        l.mandataire = i % 23 == 22 ? "000002" : "000001";
+        l.numero = std::to_string(1001 + i);
+        int kind = pick(10);
+        l.transaction = kind < 5   ? "Vente"
+                        : kind < 8 ? "Location"
+                        : kind < 9 ? "Location saisonnière"
+                                   : "";
+        const Genre& g = kGenres[l.transaction == "Location saisonnière" ? pick(2) : pick(5)];
+        l.genre = g.code;
+        l.genreWord = g.word;
+        const Town& t = kTowns[pick(10)];
+        l.town = t.name;
+        l.cp = t.cp;
+        l.seller = kSellers[pick(8)];
+        l.rooms = g.code[0] == 'T' || g.code[0] == 'P' ? 0 : 1 + pick(6);
+        l.surface = g.code[0] == 'T'   ? 300 + pick(1500)
+                    : g.code[0] == 'P' ? 12
+                                       : 18 + l.rooms * 14 + pick(20);
+        bool sale = l.transaction == "Vente" || l.transaction.empty();
+        int perMetre = g.code[0] == 'T' ? 60 + pick(140) : 2200 + pick(2500);
+        if (sale)
+            l.price = std::round((l.surface * perMetre) / 1000) * 1000;
+        else if (l.transaction == "Location")
+            l.price = std::round(l.surface * (9 + pick(8)));
+        else
+            l.price = 300 + 50 * pick(16);
+        int a = pick(20);
+        l.avancement = a == 0 ? "RET" : a == 1 ? "COM" : a == 2 ? "EST" : a == 3 ? "ACT" : "";
+        l.photos = g.code[0] == 'P' ? 0 : 1 + pick(3);
+        l.etage = g.code[0] == 'A' ? pick(8) : 0;
+        l.heating = kHeating[pick(5)];
+        l.kitchen = kKitchen[pick(4)];
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::string photoName(const Listing& l, int n) {
+    return l.mandataire.substr(2) + l.numero + "_" + std::to_string(n) + ".jpg";
+}
+
+void drawPhoto(const fs::path& path, const Listing& l, int n) {
+    QImage img(480, 360, QImage::Format_RGB32);
+    unsigned h = static_cast<unsigned>(std::stoul(l.numero) * 37 + static_cast<unsigned>(n) * 101);
+    QColor sky = QColor::fromHsv(static_cast<int>(190 + h % 30), 90, 235);
+    QPainter p(&img);
+    p.fillRect(img.rect(), sky);
+    p.fillRect(0, 250, 480, 110, QColor::fromHsv(static_cast<int>(80 + h % 40), 120, 150));
+    QColor wall = QColor::fromHsv(static_cast<int>(h % 50), 50, 225);
+    if (l.genre == "T") {
+        p.setBrush(QColor(60, 130, 60));
+        p.drawEllipse(300, 150, 90, 110);
+    } else {
+        int w = l.genre == "A" || l.genre == "L" ? 200 : 240, hgt = l.genre == "A" ? 200 : 130;
+        p.fillRect(120, 250 - hgt, w, hgt, wall);
+        p.setBrush(QColor(150, 60, 40));
+        QPolygon roof;
+        roof << QPoint(110, 250 - hgt) << QPoint(120 + w / 2, 190 - hgt)
+             << QPoint(130 + w, 250 - hgt);
+        p.drawPolygon(roof);
+        p.setBrush(QColor(90, 140, 200));
+        for (int r = 0; r < hgt / 60; ++r)
+            for (int c = 0; c < w / 60; ++c) p.drawRect(140 + c * 60, 260 - hgt + r * 60, 30, 30);
+    }
+    p.setPen(Qt::black);
+    p.setFont(QFont("DejaVu Sans", 14));
+    p.drawText(10, 24, QString::fromUtf8((l.genreWord + " - " + l.town).c_str()));
+    p.drawText(10, 350, QString("Photo %1").arg(n));
+    p.end();
+    fs::create_directories(path.parent_path());
+    if (!img.save(QString::fromStdString(path.string()), "JPG", 85))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void writeBralune(const fs::path& c) {
+    fs::path pkg = c / "bralune", data = pkg / "DATA", photo = pkg / "PHOTO";
+    // ereph.mem and gwdoss.mem: saved-variables files (one text each).
+    auto mem = [](const std::vector<std::pair<std::string, std::string>>& vars) {
+        std::string out;
+        for (const auto& [name, value] : vars) {
+            std::string h(32, '\0');
+            for (size_t i = 0; i < name.size() && i < 10; ++i) h[i] = name[i];
+            h[11] = static_cast<char>('C' | 0x80);
+            size_t len = value.size() + 1;
+            h[16] = static_cast<char>(len & 0xFF);
+            h[17] = static_cast<char>((len >> 8) & 0xFF);
+            out += h + value + '\0';
+        }
+        return out + '\x1A';
+    };
+    writeFile(pkg / "ereph.mem",
+              mem({{"rep_data", "C:\\BRALUNE\\DATA\\"}, {"rep_phot", "C:\\BRALUNE\\PHOTO\\"}}));
+    writeFile(data / "gwdoss.mem", mem({{"doss_code", "000001"}}));
+
+    std::vector<Listing> all = listings(230);
+    std::vector<FieldDef> ebien = {C("MANDATAIRE", 6),  C("NUMERO", 8),       C("TYPE_TRANS", 25),
+                                   C("GENRE", 1),       C("AVANCEMNT", 3),    C("MANDAT", 10),
+                                   C("NOM", 30),        C("VENDEUR", 25),     Nf("PRIX", 12, 2),
+                                   Nf("SURFACE", 9, 2), Nf("PIECES", 2),      C("VILLE", 40),
+                                   C("CP", 5),          C("PUB_COURTE", 100), Mf("PUB_LONGUE"),
+                                   C("CARACTERIS", 60), C("COMM_MINIT", 60),  Df("DT_MAJ")};
+    for (int i = 1; i <= 10; ++i)
+        ebien.push_back({"PHOTO" + std::to_string(i), Type::Character, 40, 0});
+    std::vector<std::vector<Value>> rows, rows2, visits;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Listing& l = all[i];
+        std::string court =
+            cp((l.genreWord + " " + (l.rooms ? std::to_string(l.rooms) + " pièces " : "") + "à " +
+                l.town)
+                   .c_str());
+        std::string longue = cp(("Belle affaire : " + l.genreWord + " de " +
+                                 std::to_string(static_cast<int>(l.surface)) + " m² à " + l.town +
+                                 ". Proche commerces et écoles. Chauffage " + l.heating + ".")
+                                    .c_str());
+        std::vector<Value> r = {
+            T(l.mandataire),
+            T(l.numero),
+            T(cp(l.transaction.c_str())),
+            T(l.genre),
+            T(l.avancement),
+            T("M" + l.numero),
+            T(cp(l.seller.c_str())),
+            T(cp(l.seller.c_str())),
+            N(l.price),
+            N(l.surface),
+            N(l.rooms),
+            T(cp(l.town.c_str())),
+            T(l.cp),
+            T(court),
+            Value::text(longue, true),
+            T(cp(l.rooms > 3 ? "Jardin, garage" : "Balcon")),
+            T(cp("Visite sur rendez-vous")),
+            Value::dateYmd(2024, 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28))};
+        for (int n = 1; n <= 10; ++n) r.push_back(T(n <= l.photos ? photoName(l, n) : ""));
+        rows.push_back(r);
+        rows2.push_back({T(l.mandataire), T(l.numero), T(cp(l.heating.c_str())),
+                         T(cp(l.kitchen.c_str())), N(l.etage), L(l.rooms > 3)});
+        if (i % 4 == 0)
+            visits.push_back({T(l.mandataire), T(l.numero),
+                              Value::dateYmd(2024, 6, 1 + static_cast<int>(i % 28)),
+                              T(cp("Visite avec un couple intéressé"))});
+        for (int n = 1; n <= l.photos; ++n) drawPhoto(photo / photoName(l, n), l, n);
+    }
+    table(data / "ebien.dbf", ebien, rows, {{"mandataire", "mandataire+numero"}});
+    table(data / "ebien2.dbf",
+          {C("MANDATAIRE", 6), C("NUMERO", 8), C("CHAUFFAGE", 20), C("CUISINE", 20), Nf("ETAGE", 2),
+           Lf("JARDIN")},
+          rows2, {{"code2", "mandataire+numero"}});
+    table(data / "evb.dbf", {C("MANDATAIRE", 6), C("NUMERO", 8), Df("DATE"), C("COMMENT", 60)},
+          visits, {{"bien", "mandataire+numero"}});
+}
+
+// ---- rubric tables ----------------------------------------------------------
+
+struct Rubric {
+    const char* ordre;
+    const char* chp;
+    const char* type;
+    const char* controle;
+    int longueur, dec;
+    const char* obligat;
+    const char* expr;
+};
+
+// The export line of one genre and transaction; every rubric type, the XML
+// block and several converters.
+std::vector<Rubric> rubrics(const std::string& tr) {
+    std::vector<Rubric> r = {
+        {"001", "CODE_SOURCE", "C", "", 3, 0, "N", "\"001\""},
+        {"002", "TRANSACTION", "C", "pcorrtrans", 1, 0, "O", "ebien.type_trans"},
+        {"003", "REFERENCE", "C", "", 12, 0, "O", "right(ebien.mandataire,4)+ebien.numero"},
+        {"004", "GENRE", "C", "pcorrgenre", 1, 0, "O", "ebien.genre"},
+        {"005", "PRIX", "N", "", 10, 0, "O", "ebien.prix"},
+        {"006", "SURFACE", "F", "", 9, 2, "N", "ebien.surface"},
+        {"007", "PIECES", "N", "", 2, 0, "N", "ebien.pieces"},
+        {"008", "CP_VILLE", "C", "pcbrcpvi", 60, 0, "O", "ebien.cp+ebien.ville"},
+        {"009", "TITRE", "C", "", 100, 0, "N", "ebien.pub_courte"},
+        {"010", "TEXTE", "M", "pcbropub", 4000, 0, "N", "ebien.pub_longue"},
+        {"011", "MAJ", "D", "", 10, 0, "N", "ebien.dt_maj"},
+        {"012", "CHAUFFAGE", "C", "pcbrchau", 20, 0, "N", "ebien2.chauffage"},
+        {"013", "CUISINE", "C", "pcbrcuis", 20, 0, "N", "ebien2.cuisine"},
+        {"014", "MANDAT", "C", "", 10, 0, "N", "ebien.mandat"},
+        {"015", "COMPLEMENT", "C", "", 0, 0, "N", "XML"},
+    };
+    if (tr == "S" || tr == "A") r[0].expr = "";
+    return r;
+}
+
+std::vector<Value> rubricRow(const std::string& g, const std::string& tr, const Rubric& r,
+                             bool withSource) {
+    std::vector<Value> row = {T(g),
+                              T(tr),
+                              T(r.ordre),
+                              T(r.chp),
+                              T(r.type),
+                              T(r.controle),
+                              N(r.longueur),
+                              N(r.dec),
+                              T(r.obligat),
+                              T(r.expr),
+                              L(std::string(r.ordre) > "004")};
+    if (withSource) row.push_back(T("001"));
+    return row;
+}
+
+struct Complement {
+    const char* chp;
+    const char* expr;
+    bool transferer, confident;
+};
+const Complement kComplements[] = {{"etage", "ebien2.etage", true, false},
+                                   {"jardin", "ebien2.jardin", true, false},
+                                   {"caracteristiques", "ebien.caracteris", true, false},
+                                   {"commentaire_interne", "ebien.comm_minit", true, true},
+                                   {"vendeur", "ebien.vendeur", false, true}};
+
+void writeRubrics(const fs::path& data, const fs::path& stru) {
+    const char* transactions[] = {"V", "L", "S"};
+    std::vector<std::vector<Value>> prb, prbg, comp, compg, genres;
+    for (const Genre& g : kGenres) {
+        for (const char* tr : transactions) {
+            std::string bral = std::string(1, g.code[0] == 'L' ? 'C' : g.code[0]);
+            std::string label = std::string(tr) == "V"   ? "Vente"
+                                : std::string(tr) == "L" ? "Location"
+                                                         : "Location saisonnière";
+            genres.push_back({T(bral), T(tr), T(cp(g.word)), T(g.code), T(cp(label.c_str()))});
+            for (const Rubric& r : rubrics(tr)) {
+                prb.push_back(rubricRow(bral, tr, r, false));
+                prbg.push_back(rubricRow(bral, tr, r, true));
+            }
+            int ordre = 1;
+            for (const Complement& c : kComplements) {
+                char o[4];
+                std::snprintf(o, sizeof o, "%03d", ordre++);
+                std::vector<Value> row = {T(bral),         T(tr),         T(o),
+                                          T(c.chp),        T(c.expr),     L(true),
+                                          L(c.transferer), L(c.confident)};
+                comp.push_back(row);
+                row.push_back(T("001"));
+                compg.push_back(row);
+            }
+        }
+    }
+    layoutTable(data, "prbbral", prb);
+    layoutTable(data, "prbbralg", prbg);
+    layoutTable(data, "prbbralcomp", comp);
+    layoutTable(data, "prbbralcompg", compg);
+    table(stru / "prbbral.dbf", zd::applicationLayout("prbbral")->fields, prb,
+          {{"tr_o_g", "bral_tr+ordre+bral_g"}});
+    table(data / "pgrbral.dbf",
+          {C("BRAL_G", 1), C("BRAL_TR", 1), C("LIB_G", 40), C("OVRIN_G", 1), C("OVRIN_TR", 40)},
+          genres, {{"ov_g", "ovrin_g"}, {"ov_g_tr", "ovrin_g+ovrin_tr"}});
+}
+
+// ---- application tables -------------------------------------------------------
+
+std::vector<FieldDef> ptrsfrtFields() {
+    std::vector<FieldDef> f = {Lf("ACTIF"),     C("ANNONCEUR", 30), C("ADHERENT", 20),
+                               Lf("PEMROLAN"),  C("SITE", 60),      C("COMPTE", 30),
+                               C("PASSE", 120), Nf("NUMANN", 4)};
+    for (int i = 1; i <= 9; ++i)
+        f.push_back({"TROVPHOTO" + std::to_string(i), Type::Logical, 1, 0});
+    f.push_back(Lf("TROVPHOTO0"));
+    for (const FieldDef& d : {Nf("FTP_UPLOAD", 6), Nf("FTP_PORT", 5), Nf("FTP_TIMEOU", 4)})
+        f.push_back(d);
+    f.push_back(Lf("FTP_MODE"));
+    f.push_back(C("FTP_POSIT", 1));
+    return f;
+}
+
+void writeApplicationTables(const fs::path& data, int port, const std::string& password) {
+    layoutTable(data, "plsbi", {});
+    layoutTable(data, "ptr", {});  // filled from ptr.ini by the linking
+    layoutTable(data, "prp", {});
+    layoutTable(data, "psr",
+                {{T("001"), T("Bralune")},
+                 {T("002"), T("Ovrin")},
+                 {T("003"), T("Marel 5")},
+                 {T("004"), T("Location")},
+                 {T("005"), T("Dorsemi 3")},
+                 {T("006"), T("Gonvark")},
+                 {T("007"), T("Dulvaren")},
+                 {T("009"), T("Velcomira")},
+                 {T("010"), T("Quilvana 6")}});
+    std::vector<std::vector<Value>> pst;
+    for (const char* s : {"001", "002", "003", "007", "009"}) pst.push_back({T("V"), T(s)});
+    for (const char* s : {"001", "002", "003", "004", "005", "006", "007", "009"})
+        pst.push_back({T("L"), T(s)});
+    for (const char* s : {"001", "002", "003"}) pst.push_back({T("S"), T(s)});
+    pst.push_back({T("A"), T("010")});
+    layoutTable(data, "pst", pst);
+    layoutTable(data, "bralvelc", {});
+    std::vector<Value> account = {L(true),
+                                  U("Portail démo"),
+                                  T("DEMO01"),
+                                  L(false),
+                                  T("127.0.0.1"),
+                                  T("demo"),
+                                  T(plat::secret::keyStore().seal(password)),
+                                  N(1)};
+    for (int i = 0; i < 10; ++i) account.push_back(L(true));
+    for (double v : {0.0, static_cast<double>(port), 30.0}) account.push_back(N(v));
+    account.push_back(L(true));
+    account.push_back(T("1"));
+    table(data / "ptrsfrt.dbf", ptrsfrtFields(), {account});
+    table(data / "pbralph.dbf",
+          {C("SOURCE", 3), C("MANDATAIRE", 6), C("NUMERO", 6), C("POS", 2), C("PHOTO", 40),
+           C("DEST", 30), Df("DT"), Nf("TAILLE", 10), Nf("ENVOI", 1), C("CODEMAJ", 1)},
+          {}, {{"dest", "dest"}});
+    table(data / "pobbral.dbf",
+          {C("SOURCE", 3), C("MANDATAIRE", 6), C("NUMERO", 10), C("MANQUE", 100), C("SRLIB", 20),
+           C("TR", 1), C("TRLIB", 40), C("VENDEUR", 25), C("GENRE", 1), C("GRLIB", 40),
+           Nf("PRIX", 13, 2), C("MANDAT", 10), C("AVANCEMNT", 3), C("TR_BRAL", 25), C("VILLE", 50),
+           C("CP", 5), C("TYPE", 20)},
+          {}, {{"smn", "source+mandataire+numero"}, {"tgdn", "tr+genre+mandataire+numero"}});
+}
+
+void setAccount(const fs::path& data, int port, const std::string* password) {
+    auto t = xbase::Table::open((data / "ptrsfrt.dbf").string(), true);
+    t->goTop();
+    if (t->eof()) throw std::runtime_error("ptrsfrt has no account");
+    t->put("ftp_port", N(port));
+    // Sealed as the portal settings store it.
+    if (password) t->put("passe", T(plat::secret::keyStore().seal(*password)));
+    t->close();
+}
+
+void copyFolder(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    if (fs::exists(from))
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: make_demo --out FOLDER [--resources FOLDER] [--ftp-port N] "
+                 "[--ftp-password TEXT]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path out, resources;
+    int port = 2121;
+    bool portGiven = false;
+    std::string password = "demo";
+    bool passwordGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return usage();
+        std::string v = argv[++i];
+        if (a == "--out")
+            out = v;
+        else if (a == "--resources")
+            resources = v;
+        else if (a == "--ftp-port")
+            port = std::atoi(v.c_str()), portGiven = true;
+        else if (a == "--ftp-password")
+            password = v, passwordGiven = true;
+        else
+            return usage();
+    }
+    if (out.empty() || port <= 0 || port > 65535) return usage();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        out = fs::absolute(out);
+        fs::path start = out / "Zelbor" / "Diffusion";
+        if (fs::exists(start / "DATA" / "ptrsfrt.dbf")) {
+            if (portGiven || passwordGiven)
+                setAccount(start / "DATA", port, passwordGiven ? &password : nullptr);
+            std::printf("%s\n", start.string().c_str());
+            return 0;
+        }
+        fs::path work = out.string() + ".building";
+        fs::remove_all(work);
+        fs::path wstart = work / "Zelbor" / "Diffusion";
+        fs::create_directories(wstart / "DATA");
+        writeApplicationTables(wstart / "DATA", port, password);
+        writeRubrics(wstart / "DATA", wstart / "stru");
+        writeBralune(work / "c");
+        writeFile(wstart / "param.ini", "[SITE]\r\nFiltreAg=O\r\n[FTP]\r\nBaseDir=\r\n");
+        // The transaction types and their source: the linking reads them first.
+        writeFile(
+            wstart / "ptr.ini",
+            cp("V,Vente,001\r\nL,Location,001\r\nS,Location saisonnière,001\r\nA,Vente VEK,\r\n"));
+        writeFile(wstart / "lecteurs.ini", "; Drive C: of the demo\r\nC:=../../c\r\n");
+        if (!resources.empty()) {
+            copyFolder(resources / "Etats", wstart / "Etats");
+            copyFolder(resources / "pictures", work / "VekCommun" / "Image");
+        } else {
+            fs::create_directories(wstart / "Etats");
+        }
+        fs::create_directories(wstart / "temp");
+        if (fs::exists(out)) fs::remove_all(out);
+        fs::rename(work, out);
+        std::printf("%s\n", start.string().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_demo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
