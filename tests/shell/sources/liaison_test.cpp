@@ -7,6 +7,7 @@
 #include "platform/registry/registr2.h"
 #include "platform/text/cp1252.h"
 #include "shell/sources/liaison_fixture.h"
+#include "shell/sources/locator.h"
 
 namespace {
 
@@ -484,6 +485,61 @@ TEST_F(Liaison, PickedFolderLastsThroughTheMirrors) {
     ASSERT_TRUE(zd::gliaison());
     EXPECT_EQ(boxes_->shown().size(), before);
     EXPECT_EQ(prp()[0], (PrpLine{"001", "D", "", true, "C:\\AGENCE\\"}));
+}
+
+}  // namespace
+
+namespace {
+
+class Locator : public liaisontest::Machine {};
+
+TEST_F(Locator, DefaultFolderWithIdentityAndOptions) {
+    emptyTable("C:\\OVRIN5\\DATA\\", "EBIEN");
+    mem("C:\\OVRIN5\\DATA\\gwdoss.mem", {{"doss_nom", "Agence du Port"}, {"doss_code", "000077"}});
+    file("C:\\OVRIN5\\DATA\\eparam.mem", memfixture::memFile({{"PAR_PHOTO", 'L', "", 0, true},
+                                                              {"PAR_RAPP", 'L', "", 0, false},
+                                                              {"PAR_REVIS", 'N', "", 2.5}}));
+    ASSERT_TRUE(zd::glienel());
+    const zd::GlienelValues& v = zd::glienelValues();
+    EXPECT_EQ(v.rep_data, "C:\\OVRIN5\\DATA\\");
+    EXPECT_EQ(v.doss_nom, "Agence du Port");
+    EXPECT_EQ(v.doss_code, "000077");
+    EXPECT_EQ(v.doss_tel, " ");
+    EXPECT_TRUE(v.par_photo);
+    EXPECT_FALSE(v.par_rapp);
+    EXPECT_TRUE(v.par_colman);
+    EXPECT_DOUBLE_EQ(v.par_revis, 2.5);
+    EXPECT_TRUE(boxes_->shown().empty());
+    EXPECT_FALSE(std::filesystem::exists(host("C:\\ZELBOR\\povrin.ini")));
+}
+
+TEST_F(Locator, PickedFolderRememberedInPovrinIni) {
+    zd::globals().gcmode = "001";
+    mem("C:\\BRALUNE\\ereph.mem", {{"rep_data", "C:\\BRALUNE\\VIDE\\"}});
+    emptyTable("C:\\Agence\\", "ebien");
+    boxes_->answer(plat::ui::Ok).answerFile("C:\\Agence\\Ebien.dbf");
+    ASSERT_TRUE(zd::glienel());
+    EXPECT_EQ(zd::glienelValues().rep_data, "C:\\Agence\\");
+    EXPECT_EQ(read("C:\\ZELBOR\\povrin.ini"), "C:\\Agence\\\r\n");
+    EXPECT_EQ(boxes_->messages()[0].text, cp("Vous allez devoir préciser où se trouve EBIEN.DBF"));
+
+    // Found again through povrin.ini, without a question.
+    size_t shown = boxes_->shown().size();
+    ASSERT_TRUE(zd::glienel());
+    EXPECT_EQ(boxes_->shown().size(), shown);
+    EXPECT_EQ(zd::glienelValues().rep_data, "C:\\Agence\\");
+}
+
+TEST_F(Locator, AnotherFileEndsWithTheStopMessage) {
+    emptyTable("C:\\Agence\\", "ebien");
+    boxes_->answer(plat::ui::Ok).answerFile("C:\\Agence\\ebien.cdx").answer(plat::ui::Ok);
+    EXPECT_FALSE(zd::glienel());
+    EXPECT_EQ(messageTexts().back(),
+              cp("Impossible de continuer sans préciser ou se trouve EBIEN.DBF") + "\r" +
+                  cp("Il s'agit de la table des biens d'Ovrin.") + "\r" +
+                  cp("Elle est normalement située dans le répertoire DATA de l'application Ovrin"));
+    EXPECT_EQ(bells(), 1);
+    EXPECT_FALSE(std::filesystem::exists(host("C:\\ZELBOR\\povrin.ini")));
 }
 
 }  // namespace
