@@ -1,0 +1,138 @@
+#include "export/contexte.h"
+
+#include <cctype>
+
+#include "common/data/globals.h"
+#include "platform/xbase/format.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
+#include "platform/xbase/workarea.h"
+
+namespace zd {
+
+using xbase::Value;
+
+std::string alltrim(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+std::string lower(std::string_view s) {
+    return xbase::lowerText(s);
+}
+
+const xbase::Cursor* ContexteBien::cursor(std::string_view alias) const {
+    auto& w = xbase::workAreas();
+    xbase::WorkArea* a = w.areaNumber(w.areaOf(alias));
+    return a ? a->cursor.get() : nullptr;
+}
+
+const xbase::Cursor* ContexteBien::currentCursor() const {
+    xbase::WorkArea* a = xbase::workAreas().area();
+    return a ? a->cursor.get() : nullptr;
+}
+
+std::optional<Value> ContexteBien::variable(std::string_view name) const {
+    std::string n = lower(name);
+    if (n.size() < 3) return std::nullopt;
+    if (n == "lcsource") return Value::text(v_.lcsource);
+    if (n == "lcdossier") return Value::text(v_.lcdossier);
+    if (n == "lcnumero") return Value::text(v_.lcnumero);
+    if (n == "lcrep") return Value::text(v_.lcRep);
+    if (n == "lctrbral") return Value::text(v_.lctrbral);
+    if (n == "lcgrbral") return Value::text(v_.lcgrbral);
+    if (n == "lccontrole") return Value::text(v_.lccontrole);
+    if (n == "lcchamp") return Value::text(v_.lcchamp);
+    if (n == "lctype") return Value::text(v_.lctype);
+    if (n == "lnlong") return Value::number(v_.lnLong);
+    if (n == "lndec") return Value::number(v_.lnDec);
+    if (n == "lctxtvaleur") return Value::text(v_.lcTxtValeur);
+    if (n == "lcmess") return Value::text(v_.lcmess);
+    if (n == "lcligne") return Value::text(v_.lcligne);
+    if (n == "llok") return Value::logical(v_.llok);
+    return std::nullopt;
+}
+
+Value ContexteBien::evaluer(std::string_view expression) const {
+    return xbase::expressionCache().get(expression).evaluate(*this);
+}
+
+ExactScope::ExactScope(bool exact) : saved_(xbase::settings().exact) {
+    xbase::settings().exact = exact;
+}
+
+ExactScope::~ExactScope() {
+    xbase::settings().exact = saved_;
+}
+
+namespace {
+
+void setOrderText(std::string_view order, std::string_view alias) {
+    std::string o = alltrim(order);
+    if (o.empty()) return;
+    bool digits = true;
+    for (unsigned char c : o) digits = digits && std::isdigit(c);
+    if (digits)
+        xbase::setOrder(std::stoi(o), alias);
+    else
+        xbase::setOrder(o, alias);
+}
+
+}  // namespace
+
+bool seekEgal(std::string_view alias, const Value& key) {
+    Value probe = key;
+    if (key.isText() && !key.isNull()) {
+        xbase::Indexes* ix = xbase::indexesOf(alias);
+        int n = ix ? ix->order() : 0;
+        if (n > 0) {
+            size_t kl = static_cast<size_t>(ix->tagDef(n).keyLength);
+            if (key.str().size() < kl) probe = Value::text(xbase::padRight(key.str(), kl));
+        }
+    }
+    ExactScope exact(true);
+    return xbase::seek(probe, alias, false);
+}
+
+bool seekPrefixe(std::string_view alias, std::string_view prefix) {
+    ExactScope exact(false);
+    return xbase::seek(Value::text(std::string(prefix)), alias, false);
+}
+
+void gsele(std::string_view table, std::string_view order) {
+    auto& w = xbase::workAreas();
+    std::string alias = alltrim(table);
+    if (w.areaOf(alias) == 0) {
+        xbase::UseOptions o;
+        o.alias = alias;
+        o.exclusive = false;
+        o.area = xbase::kFreeArea;
+        w.use(globals().gcrepexec + "data\\" + alias, o);
+    }
+    w.select(alias);
+    setOrderText(order, alias);
+}
+
+void gclose(std::string_view alias) {
+    auto& w = xbase::workAreas();
+    std::string a = alltrim(alias);
+    if (w.areaOf(a) == 0) return;
+    std::string before = w.alias();
+    w.close(a);
+    if (!before.empty() && w.areaOf(before) != 0) w.select(before);
+}
+
+void ouvrirSource(std::string_view folder, std::string_view table, std::string_view order) {
+    auto& w = xbase::workAreas();
+    std::string alias = alltrim(table);
+    xbase::UseOptions o;
+    o.alias = alias;
+    o.exclusive = false;
+    o.area = xbase::kAliasArea;
+    o.select = true;
+    w.use(std::string(folder) + alias, o);
+    setOrderText(order, alias);
+}
+
+}  // namespace zd

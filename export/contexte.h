@@ -1,0 +1,94 @@
+// The listing context of the preparation: the values the line builder keeps
+// for the listing and the rubric it is working on, which the rubric
+// expressions and the converters read by name, and the source tables
+// reached through the session's work areas by their aliases.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/xbase/expr.h"
+#include "platform/xbase/value.h"
+
+namespace zd {
+
+struct ContexteLigne {
+    std::string lcsource;   // source code, trimmed
+    std::string lcdossier;  // mandataire, trimmed
+    std::string lcnumero;   // numero (numk for source 010), trimmed
+    std::string lcRep;      // data folder of the source, trimmed (Windows form)
+    std::string lctrbral;   // portal transaction
+    std::string lcgrbral;   // portal genre
+    std::string lccontrole;
+    std::string lcchamp;
+    std::string lctype;
+    double lnLong = 0;
+    double lnDec = 0;
+    std::string lcTxtValeur;
+    std::string lcmess;
+    std::string lcligne;
+    bool llok = true;
+};
+
+// What an expression sees while a listing is built: every open work area
+// by its alias, the selected area as current, and the listing context as
+// variables (names in any letter case).
+class ContexteBien : public xbase::Context {
+  public:
+    explicit ContexteBien(ContexteLigne& valeurs) : v_(valeurs) {}
+
+    const xbase::Cursor* cursor(std::string_view alias) const override;
+    const xbase::Cursor* currentCursor() const override;
+    std::optional<xbase::Value> variable(std::string_view name) const override;
+
+    ContexteLigne& valeurs() { return v_; }
+    const ContexteLigne& valeurs() const { return v_; }
+
+    // Compiles through the run's cache (each stored text parsed once) and
+    // evaluates here.
+    xbase::Value evaluer(std::string_view expression) const;
+
+  private:
+    ContexteLigne& v_;
+};
+
+// Text comparison mode of the run-time (SET EXACT) for a scope.
+class ExactScope {
+  public:
+    explicit ExactScope(bool exact);
+    ~ExactScope();
+    ExactScope(const ExactScope&) = delete;
+    ExactScope& operator=(const ExactScope&) = delete;
+
+  private:
+    bool saved_;
+};
+
+// Opens a table of the program's data folder (gcrepexec + "data\") shared
+// under its own name in a new work area when no table of that alias is
+// open, selects it and sets the order when one is given (a tag name, or a
+// number written in digits). The record pointer is not moved.
+void gsele(std::string_view table, std::string_view order = {});
+// Closes the table open under alias, if any, and selects again the alias
+// that was current before when it is still open.
+void gclose(std::string_view alias);
+
+// Opens folder + table shared under the table's name: in the area of that
+// alias when it is open (replacing what was there), else in a new one; then
+// sets the order when given. The table ends selected.
+void ouvrirSource(std::string_view folder, std::string_view table, std::string_view order = {});
+
+// SEEK on the alias's active order with an equality that ignores trailing
+// blanks: a text shorter than the key is filled with blanks, and a longer
+// one matches only when its surplus is blank. Leaves the table on the row
+// found, or at end of file.
+bool seekEgal(std::string_view alias, const xbase::Value& key);
+// SEEK of a text as a prefix of the keys (the first key that begins with it).
+bool seekPrefixe(std::string_view alias, std::string_view prefix);
+
+// Trimmed copies of raw cp1252 bytes.
+std::string alltrim(std::string_view s);
+std::string lower(std::string_view s);
+
+}  // namespace zd

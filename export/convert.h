@@ -1,0 +1,94 @@
+// Rubric value converters: a fixed registry of procedures that a rubric
+// names in its controle column. The stored text only selects a converter
+// and gives its leading arguments as expressions; it is never run as code.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/contexte.h"
+#include "platform/xbase/value.h"
+
+namespace zd {
+
+// One call: the converter's own leading arguments (already evaluated), the
+// rubric's expression text, type, length and decimals, and for the
+// seven-argument form the listing's source and mandataire codes.
+struct AppelConvertisseur {
+    std::vector<xbase::Value> propres;
+    std::string expression;
+    std::string type;
+    double longueur = 0;
+    double decimales = 0;
+    bool avecSource = false;
+    std::string source;
+    std::string dossier;
+};
+
+// The text assigned to the caller's result variable; nullopt when the
+// converter assigns nothing or a null (the caller keeps an empty text).
+using Convertisseur =
+    std::function<std::optional<std::string>(const AppelConvertisseur&, ContexteBien&)>;
+
+struct EntreeConvertisseur {
+    std::string nom;          // lower case
+    int propres = 0;          // number of own leading arguments
+    bool avecSource = false;  // takes the source and mandataire codes
+    Convertisseur fn;
+};
+
+// nullptr when no converter has that name (any letter case, blanks around
+// ignored).
+const EntreeConvertisseur* trouverConvertisseur(std::string_view nom);
+std::vector<std::string> nomsConvertisseurs();
+
+// Runs the converter that controle names, by the builder's call forms:
+// "with" (own arguments after the word), the seven-argument form for
+// pcbrcol and pckfisc when formeSource is true, else the plain form. An
+// unknown name or an argument list that does not fit raises ShellError for
+// the error handler. Converters run with exact text comparison.
+std::optional<std::string> executerControle(std::string_view controle, std::string_view expression,
+                                            std::string_view type, double longueur,
+                                            double decimales, ContexteBien& ctx, bool formeSource);
+
+// Items of an expression argument: the texts between commas, untrimmed, at
+// most nine.
+std::vector<std::string> itemsExpression(std::string_view expression);
+
+// Number formatting of the rubrics: STR(v, width, decimals) trimmed.
+std::string nombreRubrique(double v, double longueur, double decimales);
+
+// The mapping file's rows (ovrin_t, bralune_t), cp1252; nullopt when the
+// file is missing. Exposed for the mapping screens and the tests.
+struct LigneCorrespondance {
+    std::string ovrin_t;
+    std::string bralune_t;
+};
+std::optional<std::vector<LigneCorrespondance>> lireCorrespondance(const std::string& hostFile);
+
+// Older family: called by name with their own argument lists, never
+// through controle.
+std::string gcnum(double decimales, std::string_view expression, std::string_view type,
+                  double largeur, ContexteBien& ctx);
+std::string gcdat(std::string_view expression, std::string_view type, double largeur,
+                  ContexteBien& ctx);
+std::string gsplit(int ligne, int lignes, std::string_view expression, std::string_view type,
+                   double largeur, ContexteBien& ctx);
+std::string psnpidsc(int ligne, std::string_view expression, std::string_view type, double largeur,
+                     ContexteBien& ctx);
+
+// gnextwrd: takes the next word off texte.
+struct EtatMots {
+    std::string texte;
+    std::string mot;
+    bool fin = false;
+    bool saut = false;
+};
+void gnextwrd(EtatMots& etat);
+// The K lines of the wrap of texte into width W (gsplit's lines).
+std::vector<std::string> couperLignes(std::string_view texte, int lignes, int largeur);
+
+}  // namespace zd

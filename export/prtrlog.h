@@ -1,0 +1,36 @@
+// Run state of one preparation and transfer, and the preparation-transfer
+// log "log\PrTr_<yyyymmdd>_<hhmm>.log" that its treatments write line by
+// line.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+struct EtatRun {
+    long long gnNbATransf = 0;
+    long long gnNbValides = 0;
+    long long gnNbNonValides = 0;
+    int gnNocolplsbi = 1;
+    std::string gcbralrapporttransfert;
+};
+
+// The run's counts and slot (declared by the transfer screen; one instance).
+EtatRun& etatRun();
+
+// "PrTr_" + yyyymmdd + "_" + hhmm + ".log".
+std::string nomPrTrLog(const std::tm& debut);
+
+// Opens (appending) or creates the log in folder (Windows form or host
+// path of the program's "log" folder). A folder that is missing leaves the
+// log closed: its lines are lost and the run goes on.
+bool ouvrirPrTrLog(const std::string& folder, const std::tm& debut);
+bool prTrLogOuvert();
+// Writes the message (cp1252) and CR LF; nothing while no log is open.
+void prtrlog(std::string_view message);
+// Writes the closing block with the time and closes the log.
+void fermerPrTrLog(const std::tm& fin);
+
+}  // namespace zd
