@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <vector>
 
+#include "common/data/globals.h"
 #include "platform/report/areascontext.h"
 #include "platform/report/document.h"
 #include "platform/report/layout.h"
@@ -10,6 +11,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/format.h"
+#include "platform/xbase/memcursor.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
@@ -158,6 +160,50 @@ void edition(const std::string& tc_report, const std::string& tc_nomreport,
     } else {
         out.preview(doc, {std::string(), false});
     }
+}
+
+void edition_rapp(std::optional<bool> tl_pointe) {
+    const bool choix = tl_pointe.value_or(true);
+    xbase::WorkAreas& areas = xbase::workAreas();
+    using xbase::Type;
+    using xbase::Value;
+    xbase::MemCursor rappimptmp({{"DATE", Type::Date, 8},
+                                 {"PIECE", Type::Character, 8},
+                                 {"LIBELLE", Type::Character, 40},
+                                 {"MONTANTD", Type::Numeric, 12, 2},
+                                 {"MONTANTC", Type::Numeric, 12, 2},
+                                 {"GROUPE", Type::Character, 1}});
+    const Value zero = Value::number(0, 12, 2);
+    auto take = [&](std::string_view alias, bool credit) {
+        xbase::Cursor& c = areas.cursor(alias);
+        for (c.goTop(); !c.eof(); c.skip()) {
+            Value sel = c.get("selection");
+            if (sel.isNull() || sel.boolean() != choix) continue;
+            Value m = c.get("montant");
+            rappimptmp.appendRecord({c.get("date"), c.get("piece"), c.get("libelle"),
+                                     credit ? zero : m, credit ? m : zero, Value::text(" ")});
+        }
+    };
+    take("rappcredtmp", true);
+    take("rappdebtmp", false);
+
+    // The layout's globals live only for this print.
+    xbase::Cursor& rappbq = areas.cursor("rappbq");
+    plat::report::AreasContext context(areas);
+    context.setVariable("gc_compte", rappbq.get("compte"));
+    context.setVariable("gd_datedeb", rappbq.get("datedebrel"));
+    context.setVariable("gd_datefin", rappbq.get("datefinrel"));
+    context.setVariable("gn_solde", rappbq.get("solde"));
+    context.setVariable("gl_pointe", Value::logical(choix));
+
+    std::string path = globals().grepetat;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    auto layout = plat::report::loadLayout(plat::winpath::toHost(path + "krappbq.json"));
+    plat::report::ReadOptions options;
+    options.alias = "rappimptmp";
+    auto doc = plat::report::Document::read(std::move(layout), rappimptmp, context, options);
+    plat::report::presenter().print(doc, {true});
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace zd

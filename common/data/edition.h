@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,12 @@ struct EditionSource {
 // (plat::report::ReportError) for the run's error handler.
 void edition(const std::string& tc_report, const std::string& tc_nomreport = {},
              const EditionSource& source = {});
+
+// edition_rapp(tl_pointe): prints the layout krappbq of the reports folder
+// (grepetat) after the printer dialog, over the work cursor rappimptmp made
+// of the chosen lines of rappcredtmp (credits first) and rappdebtmp, with
+// gc_compte, gd_datedeb, gd_datefin and gn_solde from the current record of
+// rappbq and gl_pointe for the layout. Omitted, tl_pointe counts as true.
+void edition_rapp(std::optional<bool> tl_pointe = std::nullopt);
 
 }  // namespace zd

@@ -100,6 +100,7 @@ struct Document::Metrics {
         padX = 0.8 * mm;
         padY = 0.4 * mm;
         headerH = l.header.empty() && l.title.empty() ? 0 : 2 * lineH + 2 * mm;
+        if (l.subtitle.valid()) headerH += lineH;
         footerH = l.footer.empty() ? 0 : lineH + 2 * mm;
         columnsH = lineH + 2 * padY;
         double total = 0;
@@ -133,7 +134,10 @@ Document Document::read(Layout layout, xbase::Cursor& cursor, const xbase::Conte
     const bool wasEof = cursor.eof();
     const int64_t saved = cursor.recno();
     const Layout& l = doc.layout_;
+    std::vector<double> sums(l.columns.size(), 0);
+    std::vector<int> decimals(l.columns.size(), 0);
     cursor.goTop();
+    if (l.subtitle.valid()) doc.subtitle_ = displayOf(l.subtitle.evaluate(ctx), {});
     while (!cursor.eof()) {
         if (options.onRow) options.onRow(cursor);
         Row r;
@@ -145,11 +149,25 @@ Document Document::read(Layout layout, xbase::Cursor& cursor, const xbase::Conte
             r.groupKeys.push_back(std::move(key));
         }
         r.cells.reserve(l.columns.size());
-        for (const auto& c : l.columns)
-            r.cells.push_back(displayOf(c.expr.evaluate(ctx), c.picture));
+        for (size_t i = 0; i < l.columns.size(); ++i) {
+            const Column& c = l.columns[i];
+            xbase::Value v = c.expr.evaluate(ctx);
+            if (c.total && v.isNumber() && !v.isNull()) {
+                sums[i] += v.num();
+                decimals[i] = std::max(decimals[i], v.decimals());
+            }
+            r.cells.push_back(displayOf(v, c.picture));
+        }
         doc.rows_.push_back(std::move(r));
         cursor.skip();
     }
+    for (size_t i = 0; i < l.columns.size(); ++i)
+        doc.totals_.push_back(
+            l.columns[i].total
+                ? displayOf(xbase::Value::number(xbase::roundHalfAway(sums[i], decimals[i]), 20,
+                                                 decimals[i]),
+                            l.columns[i].picture)
+                : QString());
     if (!wasEof && saved >= 1 && saved <= cursor.recordCount()) cursor.go(saved);
     return doc;
 }
@@ -288,7 +306,13 @@ int Document::paint(QPagedPaintDevice& device, const Progress& progress) const {
                 p.drawText(QRectF(0, 0, m.width, m.lineH * 1.3),
                            Qt::AlignHCenter | Qt::AlignVCenter, utf8(l.title));
             p.setFont(m.font);
-            band(l.header, 1.3 * m.lineH, number);
+            double bandY = 1.3 * m.lineH;
+            if (l.subtitle.valid()) {
+                p.drawText(QRectF(0, bandY, m.width, m.lineH), Qt::AlignHCenter | Qt::AlignVCenter,
+                           subtitle_);
+                bandY += m.lineH;
+            }
+            band(l.header, bandY, number);
             y = m.headerH;
         }
         // Column captions.
@@ -319,8 +343,20 @@ int Document::paint(QPagedPaintDevice& device, const Progress& progress) const {
                     p.setPen(black);
                     if (it.kind == Item::Summary)
                         p.drawLine(QPointF(0, y + m.mm * 0.5), QPointF(m.width, y + m.mm * 0.5));
-                    p.drawText(QRectF(0, y + it.height - m.lineH - m.padY, m.width, m.lineH),
-                               Qt::AlignRight | Qt::AlignVCenter, it.text);
+                    QRectF line(0, y + it.height - m.lineH - m.padY, m.width, m.lineH);
+                    bool withTotals = false;
+                    if (it.kind == Item::Summary)
+                        for (size_t c = 0; c < l.columns.size(); ++c) {
+                            if (totals_[c].isEmpty()) continue;
+                            withTotals = true;
+                            p.drawText(QRectF(m.colX[c] + m.padX, line.top(),
+                                              m.colW[c] - 2 * m.padX, m.lineH),
+                                       qtAlign(l.columns[c].align) | Qt::AlignVCenter, totals_[c]);
+                        }
+                    // With totals the text goes left, clear of the figures.
+                    p.drawText(line,
+                               (withTotals ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                               it.text);
                     break;
                 }
                 case Item::Row: {

@@ -45,6 +45,10 @@ class Document {
     size_t rowCount() const { return rows_.size(); }
     // Display text of one cell (0-based row and column).
     const QString& cell(size_t row, size_t column) const { return rows_[row].cells[column]; }
+    // The summed columns' totals, in their column's picture (empty text for
+    // the others), and the subtitle.
+    const std::vector<QString>& totals() const { return totals_; }
+    const QString& subtitle() const { return subtitle_; }
 
     // Page count on that device (its page size and resolution).
     int pageCount(QPagedPaintDevice& device) const;
@@ -65,6 +69,8 @@ class Document {
 
     Layout layout_;
     std::vector<Row> rows_;
+    QString subtitle_;
+    std::vector<QString> totals_;  // per column; empty text: no total
     QDateTime printed_;
 };
 

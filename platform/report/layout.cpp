@@ -103,6 +103,8 @@ Layout parseLayout(const std::string& jsonText, const std::string& name) {
     l.header = bandOf(root, "header", name);
     l.footer = bandOf(root, "footer", name);
     l.summary = textOf(root, "summary", name);
+    std::string subtitle = textOf(root, "subtitle", name);
+    if (!subtitle.empty()) l.subtitle = compileIn(subtitle, "subtitle", name);
 
     if (root.contains("groups")) {
         const json& gs = root.at("groups");
@@ -138,6 +140,11 @@ Layout parseLayout(const std::string& jsonText, const std::string& name) {
             if (!c.at("wrap").is_boolean())
                 invalid(name, where + ": \"wrap\" must be true or false");
             col.wrap = c.at("wrap").get<bool>();
+        }
+        if (c.contains("total")) {
+            if (!c.at("total").is_boolean())
+                invalid(name, where + ": \"total\" must be true or false");
+            col.total = c.at("total").get<bool>();
         }
         l.columns.push_back(std::move(col));
     }

@@ -11,7 +11,9 @@
 //     "groups": [{"expr": "tr", "caption": "'Transaction ' + tr",
 //                 "footer": "{count}"}],
 //     "columns": [{"caption": "Prix", "expr": "prix", "width": 20,
-//                  "align": "right", "picture": "999 999.99", "wrap": false}],
+//                  "align": "right", "picture": "999 999.99", "wrap": false,
+//                  "total": true}],
+//     "subtitle": "'Compte ' + gc_compte",            // expression, read once
 //     "summary": "{count}"
 //   }
 //
@@ -61,6 +63,7 @@ struct Column {
     Align align = Align::Left;
     std::string picture;  // cp1252, TRANSFORM picture; empty: display form
     bool wrap = false;    // long texts continue on further lines
+    bool total = false;   // summed on the summary line
 };
 
 struct Group {
@@ -81,7 +84,8 @@ struct Layout {
     Band footer;
     std::vector<Group> groups;
     std::vector<Column> columns;
-    std::string summary;  // UTF-8 with {count}; empty: none
+    std::string summary;         // UTF-8 with {count}; empty: none
+    xbase::Expression subtitle;  // under the title on every page; invalid: none
 };
 
 // Reads a layout; throws ReportError LayoutMissing, LayoutInvalid or

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/data/globals.h"
 #include "platform/report/layout.h"
 #include "platform/report/presenter.h"
 #include "platform/text/cp1252.h"
@@ -235,6 +236,97 @@ TEST_F(EditionTest, ANamedCursorAndARowHook) {
     ASSERT_EQ(presenter_->shown().size(), 1u);
     EXPECT_EQ(presenter_->shown()[0].rows, 8u);
     EXPECT_EQ(seen, 8);
+}
+
+// The hosting product's reconciliation cursors: two credit and two debit
+// lines, one of each pointed.
+class EditionRappTest : public EditionTest {
+  protected:
+    void SetUp() override {
+        EditionTest::SetUp();
+        fs::copy_file(fs::path(ZD_SOURCE_DIR) / "resources" / "Etats" / "krappbq.json",
+                      dir_ / "Etats" / "krappbq.json");
+        saved_ = zd::globals();
+        zd::globals().grepetat = "Etats\\";
+        auto lines = [](std::vector<std::tuple<int, const char*, const char*, double, bool>> rows) {
+            auto c = std::make_shared<xbase::MemCursor>(
+                std::vector<xbase::FieldDef>{{"DATE", Type::Date, 8},
+                                             {"PIECE", Type::Character, 8},
+                                             {"LIBELLE", Type::Character, 40},
+                                             {"MONTANT", Type::Numeric, 12, 2},
+                                             {"SELECTION", Type::Logical, 1}});
+            for (auto& [day, piece, libelle, montant, sel] : rows)
+                c->appendRecord({Value::dateYmd(2024, 3, day), Value::text(piece),
+                                 Value::text(plat::text::fromUtf8(libelle)),
+                                 Value::number(montant, 12, 2), Value::logical(sel)});
+            return c;
+        };
+        auto& areas = xbase::workAreas();
+        areas.useCursor(lines({{4, "VIR01", "Virement loyer mars", 650, true},
+                               {9, "VIR02", "Virement non pointé", 80, false}}),
+                        "rappcredtmp");
+        areas.useCursor(lines({{6, "CHQ114", "Chèque entretien", 1234.56, true},
+                               {20, "PRLV7", "Prélèvement assurance", 42.1, false}}),
+                        "rappdebtmp");
+        auto bq = std::make_shared<xbase::MemCursor>(
+            std::vector<xbase::FieldDef>{{"COMPTE", Type::Character, 11},
+                                         {"DATEDEBREL", Type::Date, 8},
+                                         {"DATEFINREL", Type::Date, 8},
+                                         {"SOLDE", Type::Numeric, 12, 2}});
+        bq->appendRecord({Value::text("512000"), Value::dateYmd(2024, 3, 1),
+                          Value::dateYmd(2024, 3, 31), Value::number(10584.44, 12, 2)});
+        bq->goTop();
+        areas.useCursor(bq, "rappbq");
+    }
+    void TearDown() override {
+        zd::globals() = saved_;
+        EditionTest::TearDown();
+    }
+    zd::Globals saved_;
+};
+
+TEST_F(EditionRappTest, PointedLinesCreditsFirstAfterThePrinterDialog) {
+    zd::edition_rapp();
+    ASSERT_EQ(presenter_->shown().size(), 1u);
+    const auto& s = presenter_->shown()[0];
+    EXPECT_FALSE(s.preview);
+    EXPECT_TRUE(s.prompt);
+    EXPECT_EQ(s.layout, "krappbq");
+    EXPECT_EQ(s.rows, 2u);
+    std::string text = pdfText(presenter_->outputs()[0]);
+    for (const char* expected :
+         {"Compte 512000 - relevé du 01/03/2024 au 31/03/2024 - solde 10 584.44 - écritures "
+          "pointées",
+          "Virement loyer mars", "Chèque entretien", "1 234.56", "Nombre de lignes : 2"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_LT(text.find("Virement loyer mars"), text.find("Chèque entretien"));
+    EXPECT_EQ(text.find("non pointé"), std::string::npos);
+    // The work cursor was the report's own: the session is as it was.
+    EXPECT_EQ(xbase::workAreas().areaOf("rappimptmp"), 0);
+    EXPECT_EQ(menus_.pushes, 0);
+}
+
+TEST_F(EditionRappTest, LinesNotPointedAndAnEmptyChoice) {
+    zd::edition_rapp(false);
+    std::string text = pdfText(presenter_->outputs()[0]);
+    EXPECT_NE(text.find("Virement non pointé"), std::string::npos);
+    EXPECT_NE(text.find("Prélèvement assurance"), std::string::npos);
+    EXPECT_NE(text.find("écritures non pointées"), std::string::npos);
+    EXPECT_EQ(text.find("Virement loyer"), std::string::npos);
+
+    for (const char* alias : {"rappcredtmp", "rappdebtmp"})
+        xbase::workAreas().useCursor(
+            std::make_shared<xbase::MemCursor>(
+                std::vector<xbase::FieldDef>{{"DATE", Type::Date, 8},
+                                             {"PIECE", Type::Character, 8},
+                                             {"LIBELLE", Type::Character, 40},
+                                             {"MONTANT", Type::Numeric, 12, 2},
+                                             {"SELECTION", Type::Logical, 1}}),
+            alias);
+    zd::edition_rapp(true);
+    ASSERT_EQ(presenter_->shown().size(), 2u);
+    EXPECT_EQ(presenter_->shown()[1].rows, 0u);
+    EXPECT_EQ(presenter_->shown()[1].pages, 1);
 }
 
 }  // namespace

@@ -153,6 +153,29 @@ TEST_F(ReportTest, RowsAreReadOnceInTheCursorsOrderAndFilter) {
     EXPECT_EQ(c->recno(), 4);                     // pointer put back
 }
 
+TEST_F(ReportTest, SummedColumnsAndSubtitleReachThePage) {
+    auto c = rows(4);
+    xbase::SimpleContext ctx;
+    ctx.setVariable("gc_compte", Value::text("512000"));
+    auto layout = plat::report::parseLayout(R"j({
+      "title": "Relevé", "subtitle": "'Compte ' + gc_compte",
+      "columns": [{"caption": "N", "expr": "numero"},
+                  {"caption": "Prix", "expr": "prix", "picture": "999 999.99", "total": true,
+                   "align": "right"}],
+      "summary": "Total des {count} lignes"})j",
+                                            "t");
+    Document doc = Document::read(layout, *c, ctx);
+    ASSERT_EQ(doc.totals().size(), 2u);
+    EXPECT_TRUE(doc.totals()[0].isEmpty());
+    EXPECT_EQ(doc.totals()[1], "  5 008.00");  // 1250.50 + 1251.50 + 1252.50 + 1253.50
+    EXPECT_EQ(doc.subtitle(), "Compte 512000");
+    plat::report::writePdf(doc, path("t.pdf"));
+    std::string text = pdfText(path("t.pdf"));
+    EXPECT_NE(text.find("Compte 512000"), std::string::npos);
+    EXPECT_NE(text.find("Total des 4 lignes"), std::string::npos);
+    EXPECT_NE(text.find("5 008.00"), std::string::npos);
+}
+
 TEST_F(ReportTest, PdfHasNumberedPagesGroupsAndProgressPerPage) {
     auto c = rows(150,
                   "Surface manquante. Nombre de pièces manquant. Descriptif manquant. "
