@@ -543,3 +543,33 @@ TEST_F(Locator, AnotherFileEndsWithTheStopMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Liaison, AgencyCodeLeavesTheCallersTablesAsTheyWere) {
+    addPrp({"002", "P", "", true, "C:\\OVRIN5\\PHOTO\\"});
+    addPrp({"002", "D", "", true, "C:\\OVRIN5\\DATA\\"});
+    addPrp({"003", "D", "", true, "C:\\MAREL\\DATA\\"});
+    mem("C:\\OVRIN5\\DATA\\gwdoss.mem", {{"doss_code", "000123"}});
+    types({{"V", "002"}, {"L", "003"}});
+
+    auto& w = xbase::workAreas();
+    xbase::UseOptions o;
+    o.area = xbase::kFreeArea;
+    o.select = true;
+    w.use(host("C:\\ZELBOR\\DATA\\prp.dbf").string(), o);
+    xbase::setOrder("code", "prp");
+    w.cursor("prp").go(1);
+    w.use(host("C:\\ZELBOR\\DATA\\ptr.dbf").string(), o);
+    w.cursor("ptr").go(2);
+
+    EXPECT_EQ(zd::gdosscod("002"), "000123");
+    EXPECT_EQ(zd::gdosscod("003"), "000001");  // no gwdoss.mem there
+    EXPECT_EQ(zd::gdosscod("001"), "000001");  // no data folder at all
+    EXPECT_EQ(w.alias(), "PTR");
+    EXPECT_EQ(w.recno(), 2);
+    EXPECT_EQ(w.recno("prp"), 1);
+    EXPECT_EQ(xbase::orderName("prp"), "CODE");
+}
+
+}  // namespace
