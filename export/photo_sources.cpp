@@ -1,0 +1,87 @@
+#include "export/photo_sources.h"
+
+#include <cmath>
+
+#include "export/contexte.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/format.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/workarea.h"
+#include "shell/kit/tables.h"
+
+namespace zd {
+
+using xbase::Value;
+
+namespace {
+
+std::optional<std::string> repDuCurseur() {
+    xbase::Cursor& prp = xbase::workAreas().cursor("prp");
+    std::string rep = alltrim(prp.get("rep").str());
+    if (rep.empty()) return std::nullopt;
+    return plat::winpath::addBs(rep);
+}
+
+}  // namespace
+
+std::optional<std::string> prpPremierDossier(std::string_view prefix) {
+    gsele("prp", "code");
+    ExactScope inexact(false);
+    if (!xbase::seek(Value::text(std::string(prefix)), "prp")) return std::nullopt;
+    return repDuCurseur();
+}
+
+std::optional<std::string> prpDossier(std::string_view source, std::string_view type,
+                                      std::string_view dossier) {
+    gsele("prp", "code");
+    ExactScope exact(true);
+    if (!xbase::seek(Value::text(prpKey(source, type, alltrim(dossier))), "prp"))
+        return std::nullopt;
+    return repDuCurseur();
+}
+
+std::string texteCle(const Value& v) {
+    if (v.isNull()) return {};
+    if (v.isText()) return alltrim(v.str());
+    if (v.isNumber()) return xbase::fixedText(v.num(), 0);
+    return alltrim(xbase::displayText(v));
+}
+
+long long entierCle(const Value& v) {
+    if (v.isNull()) return 0;
+    if (v.isNumber()) return static_cast<long long>(std::trunc(v.num()));
+    if (v.isText()) return static_cast<long long>(std::trunc(xbase::parseNumber(v.str()).value));
+    return 0;
+}
+
+bool chercherNumero(std::string_view alias, std::string_view field, std::string_view number) {
+    xbase::Cursor& c = xbase::workAreas().cursor(alias);
+    int f = c.fieldIndex(field);
+    if (f < 0) throw xbase::Error(xbase::kFieldNotFound, std::string(field));
+    std::string want = alltrim(number);
+    if (xbase::isNumericType(c.field(f).type)) {
+        Value key = Value::number(xbase::parseNumber(want).value);
+        return xbase::seek(key, alias) && c.get(f).num() == key.num();
+    }
+    ExactScope inexact(false);
+    // As the register keeps it first (lot numbers right-aligned), then trimmed.
+    for (const std::string& k : {std::string(xbase::trimRight(number)), want}) {
+        if (k.empty()) continue;
+        if (xbase::seek(Value::text(k), alias) && alltrim(c.get(f).str()) == want) return true;
+    }
+    return false;
+}
+
+bool IndexMemoire::aller(xbase::Cursor& c, const std::string& key) const {
+    auto it = rows_.find(key);
+    if (it == rows_.end()) return false;
+    c.go(it->second);
+    return true;
+}
+
+std::string numeroVelcomira(const Value& numero) {
+    std::string n = texteCle(numero);
+    return n.size() > 2 ? n.substr(2) : std::string();
+}
+
+}  // namespace zd
