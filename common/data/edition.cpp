@@ -24,6 +24,11 @@ MenuStack*& installedMenus() {
     return stack;
 }
 
+FenetreApplication*& installedWindow() {
+    static FenetreApplication* window = nullptr;
+    return window;
+}
+
 [[noreturn]] void badCommand(std::string_view command, const std::string& why) {
     throw ReportError(ReportError::Code::BadCommand,
                       "report command \"" + std::string(command) + "\": " + why);
@@ -128,6 +133,47 @@ std::string layoutPath(const ReportCommand& command) {
 
 void setMenuStack(MenuStack* stack) {
     installedMenus() = stack;
+}
+
+void setFenetreApplication(FenetreApplication* window) {
+    installedWindow() = window;
+}
+
+void activerapercu(bool tcactif) {
+    FenetreApplication* w = installedWindow();
+    if (!w) return;
+    if (tcactif) {
+        w->showMaximized();
+        w->setFrameButtons(false);
+    } else {
+        w->hide();
+        w->setFrameButtons(true);
+    }
+}
+
+std::vector<MenuPad> menuReport() {
+    using plat::text::cp;
+    return {
+        {cp("\\<Affichage"),
+         "Alt+V",
+         cp("Modifications options"),
+         {{cp("\\<Barres..."), "", cp("Affiche, cache, modifie les barres"), "toolbars"}}},
+        {cp("\\<Fichiers"),
+         "Alt+F",
+         cp("Fichiers"),
+         {{cp("\\<Mise en page..."), "", cp("Mise en page"), "pagesetup"},
+          {cp("\\<Impression..."), "", cp("Impression"), "print"}}},
+        {cp("\\<Edition"),
+         "Alt+E",
+         cp("Edition"),
+         {{cp("\\<copier"), "Ctrl+C", cp("Copier"), "copy"},
+          {cp("\\<couper"), "Ctrl+X", cp("Couper"), "cut"},
+          {cp("\\<coller"), "Ctrl+V", cp("Coller"), "paste"}}},
+    };
+}
+
+void afficher_menu_report() {
+    if (MenuStack* m = installedMenus()) m->replace(menuReport());
 }
 
 void edition(const std::string& tc_report, const std::string& tc_nomreport,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/xbase/cursor.h"
 
@@ -32,15 +33,53 @@ ReportCommand parseReportCommand(std::string_view command);
 // gives the ".json" layout of that name).
 std::string layoutPath(const ReportCommand& command);
 
-// The menu bar that edition saves before and puts back after; set by the
-// frame. Without one nothing is saved.
+// One pad of a menu bar with its pull-down bars. Prompts mark their access
+// key with "\\<"; commands are the environment's own, by name.
+struct MenuBarItem {
+    std::string prompt;
+    std::string shortcut;  // e.g. "Ctrl+C"; empty: none
+    std::string status;
+    std::string command;  // "toolbars", "pagesetup", "print", "copy", "cut", "paste"
+};
+struct MenuPad {
+    std::string prompt;
+    std::string accessKey;  // e.g. "Alt+V"
+    std::string status;
+    std::vector<MenuBarItem> bars;
+};
+
+// The menu bar: edition saves it on the stack before a report and puts it
+// back after; afficher_menu_report replaces it. Set by the frame; without
+// one nothing is saved or shown. Texts are cp1252.
 class MenuStack {
   public:
     virtual ~MenuStack() = default;
     virtual void push() = 0;
     virtual void pop() = 0;
+    virtual void replace(const std::vector<MenuPad>& pads) = 0;
 };
 void setMenuStack(MenuStack* stack);
+
+// The hosting product's main application window, in which its previews
+// appear; supplied by that product. Without one activerapercu does nothing.
+class FenetreApplication {
+  public:
+    virtual ~FenetreApplication() = default;
+    virtual void showMaximized() = 0;
+    virtual void hide() = 0;
+    // Control menu, close, maximise and minimise buttons together.
+    virtual void setFrameButtons(bool on) = 0;
+};
+void setFenetreApplication(FenetreApplication* window);
+
+// activerapercu(tcactif): true before a preview (window shown maximised,
+// frame buttons off), false after it (window hidden, buttons back).
+void activerapercu(bool tcactif);
+
+// The short menu for report work: pads Affichage, Fichiers and Edition.
+std::vector<MenuPad> menuReport();
+// Empties the menu bar and shows menuReport() in it.
+void afficher_menu_report();
 
 // What edition reports over, when not the current area.
 struct EditionSource {

@@ -28,7 +28,17 @@ class MenusEnregistres : public zd::MenuStack {
   public:
     void push() override { ++pushes; }
     void pop() override { ++pops; }
+    void replace(const std::vector<zd::MenuPad>& p) override { pads = p; }
     int pushes = 0, pops = 0;
+    std::vector<zd::MenuPad> pads;
+};
+
+class FenetreEnregistree : public zd::FenetreApplication {
+  public:
+    void showMaximized() override { log += "max "; }
+    void hide() override { log += "hide "; }
+    void setFrameButtons(bool on) override { log += on ? "buttons-on " : "buttons-off "; }
+    std::string log;
 };
 
 // The rejects table as the analysis leaves it, in the order of tag tgdn
@@ -327,6 +337,34 @@ TEST_F(EditionRappTest, LinesNotPointedAndAnEmptyChoice) {
     ASSERT_EQ(presenter_->shown().size(), 2u);
     EXPECT_EQ(presenter_->shown()[1].rows, 0u);
     EXPECT_EQ(presenter_->shown()[1].pages, 1);
+}
+
+TEST_F(EditionTest, PreviewWindowOfTheHostAndTheReportMenu) {
+    zd::activerapercu(true);  // no window supplied: nothing to do
+    FenetreEnregistree w;
+    zd::setFenetreApplication(&w);
+    zd::activerapercu(true);
+    zd::activerapercu(false);
+    zd::setFenetreApplication(nullptr);
+    EXPECT_EQ(w.log, "max buttons-off hide buttons-on ");
+
+    zd::afficher_menu_report();
+    const auto& p = menus_.pads;
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].prompt, "\\<Affichage");
+    EXPECT_EQ(p[0].accessKey, "Alt+V");
+    EXPECT_EQ(p[0].status, "Modifications options");
+    ASSERT_EQ(p[0].bars.size(), 1u);
+    EXPECT_EQ(p[0].bars[0].status, "Affiche, cache, modifie les barres");
+    EXPECT_EQ(p[1].prompt, "\\<Fichiers");
+    ASSERT_EQ(p[1].bars.size(), 2u);
+    EXPECT_EQ(p[1].bars[0].prompt, "\\<Mise en page...");
+    EXPECT_EQ(p[1].bars[1].command, "print");
+    EXPECT_EQ(p[2].accessKey, "Alt+E");
+    ASSERT_EQ(p[2].bars.size(), 3u);
+    EXPECT_EQ(p[2].bars[1].prompt, "\\<couper");
+    EXPECT_EQ(p[2].bars[1].shortcut, "Ctrl+X");
+    EXPECT_EQ(p[2].bars[2].status, "Coller");
 }
 
 }  // namespace
