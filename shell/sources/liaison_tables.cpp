@@ -55,11 +55,14 @@ xbase::WorkArea& selectData(std::string_view name) {
 }
 
 bool gfind(std::string_view folder, std::string_view name) {
-    auto host = winpath::mapper().tryToHost(std::string(folder) + std::string(name));
+    // Folders read from the packages' own settings may lack their final
+    // backslash; joined as they are they would name another file.
+    const std::string dir = winpath::addBs(folder);
+    auto host = winpath::mapper().tryToHost(dir + std::string(name));
     if (!host) return true;
     std::string path = *host;
     if (winpath::justExt(std::string(name)).empty()) {
-        auto withExt = winpath::mapper().tryToHost(std::string(folder) + withDbf(name));
+        auto withExt = winpath::mapper().tryToHost(dir + withDbf(name));
         if (!withExt) return true;
         path = *withExt;
     }
@@ -74,7 +77,7 @@ bool gfind(std::string_view folder, std::string_view name) {
 
 bool fileIn(std::string_view folder, std::string_view name) {
     if (trim(folder).empty()) return false;
-    return winpath::fileExists(std::string(folder) + std::string(name));
+    return winpath::fileExists(winpath::addBs(folder) + std::string(name));
 }
 
 Prp::Prp() {

@@ -7,6 +7,7 @@
 #include "platform/registry/registr2.h"
 #include "platform/text/cp1252.h"
 #include "shell/sources/liaison_fixture.h"
+#include "shell/sources/liaison_tables.h"
 #include "shell/sources/locator.h"
 
 namespace {
@@ -570,6 +571,25 @@ TEST_F(Liaison, AgencyCodeLeavesTheCallersTablesAsTheyWere) {
     EXPECT_EQ(w.recno(), 2);
     EXPECT_EQ(w.recno("prp"), 1);
     EXPECT_EQ(xbase::orderName("prp"), "CODE");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Liaison, TableProbe) {
+    emptyTable("C:\\GON\\TRAV\\", "jolot");
+    EXPECT_FALSE(zd::liaison::gfind("C:\\GON\\TRAV\\", "jolot"));
+    EXPECT_FALSE(zd::liaison::gfind("C:\\GON\\TRAV", "JOLOT.DBF"));  // no final backslash
+    EXPECT_TRUE(zd::liaison::gfind("C:\\GON\\TRAV\\", "hklot"));
+    EXPECT_TRUE(zd::liaison::gfind("C:\\AUCUN\\", "jolot"));
+    file("C:\\GON\\FIC\\jolot.dbf", "pas une table");
+    EXPECT_TRUE(zd::liaison::gfind("C:\\GON\\FIC\\", "jolot"));
+    // Held exclusively by another program: cannot be opened shared.
+    auto held = xbase::Table::open(host("C:\\GON\\TRAV\\jolot.dbf").string(), true);
+    EXPECT_TRUE(zd::liaison::gfind("C:\\GON\\TRAV\\", "jolot"));
+    held->close();
+    EXPECT_FALSE(zd::liaison::gfind("C:\\GON\\TRAV\\", "jolot"));
 }
 
 }  // namespace
