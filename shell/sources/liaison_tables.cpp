@@ -111,20 +111,20 @@ std::string keyOf(xbase::Cursor& c) {
 
 }  // namespace
 
-// prp is a small table: a walk over the visible rows finds a key as surely
-// as the tag, and leaves the area's order alone.
+// One walk over the visible rows, in physical order (the first of two
+// equal keys wins), leaving the area's order alone.
 std::optional<int64_t> Prp::locate(const std::string& key) {
-    xbase::Cursor& c = cursor();
-    xbase::Ordering* order = c.ordering();
-    c.setOrdering(nullptr);
-    std::optional<int64_t> hit;
-    for (c.goTop(); !c.eof(); c.skip())
-        if (keyOf(c) == key) {
-            hit = c.recno();
-            break;
-        }
-    c.setOrdering(order);
-    return hit;
+    if (!keys_) {
+        keys_.emplace();
+        xbase::Cursor& c = cursor();
+        xbase::Ordering* order = c.ordering();
+        c.setOrdering(nullptr);
+        for (c.goTop(); !c.eof(); c.skip()) keys_->emplace(keyOf(c), c.recno());
+        c.setOrdering(order);
+    }
+    auto it = keys_->find(key);
+    if (it == keys_->end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<PrpRow> Prp::find(std::string_view source, std::string_view type,
@@ -136,10 +136,13 @@ std::optional<PrpRow> Prp::find(std::string_view source, std::string_view type,
 
 bool Prp::add(std::string_view source, std::string_view type, std::string_view dossier,
               std::string_view rep, bool actif) {
-    if (locate(prpKey(source, type, dossier))) return false;
-    cursor().appendRecord({Value::text(std::string(source)), Value::text(std::string(type)),
-                           Value::text(std::string(dossier)), Value::logical(actif),
-                           Value::text(std::string(rep))});
+    const std::string key = prpKey(source, type, dossier);
+    if (locate(key)) return false;
+    xbase::Cursor& c = cursor();
+    c.appendRecord({Value::text(std::string(source)), Value::text(std::string(type)),
+                    Value::text(std::string(dossier)), Value::logical(actif),
+                    Value::text(std::string(rep))});
+    keys_->emplace(key, c.recno());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,10 @@ class Prp {
     xbase::Cursor& cursor();
     std::optional<int64_t> locate(const std::string& key);
     PrpRow rowAt(int64_t recno);
+
+    // Key -> record of the visible rows, read once: the rows of many
+    // dossiers are added one by one, each after a look-up.
+    std::optional<std::map<std::string, int64_t>> keys_;
 };
 
 // A path as the file chooser gives it, in Windows form.
