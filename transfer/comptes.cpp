@@ -1,0 +1,151 @@
+#include "transfer/comptes.h"
+
+#include <stdexcept>
+
+#include "platform/secret/seal.h"
+#include "platform/xbase/workarea.h"
+
+namespace zd {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string texte(const xbase::Cursor& c, const char* field) {
+    if (c.fieldIndex(field) < 0) return {};
+    xbase::Value v = c.get(field);
+    return v.isNull() ? std::string() : trimmed(v.str());
+}
+
+bool logique(const xbase::Cursor& c, const char* field) {
+    if (c.fieldIndex(field) < 0) return false;
+    xbase::Value v = c.get(field);
+    return !v.isNull() && v.boolean();
+}
+
+// Puts the pointer back as it was (a record, or end of file).
+class Remis {
+  public:
+    explicit Remis(xbase::Cursor& c) : c_(c), recno_(c.eof() ? 0 : c.recno()) {}
+    ~Remis() {
+        try {
+            if (recno_ > 0 && recno_ <= c_.recordCount()) {
+                c_.go(recno_);
+            } else {
+                c_.goBottom();
+                if (!c_.eof()) c_.skip();
+            }
+        } catch (...) {
+        }
+    }
+    Remis(const Remis&) = delete;
+    Remis& operator=(const Remis&) = delete;
+
+  private:
+    xbase::Cursor& c_;
+    int64_t recno_;
+};
+
+// Physical records that are not deleted, in order, up to limit (0: all).
+template <class F>
+void parcourir(xbase::Cursor& c, int64_t limit, F&& f) {
+    int64_t position = 0;
+    for (int64_t r = 1; r <= c.recordCount(); ++r) {
+        c.go(r);
+        if (c.deleted()) continue;
+        ++position;
+        if (limit && position > limit) break;
+        if (!f(position, r)) break;
+    }
+}
+
+}  // namespace
+
+xbase::Cursor& comptes() {
+    return xbase::workAreas().cursor(kAliasComptes);
+}
+
+std::vector<EntreePortail> portailsOfferts(xbase::Cursor& c) {
+    Remis remis(c);
+    std::vector<EntreePortail> out;
+    parcourir(c, kNbSlots, [&](int64_t position, int64_t r) {
+        std::string nom = texte(c, "annonceur");
+        if (logique(c, "actif") && !nom.empty()) out.push_back({nom, int(position), r});
+        return true;
+    });
+    return out;
+}
+
+bool allerSlot(xbase::Cursor& c, int slot) {
+    if (slot < 1 || slot > kNbSlots) return false;
+    int64_t found = 0;
+    {
+        Remis remis(c);
+        parcourir(c, kNbSlots, [&](int64_t position, int64_t r) {
+            if (position == slot) found = r;
+            return found == 0;
+        });
+    }
+    if (found == 0) return false;
+    c.go(found);
+    return true;
+}
+
+bool glannexiste(xbase::Cursor& c) {
+    Remis remis(c);
+    bool oui = false;
+    parcourir(c, 0, [&](int64_t, int64_t) {
+        oui = logique(c, "actif") && !texte(c, "site").empty() && !texte(c, "compte").empty();
+        return !oui;
+    });
+    return oui;
+}
+
+plat::secret::SecureString passeEnClair(const xbase::Cursor& c) {
+    if (c.fieldIndex("passe") < 0) return {};
+    xbase::Value v = c.get("passe");
+    if (v.isNull()) return {};
+    std::string stored = trimmed(v.str());
+    plat::secret::SecureString clear = plat::secret::keyStore().unseal(stored);
+    plat::secret::wipe(stored);
+    // The clear legacy form is trimmed like any field; a sealed one keeps
+    // exactly what was sealed.
+    return clear;
+}
+
+void ecrirePasse(xbase::Cursor& c, std::string_view clear) {
+    int i = c.fieldIndex("passe");
+    if (i < 0) throw std::invalid_argument("ptrsfrt has no field passe");
+    std::string sealed = plat::secret::keyStore().seal(clear);
+    const xbase::FieldDef& f = c.field(i);
+    if (f.type != xbase::Type::Memo && sealed.size() > size_t(f.width))
+        throw std::length_error("ptrsfrt.passe holds " + std::to_string(f.width) +
+                                " characters, the sealed password needs " +
+                                std::to_string(sealed.size()));
+    c.put(i, xbase::Value::text(sealed));
+}
+
+void scellerSiClair(xbase::Cursor& c) {
+    if (c.fieldIndex("passe") < 0) return;
+    std::string stored = trimmed(c.get("passe").str());
+    if (plat::secret::isSealed(stored)) return;
+    ecrirePasse(c, stored);
+    plat::secret::wipe(stored);
+}
+
+CompteFtp compteCourant(const xbase::Cursor& c) {
+    CompteFtp a;
+    a.adherent = texte(c, "adherent");
+    a.pemrolan = logique(c, "pemrolan");
+    a.site = texte(c, "site");
+    a.compte = texte(c, "compte");
+    a.passif = logique(c, "ftp_mode");
+    return a;
+}
+
+}  // namespace zd

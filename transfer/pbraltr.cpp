@@ -1,0 +1,285 @@
+#include "transfer/pbraltr.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "common/data/globals.h"
+#include "export/contexte.h"
+#include "export/prtrlog.h"
+#include "platform/secret/seal.h"
+#include "platform/text/case.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/boxes.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
+#include "shell/kit/ini_procs.h"
+#include "shell/kit/pslog.h"
+#include "transfer/comptes.h"
+
+namespace zd {
+
+namespace fs = std::filesystem;
+using plat::text::cp;
+
+namespace {
+
+Ptransf2* gFenetre = nullptr;
+
+struct PhotoListee {
+    std::string nom;  // as listed, upper case
+    bool envoye = false;
+};
+
+bool existe(const std::string& windowsPath) {
+    auto host = plat::winpath::mapper().tryToHost(windowsPath);
+    std::error_code ec;
+    return host && fs::is_regular_file(*host, ec);
+}
+
+// Files of transfert\photo matching *.jpg, by name so every run takes them
+// in the same order.
+std::vector<PhotoListee> listerPhotos(const std::string& folder) {
+    std::vector<PhotoListee> out;
+    auto host = plat::winpath::mapper().tryToHost(folder);
+    std::error_code ec;
+    if (!host || !fs::is_directory(*host, ec)) return out;
+    for (const auto& e : fs::directory_iterator(*host, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.size() < 4 || !plat::text::equalsNoCase(name.substr(name.size() - 4), ".jpg"))
+            continue;
+        if (!e.is_regular_file(ec)) continue;
+        out.push_back({name, false});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const PhotoListee& a, const PhotoListee& b) { return a.nom < b.nom; });
+    return out;
+}
+
+void deuxLogs(const std::string& message) {
+    prtrlog(message);
+    pslog(message);
+}
+
+std::string cle(const xbase::Cursor& c, std::string_view dest) {
+    std::string k(dest);
+    int i = c.fieldIndex("dest");
+    if (i >= 0 && k.size() < size_t(c.field(i).width)) k.resize(size_t(c.field(i).width), ' ');
+    return k;
+}
+
+// Seeks dest in the alias's tag dest and checks the row found holds it.
+bool chercherDest(std::string_view alias, std::string_view dest) {
+    xbase::Cursor& c = xbase::workAreas().cursor(alias);
+    if (!xbase::seek(xbase::Value::text(cle(c, dest)), alias)) return false;
+    return alltrim(c.get("dest").str()) == alltrim(dest);
+}
+
+// Step 12: the photos that went, into the server photo table.
+void majPbralph(const std::vector<PhotoListee>& photos, const std::string& dossierPhotos) {
+    if (std::none_of(photos.begin(), photos.end(), [](auto& p) { return p.envoye; })) return;
+    xbase::WorkAreas& w = xbase::workAreas();
+    xbase::WorkAreas::Saved saved(w);
+    gsele("tmpbrlph", "dest");
+    gsele("pbralph", "dest");
+    xbase::Cursor& t = w.cursor("tmpbrlph");
+    xbase::Cursor& s = w.cursor("pbralph");
+    std::vector<std::pair<int, int>> paires;  // pbralph field, tmpbrlph field
+    for (int i = 0; i < int(s.fields().size()); ++i) {
+        int j = t.fieldIndex(s.field(i).name);
+        if (j >= 0) paires.push_back({i, j});
+    }
+    for (const PhotoListee& p : photos) {
+        if (!p.envoye || !chercherDest("tmpbrlph", p.nom)) continue;
+        const std::string code = alltrim(t.get("codemaj").str());
+        if (code != "A" && code != "M" && code != "D") continue;
+        if (!existe(dossierPhotos + alltrim(t.get("dest").str()))) continue;
+        const bool trouve = chercherDest("pbralph", p.nom);
+        if (code == "D") {
+            if (trouve) {
+                s.put("codemaj", xbase::Value::text("D"));
+                s.remove();
+            }
+            continue;
+        }
+        if (!trouve) s.appendBlank();
+        for (auto [a, b] : paires) s.put(a, xbase::conformValue(s.field(a), t.get(b)));
+    }
+}
+
+// Holds the stored form of the account's password for the run and opens
+// it for each connection only.
+class PasseCompte {
+  public:
+    explicit PasseCompte(const xbase::Cursor& c) {
+        if (c.fieldIndex("passe") >= 0 && !c.eof()) stocke_ = alltrim(c.get("passe").str());
+    }
+    ~PasseCompte() { plat::secret::wipe(stocke_); }
+    PasseCompte(const PasseCompte&) = delete;
+    PasseCompte& operator=(const PasseCompte&) = delete;
+    plat::secret::SecureString clair() const { return plat::secret::keyStore().unseal(stocke_); }
+
+  private:
+    std::string stocke_;
+};
+
+class FenetreCourante {
+  public:
+    explicit FenetreCourante(Ptransf2* f) { gFenetre = f; }
+    ~FenetreCourante() { gFenetre = nullptr; }
+    FenetreCourante(const FenetreCourante&) = delete;
+    FenetreCourante& operator=(const FenetreCourante&) = delete;
+};
+
+}  // namespace
+
+OptionsTransfert& optionsTransfert() {
+    static OptionsTransfert o;
+    return o;
+}
+
+Ptransf2* ofrmbraltr() {
+    return gFenetre;
+}
+
+void pbraltr() {
+    Globals& g = globals();
+    EtatRun& run = etatRun();
+    const OptionsTransfert& opts = optionsTransfert();
+
+    // 1. Banner.
+    const std::tm now = logNow();
+    const std::string etoiles(38, '*');
+    prtrlog(etoiles);
+    prtrlog("* Transfert du " + logDate(now) + cp(" à ") + logTime(now) + " *");
+    prtrlog(etoiles);
+
+    // 2. Simulation switch.
+    const bool simulation = ginird("SITE", "SimTr", g.gcrepexec + g.gcinifile) == "O";
+    if (simulation) {
+        plat::ui::messageBox(cp("Mode simulation de transmission"),
+                             int(plat::ui::Buttons::Ok) + int(plat::ui::Icon::Information),
+                             cp("Mode Simulation activé"));
+        prtrlog(cp("Mode simulation de transmission activé"));
+    }
+    prtrlog("");
+
+    // 3. The chosen account. The clear password never goes into a global:
+    // the window asks for it at each connection.
+    xbase::Cursor& ptrsfrt = comptes();
+    const CompteFtp compte = compteCourant(ptrsfrt);
+    PasseCompte passe(ptrsfrt);
+    g.gcbral_adh = compte.adherent;
+    g.gcpemrolan = compte.pemrolan ? "O" : "N";
+    g.gcbral_ftpsite = compte.site;
+    g.gcbral_ftpcompte = compte.compte;
+    plat::secret::wipe(g.gcbral_ftppasse);
+    g.gcbral_ftpmode = compte.passif ? "P" : "A";
+
+    // 4. Only the upload through the FTP class is handled.
+    if (g.gcbral_dll != "3") return;
+
+    // 5. The window.
+    std::unique_ptr<Ptransf2> fenetre =
+        opts.fenetre ? opts.fenetre() : std::make_unique<Ptransf2>();
+    FenetreCourante courante(fenetre.get());
+    fenetre->setSourcePasse([&passe] { return passe.clair(); });
+    fenetre->ouvrir();
+    const std::string part = alltrim(g.gcpart);
+    fenetre->setCaption("Transfert vers " + part + "...");
+    fenetre->show();
+
+    RecoveryUnit("pbraltr").run([&] {
+        // 6. Nothing accepted.
+        if (run.gnNbValides == 0) {
+            fenetre->info(cp("Rien à envoyer !"));
+            prtrlog(cp("Pas de biens à envoyer"));
+            return;
+        }
+        // 7. The listing file.
+        const std::string adh = compte.adherent;
+        const std::string nom = (compte.pemrolan ? adh + "@" : std::string()) + "biens.txt";
+        const std::string dossier = g.gcrepexec + "transfert\\";
+        if (!existe(dossier + nom)) {
+            fenetre->info(cp("Rien à envoyer : fichier transfert\\") + nom + cp(" non trouvé."));
+            prtrlog("Fichier transfert\\" + nom + " inexistant");
+            return;
+        }
+        // 8. Rejected listings.
+        if (run.gnNbNonValides > 0) {
+            const int reponse = plat::ui::messageBox(
+                cp("Certains biens manquent de renseignements et ne pourront être transférés au "
+                   "serveur ") +
+                    part + "." + "\r" + "Voulez-vous lancer le transfert ?",
+                int(plat::ui::Buttons::YesNo) + int(plat::ui::Icon::Question), "Transfert " + part);
+            if (reponse != plat::ui::Yes) {
+                fenetre->info(cp("Transfert non souhaité."));
+                deuxLogs("Il existe des biens 'incomplets' dans " + nom +
+                         cp(" -> Transfert annulé"));
+                return;
+            }
+            deuxLogs("Il existe des biens 'incomplets' dans " + nom + cp(" -> Transfert forcé"));
+        }
+
+        const std::string base = alltrim(g.gcbral_ftpbasedir);
+        const std::string prefixe = base.empty() ? std::string() : base + "/";
+
+        // 9. The listing file first.
+        const bool biensOk =
+            simulation || fenetre->FtpSendAsync(prefixe + "base/" + adh + "/", nom, dossier, nom,
+                                                std::atof(alltrim(g.gctxftp_position).c_str()));
+        deuxLogs("Envoi fichier transfert\\" + nom + (biensOk ? " -> OK" : " -> Echec"));
+
+        // 10. Then the photos.
+        const std::string dossierPhotos = dossier + "photo\\";
+        std::vector<PhotoListee> photos;
+        if (biensOk) {
+            photos = listerPhotos(dossierPhotos);
+            const size_t n = photos.size();
+            for (size_t i = 0; i < n; ++i) {
+                PhotoListee& p = photos[i];
+                const std::string petit = lower(alltrim(p.nom));
+                if (existe(dossierPhotos + p.nom)) {
+                    if (simulation) {
+                        p.envoye = true;
+                    } else {
+                        fenetre->info("Photo " + std::to_string(i + 1) + " sur " +
+                                      std::to_string(n));
+                        p.envoye = fenetre->FtpSendAsync(prefixe + "photos/" + adh + "/", petit,
+                                                         dossierPhotos, petit, 0);
+                    }
+                    deuxLogs("Envoi photo : " + petit + (p.envoye ? " -> OK" : " -> Echec"));
+                } else {
+                    p.envoye = false;
+                    deuxLogs("Photo inexistante : " + petit);
+                }
+                if (opts.pause.count() > 0) std::this_thread::sleep_for(opts.pause);
+            }
+        } else {
+            pslog(cp("Transfert Abandonné suite à l'echec d'envoi du fichier des biens."));
+        }
+
+        // 11. Dial-up.
+        if (!simulation && g.gcbral_ras == "1") {
+            fenetre->rasdisconnect();
+            deuxLogs(cp("Déconnexion RAS"));
+        }
+
+        // 12. The server photo table.
+        majPbralph(photos, dossierPhotos);
+    });
+
+    // 13. Report and close.
+    run.gcbralrapporttransfert = fenetre->EdtInfo();
+    pslog("Fin de transfert " + part);
+    fenetre->show();
+    fenetre->close();
+}
+
+}  // namespace zd
