@@ -240,3 +240,43 @@ TEST_F(Registration, FirstFailureIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dulvaren, IncompleteOrDamagedContainerIsBuiltAnew) {
+    package("C:\\Dulvaren\\data\\");
+    zd::globals().gndoss007 = 42;
+    const std::string dbc = host("C:\\ZELBOR\\DATA\\dulvaren.dbc").string();
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"view missing",
+         [&] {
+             xbase::Table::create(dbc, {{"OBJECTTYPE", xbase::Type::Character, 10, 0},
+                                        {"OBJECTNAME", xbase::Type::Character, 128, 0},
+                                        {"PROPERTY", xbase::Type::Character, 254, 0}});
+             auto t = xbase::Table::open(dbc, true);
+             t->appendRecord({xbase::Value::text("Connection"), xbase::Value::text("conDulvaren"),
+                              xbase::Value::text("DSN=dulvaren")});
+             t->close();
+         }},
+        {"not a table", [&] { file("C:\\ZELBOR\\DATA\\dulvaren.dbc", "abimé"); }},
+    };
+    for (const Case& c : cases) {
+        c.damage();
+        xbase::workAreas().closeAll();
+        const size_t before = boxes_->shown().size();
+        ASSERT_TRUE(zd::gliaison()) << c.name;
+        auto t = xbase::Table::open(dbc);
+        EXPECT_EQ(t->recordCount(), 13) << c.name;  // database, connection, eleven views
+        t->close();
+        bool created = false;
+        for (size_t i = before; i < boxes_->shown().size(); ++i)
+            if (boxes_->shown()[i].text == cp("Création de la base.")) created = true;
+        EXPECT_TRUE(created) << c.name;
+    }
+}
+
+}  // namespace
