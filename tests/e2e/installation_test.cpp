@@ -127,6 +127,8 @@ class Installation : public ::testing::Test {
     void table(const fs::path& path, const std::vector<xbase::FieldDef>& fields,
                const std::vector<std::vector<Value>>& rows, const std::vector<zd::TagSpec>& tags) {
         fs::create_directories(path.parent_path());
+        fs::remove(fs::path(path).replace_extension(".cdx"));
+        fs::remove(fs::path(path).replace_extension(".fpt"));
         xbase::Table::create(path.string(), fields);
         xbase::UseOptions o;
         o.alias = "E2E";
@@ -149,7 +151,24 @@ class Installation : public ::testing::Test {
                 Value::logical(false), Value::date(dt)};
     }
 
+    // The application tables this fixture does not fill itself come from the
+    // demo tool, which writes every one of them with its tags.
+    void applicationTables() {
+        fs::path base = root_ / "base";
+        std::string command =
+            std::string(ZD_MAKE_DEMO) + " --out " + base.string() + " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        fs::path from = base / "Zelbor" / "Diffusion";
+        fs::create_directories(app_ / "DATA");
+        for (const auto& e : fs::directory_iterator(from / "DATA"))
+            fs::copy(e.path(), app_ / "DATA" / e.path().filename());
+        fs::copy(from / "stru", app_ / "stru", fs::copy_options::recursive);
+        fs::create_directories(app_ / "Etats");
+        fs::remove_all(base);
+    }
+
     void build() {
+        applicationTables();
         put(app_ / "lecteurs.ini", "C:=../c\r\n");
         put(app_ / "param.ini", "[SITE]\r\nFiltreAg=O\r\n[QUILVANA]\r\nDateVente=O\r\n");
         put(app_ / "ptr.ini",
@@ -386,6 +405,87 @@ TEST_F(Installation, FirstRunWithoutSourcesGoesThroughTheSetUpWindow) {
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(physical, 3);
     EXPECT_NE(slurp(app_ / "ptr.ini").find("V,Vente,001"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo installation that the run command opens: it starts without a
+// question, links its Bralune package and takes in its listings.
+TEST(DemoInstallation, StartsAndTakesInTheAgencysListings) {
+    char tmpl[] = "/tmp/zd_e2e_demo_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path root = tmpl;
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    std::string command = std::string(ZD_MAKE_DEMO) + " --out " + (root / "demo").string() +
+                          " --resources " + ZD_SOURCE_DIR +
+                          "/resources --ftp-port 2121 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    fs::path start = root / "demo" / "Zelbor" / "Diffusion";
+    ASSERT_TRUE(fs::exists(start / "DATA" / "ptrsfrt.dbf"));
+    ASSERT_TRUE(fs::exists(root / "demo" / "VekCommun" / "Image"));
+
+    auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scope(boxes);
+    xbase::setPathMapper([](std::string_view p) {
+        bool windows = (p.size() > 1 && p[1] == ':') || p.substr(0, 2) == "\\\\";
+        return windows ? plat::winpath::mapper().toHost(p) : std::string(p);
+    });
+    xbase::workAreas().closeAll();
+    zd::globals() = zd::Globals{};
+    zd::setIntakeHooks({});
+    zd::StartEnvironment env;
+    env.startFolder = start.string();
+    env.systemTemp = [&] { return root.string(); };
+    env.getenv = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    env.screenWidth = [] { return 1280; };
+    zd::StartHooks hooks = zd::applicationHooks();
+    if (!hooks.gliaison) hooks.gliaison = [] { return zd::gliaison(); };
+    hooks.closeAllTables = [] { xbase::workAreas().closeAll(); };
+    int setups = 0;
+    hooks.runMainWindow = [&] {
+        zd::FrmKdPrcplHooks h;
+        h.pentree = [] { zd::pentree(); };
+        h.pssource = [&] { ++setups; };
+        zd::FrmKdPrcplLogique(h).activation();
+    };
+    zd::ErrorHandler::setCancelAction([] { throw std::runtime_error("Cancel in gerreur"); });
+    Host host;
+    zd::EngineStartTables tables;
+    EXPECT_EQ(zd::Startup(env, host, tables, hooks).run(), zd::StartOutcome::Ran);
+    EXPECT_TRUE(boxes->messages().empty());
+    EXPECT_EQ(setups, 0);
+
+    // Every listing of the agency's own dossier, none of the other one;
+    // the withdrawn and sold ones with slot 1 off.
+    std::map<std::string, bool> unavailable;
+    {
+        auto e =
+            xbase::Table::open((root / "demo" / "c" / "bralune" / "DATA" / "ebien.dbf").string());
+        for (e->goTop(); !e->eof(); e->skip()) {
+            if (std::string(e->get("mandataire").str()) != "000001") continue;
+            std::string a(xbase::trimRight(e->get("avancemnt").str()));
+            unavailable[std::string(xbase::trimRight(e->get("numero").str()))] =
+                a == "COM" || a == "ACT" || a == "RET" || a == "EST";
+        }
+    }
+    auto p = xbase::Table::open((start / "DATA" / "plsbi.dbf").string());
+    EXPECT_GE(p->recordCount(), 200);
+    EXPECT_EQ(p->recordCount(), static_cast<int64_t>(unavailable.size()));
+    for (p->goTop(); !p->eof(); p->skip()) {
+        std::string n(xbase::trimRight(p->get("numero").str()));
+        ASSERT_TRUE(unavailable.count(n)) << n;
+        EXPECT_EQ(std::string(p->get("mandataire").str()), "000001");
+        EXPECT_EQ(p->get("tr_able_br").num(), unavailable[n] ? 0 : 2) << n;
+    }
+    p->close();
+    xbase::workAreas().closeAll();
+    xbase::setPathMapper(nullptr);
+    zd::ErrorHandler::remove();
+    zd::ErrorHandler::setCancelAction({});
+    unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(root);
 }
 
 }  // namespace
