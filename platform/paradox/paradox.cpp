@@ -8,6 +8,9 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 namespace plat::paradox {
@@ -176,23 +179,6 @@ Value valueFor(const FieldDef& def, char pxType, const pxval_t* v) {
     }
 }
 
-// Types whose value pxlib hands over as an allocated text.
-bool ownsText(char pxType) {
-    switch (pxType) {
-        case pxfAlpha:
-        case pxfBCD:
-        case pxfBytes:
-        case pxfMemoBLOb:
-        case pxfFmtMemoBLOb:
-        case pxfBLOb:
-        case pxfGraphic:
-        case pxfOLE:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string blobPath(const std::string& hostPath) {
     auto dot = hostPath.find_last_of('.');
     auto slash = hostPath.find_last_of('/');
@@ -221,6 +207,129 @@ int64_t ReadOnlyCursor::rawAppendValues(const std::vector<Value>&) {
     return 0;
 }
 
+namespace {
+
+uint32_t le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool isBlob(char pxType) {
+    return pxType == pxfMemoBLOb || pxType == pxfFmtMemoBLOb || pxType == pxfBLOb ||
+           pxType == pxfGraphic || pxType == pxfOLE;
+}
+
+// Memo and blob fields: the record keeps the first bytes, then a pointer
+// (offset with the entry index in its low byte), the length and a
+// modification number. Longer values lie in the .mb: 0xFF as index is a
+// block of its own (9-byte header), any other index an entry of the
+// sub-allocated block's table (5 bytes each after a 12-byte header: start
+// in 16-byte units first). Read here rather than by the library, whose
+// memo-file opening overruns its stack on this platform.
+class MemoFile {
+  public:
+    explicit MemoFile(const std::string& path) {
+        if (path.empty()) return;
+        std::ifstream in(path, std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // nullopt: the value cannot be found (damaged or missing memo file).
+    std::optional<std::string> read(const unsigned char* field, int len, int header) const {
+        const int leader = len - 10;
+        const unsigned char* tail = field + leader;
+        const uint32_t size = le32(tail + 4);
+        if (size == 0) return std::string();
+        if (size <= uint32_t(leader))
+            return std::string(reinterpret_cast<const char*>(field), size);
+        const uint32_t pointer = le32(tail);
+        const size_t block = pointer & 0xFFFFFF00u;
+        const unsigned index = pointer & 0xFFu;
+        size_t start = 0;
+        if (index == 0xFF) {
+            start = block + size_t(header);
+        } else {
+            const size_t entry = block + 12 + size_t(index) * 5;
+            if (entry + 5 > bytes_.size()) return std::nullopt;
+            start = block + size_t(static_cast<unsigned char>(bytes_[entry])) * 16;
+        }
+        if (start + size > bytes_.size() || start < block) return std::nullopt;
+        return bytes_.substr(start, size);
+    }
+
+  private:
+    std::string bytes_;
+};
+
+// The library's text results are its own allocations.
+struct PxText {
+    pxdoc_t* doc;
+    char* text = nullptr;
+    ~PxText() {
+        if (text) doc->free(doc, text);
+    }
+};
+
+Value decode(pxdoc_t* doc, const FieldDef& def, const pxfield_t& f, std::vector<char> data,
+             const MemoFile& memos, const std::string& hostPath) {
+    const int len = f.px_flen;
+    switch (f.px_ftype) {
+        case pxfAlpha: {
+            PxText t{doc};
+            if (PX_get_data_alpha(doc, data.data(), len, &t.text) <= 0 || !t.text)
+                return Value::null(def.type);
+            return Value::text(t.text);
+        }
+        case pxfBCD: {
+            PxText t{doc};
+            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data.data()), f.px_fdc,
+                                &t.text) <= 0 ||
+                !t.text)
+                return Value::null(def.type);
+            return Value::number(std::strtod(t.text, nullptr), def.width, def.decimals);
+        }
+        case pxfShort: {
+            short v = 0;
+            if (PX_get_data_short(doc, data.data(), len, &v) <= 0) return Value::null(def.type);
+            return Value::number(double(v), def.width, 0);
+        }
+        case pxfDate:
+        case pxfLong:
+        case pxfAutoInc:
+        case pxfTime: {
+            long v = 0;
+            if (PX_get_data_long(doc, data.data(), len, &v) <= 0) return Value::null(def.type);
+            pxval_t pv{};
+            pv.value.lval = v;
+            return valueFor(def, f.px_ftype, &pv);
+        }
+        case pxfCurrency:
+        case pxfNumber:
+        case pxfTimestamp: {
+            double v = 0;
+            if (PX_get_data_double(doc, data.data(), len, &v) <= 0) return Value::null(def.type);
+            pxval_t pv{};
+            pv.value.dval = v;
+            return valueFor(def, f.px_ftype, &pv);
+        }
+        case pxfLogical: {
+            char v = 0;
+            if (PX_get_data_byte(doc, data.data(), len, &v) <= 0) return Value::null(def.type);
+            return Value::logical(v != 0);
+        }
+        default:
+            break;
+    }
+    if (isBlob(f.px_ftype)) {
+        auto text = memos.read(reinterpret_cast<const unsigned char*>(data.data()), len,
+                               f.px_ftype == pxfGraphic ? 17 : 9);
+        if (!text) throw ParadoxError(xbase::kMemoCorrupt, "Paradox memo unreadable", hostPath);
+        return Value::text(std::move(*text), true);
+    }
+    return Value::text(std::string(data.begin(), data.end()), true);  // bytes
+}
+
+}  // namespace
+
 std::shared_ptr<ReadOnlyCursor> loadTable(const std::string& hostPath) {
     if (!exists(hostPath))
         throw ParadoxError(xbase::kFileNotFound, "File does not exist", hostPath);
@@ -237,52 +346,47 @@ std::shared_ptr<ReadOnlyCursor> loadTable(const std::string& hostPath) {
     doc.opened();
     if (PX_has_recode_support() > 0) PX_set_targetencoding(doc.get(), "CP1252");
 
-    std::string blob = blobPath(hostPath);
-    if (!blob.empty() && PX_set_blob_file(doc.get(), blob.c_str()) < 0)
-        throw ParadoxError(xbase::kMemoCorrupt, "Paradox memo file unreadable", blob);
-
     int n = PX_get_num_fields(doc.get());
     pxfield_t* pxf = PX_get_fields(doc.get());
     if (n <= 0 || !pxf)
         throw ParadoxError(xbase::kNotATable, "Paradox table without fields", hostPath);
     std::vector<FieldDef> defs;
     defs.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) defs.push_back(fieldFor(pxf[i]));
+    bool memoFields = false;
+    int width = 0;
+    for (int i = 0; i < n; ++i) {
+        defs.push_back(fieldFor(pxf[i]));
+        memoFields = memoFields || isBlob(pxf[i].px_ftype);
+        width += pxf[i].px_flen;
+    }
+    const int recordSize = PX_get_recordsize(doc.get());
+    if (recordSize < width)
+        throw ParadoxError(xbase::kNotATable, "Paradox fields wider than the record", hostPath);
+    const MemoFile memos(memoFields ? blobPath(hostPath) : std::string());
 
     int count = PX_get_num_records(doc.get());
     std::vector<std::vector<Value>> rows;
     rows.reserve(size_t(count > 0 ? count : 0));
-    // Nulls are all-zero fields. Some builds of the library misread that
-    // for numbers (a 64-bit compare over a 4-byte field), so the raw record
-    // decides.
-    std::vector<char> raw(size_t(std::max(PX_get_recordsize(doc.get()), 1)));
+    std::vector<char> raw(size_t(std::max(recordSize, 1)));
     for (int r = 0; r < count; ++r) {
         if (!PX_get_record(doc.get(), r, raw.data()))
-            throw ParadoxError(xbase::kNotATable, "Damaged Paradox record " + std::to_string(r + 1),
-                               hostPath);
-        pxval_t** vals = PX_retrieve_record(doc.get(), r);
-        if (!vals)
             throw ParadoxError(xbase::kNotATable, "Damaged Paradox record " + std::to_string(r + 1),
                                hostPath);
         std::vector<Value> row;
         row.reserve(size_t(n));
         size_t offset = 0;
         for (int i = 0; i < n; ++i) {
-            bool zero = true;
-            for (int k = 0; k < pxf[i].px_flen && offset + size_t(k) < raw.size(); ++k)
-                if (raw[offset + size_t(k)] != 0) zero = false;
-            offset += size_t(pxf[i].px_flen);
-            if (zero && !ownsText(pxf[i].px_ftype))
+            const size_t len = size_t(pxf[i].px_flen);
+            std::vector<char> field(raw.begin() + long(offset), raw.begin() + long(offset + len));
+            offset += len;
+            // A null is an all-zero field; the library's own test reads past
+            // four-byte fields on 64-bit builds, so it is made here.
+            if (std::all_of(field.begin(), field.end(), [](char c) { return c == 0; }))
                 row.push_back(Value::null(defs[size_t(i)].type));
             else
-                row.push_back(valueFor(defs[size_t(i)], pxf[i].px_ftype, vals[i]));
-            if (vals[i]) {
-                if (!vals[i]->isnull && ownsText(pxf[i].px_ftype) && vals[i]->value.str.val)
-                    doc.get()->free(doc.get(), vals[i]->value.str.val);
-                doc.get()->free(doc.get(), vals[i]);
-            }
+                row.push_back(
+                    decode(doc.get(), defs[size_t(i)], pxf[i], std::move(field), memos, hostPath));
         }
-        doc.get()->free(doc.get(), vals);
         rows.push_back(std::move(row));
     }
     return std::make_shared<ReadOnlyCursor>(std::move(defs), std::move(rows));

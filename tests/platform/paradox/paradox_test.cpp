@@ -124,3 +124,38 @@ TEST_F(ParadoxTest, MissingOrForeignFilesGiveTypedErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParadoxTest, MemosComeFromTheBlobFile) {
+    using namespace pxfixture;
+    // Inline, sub-allocated in a shared block, and a block of its own.
+    std::string medium, big;
+    for (int i = 0; i < 60; ++i) medium += "ligne " + std::to_string(i) + " ";
+    for (int i = 0; i < 900; ++i) big += "texte " + std::to_string(i) + " ";
+    writeTable(path("affaire.db"), {{"Ref", pxfAlpha, 10}, {"Descriptif", pxfMemoBLOb, 20}},
+               {{std::string("A1"), std::string("Maison")},
+                {std::string("A2"), medium},
+                {std::string("A3"), std::nullopt},
+                {std::string("A4"), big},
+                {std::string("A5"), std::string("Appartement en ville")}});
+    auto c = plat::paradox::loadTable(path("affaire.db"));
+    EXPECT_EQ(c->field(1).type, Type::Memo);
+    ASSERT_EQ(c->recordCount(), 5);
+    c->goTop();
+    EXPECT_EQ(c->get("descriptif").str(), "Maison");
+    c->skip();
+    EXPECT_EQ(c->get("descriptif").str(), medium);
+    c->skip();
+    EXPECT_TRUE(c->get("descriptif").isNull());
+    c->skip();
+    EXPECT_EQ(c->get("descriptif").str(), big);
+    c->skip();
+    EXPECT_EQ(c->get("descriptif").str(), "Appartement en ville");
+
+    // Without its memo file, a long memo is an error, not a wrong value.
+    std::filesystem::remove(path("affaire.mb"));
+    EXPECT_THROW(plat::paradox::loadTable(path("affaire.db")), plat::paradox::ParadoxError);
+}
+
+}  // namespace

@@ -18,9 +18,10 @@ namespace pxfixture {
 
 struct Column {
     std::string name;
-    char type =
-        pxfAlpha;   // pxfAlpha, pxfLong, pxfShort, pxfDate, pxfNumber, pxfCurrency, pxfLogical
-    int width = 0;  // alpha only
+    // pxfAlpha, pxfLong, pxfShort, pxfDate, pxfNumber, pxfCurrency,
+    // pxfLogical, pxfMemoBLOb (text kept in the .mb beside the table)
+    char type = pxfAlpha;
+    int width = 0;  // alpha and memo (the memo's bytes kept in the record)
 };
 
 struct Date {
@@ -38,6 +39,8 @@ inline int widthOf(const Column& c) {
             return 2;
         case pxfLogical:
             return 1;
+        case pxfMemoBLOb:
+            return c.width > 10 ? c.width : 11;
         case pxfLong:
         case pxfDate:
             return 4;
@@ -64,6 +67,15 @@ inline void writeTable(const std::string& path, const std::vector<Column>& colum
         PX_delete(doc);
         throw std::runtime_error("PX_create_file " + path);
     }
+    for (const Column& c : columns)
+        if (c.type == pxfMemoBLOb) {
+            std::string mb = path.substr(0, path.size() - 3) + ".mb";
+            if (PX_set_blob_file(doc, mb.c_str()) < 0) {
+                PX_delete(doc);
+                throw std::runtime_error("PX_set_blob_file " + mb);
+            }
+            break;
+        }
     std::vector<char> data(static_cast<size_t>(recordSize));
     for (const auto& row : rows) {
         std::fill(data.begin(), data.end(), 0);
@@ -89,6 +101,11 @@ inline void writeTable(const std::string& path, const std::vector<Column>& colum
                 case pxfDate: {
                     Date d = std::get<Date>(v);
                     PX_put_data_long(doc, at, len, int(PX_GregorianToSdn(d.y, d.m, d.d) - 1721425));
+                    break;
+                }
+                case pxfMemoBLOb: {
+                    std::string text = std::get<std::string>(v);
+                    PX_put_data_blob(doc, at, len, text.data(), int(text.size()));
                     break;
                 }
                 case pxfLogical:
