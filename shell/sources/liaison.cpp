@@ -259,8 +259,10 @@ bool Linking::dorsemi() {
         fic = memText(vars, "rp_fic", fic);
         phot = memText(vars, "rp_phot", phot);
     }
-    std::string program = firstLine("c:\\dorsemi3\\ljapp.txt")
-                              .value_or(firstLine(g_.grepuser + "ljapp.txt").value_or(""));
+    // Without a profile folder there is no second place to look.
+    std::optional<std::string> line = firstLine("c:\\dorsemi3\\ljapp.txt");
+    if (!line && !trim(g_.grepuser).empty()) line = firstLine(g_.grepuser + "ljapp.txt");
+    const std::string program = line.value_or("");
 
     prp_.add("005", "D", "GS", trav, true);
     prp_.add("005", "P", "", phot, true);

@@ -593,3 +593,23 @@ TEST_F(Liaison, TableProbe) {
 }
 
 }  // namespace
+
+namespace {
+
+// 005 finds its program through the profile folder when c:\dorsemi3 has no
+// ljapp.txt; the SQL mode is off and there is no dossier list.
+TEST_F(LiaisonGestion, DorsemiProgramFromTheProfileFolder) {
+    types({{"V", "005"}});
+    file("C:\\PROFIL\\ljapp.txt", "C:\\PROGRAMMES\\DORSEMI\\\r\n");
+    file("C:\\PROGRAMMES\\DORSEMI\\dorsemi3.exe");
+    // lrep.mem beside the Fesric folder's LOCATION.
+    mem("C:\\FESRIC\\LOCATION\\lrep.mem", {{"rp_trav", "C:\\D\\TRAV\\"}});
+    emptyTable("C:\\D\\TRAV\\", "jolot");
+    ASSERT_TRUE(zd::gliaison());
+    EXPECT_EQ(prp(), (std::vector<PrpLine>{{"005", "D", "GS", true, "C:\\D\\TRAV\\"},
+                                           {"005", "P", "", true, ""},
+                                           {"005", "L", "J", true, "C:\\PROGRAMMES\\DORSEMI\\"}}));
+    EXPECT_TRUE(boxes_->messages().empty());
+}
+
+}  // namespace
