@@ -1,5 +1,6 @@
 #include "platform/image/image.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 namespace plat::image {
 namespace {
@@ -24,15 +27,53 @@ void requireSource(const std::string& source) {
         throw ImageError(ImageError::Code::SourceMissing, source, "no such image file: " + source);
 }
 
+// A cut JPEG decodes without error, its missing part grey: the end-of-image
+// marker must follow the last start of scan (0xFF in scan data is always
+// stuffed, so no marker appears inside it).
+bool jpegComplete(const QByteArray& d) {
+    qsizetype sos = d.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    return sos >= 0 && d.indexOf(QByteArray("\xFF\xD9", 2), sos + 2) >= 0;
+}
+
+uint32_t le32(const QByteArray& d, int at) {
+    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
+           uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24;
+}
+
+// A cut uncompressed BMP decodes too, its missing rows black: the pixel
+// rows the header announces must all be in the file.
+bool bmpComplete(const QByteArray& d) {
+    if (d.size() < 54) return false;
+    uint32_t offset = le32(d, 10), headerSize = le32(d, 14);
+    if (headerSize < 40) return true;  // old OS/2 header: left to the decoder
+    int32_t width = int32_t(le32(d, 18)), height = int32_t(le32(d, 22));
+    uint16_t bits = uint16_t(uint8_t(d[28]) | uint8_t(d[29]) << 8);
+    uint32_t compression = le32(d, 30);
+    if (compression != 0 && compression != 3) return true;  // RLE: sizes vary
+    uint64_t stride = ((uint64_t(std::abs(width)) * bits + 31) / 32) * 4;
+    uint64_t need = uint64_t(offset) + stride * uint64_t(std::abs(int64_t(height)));
+    return uint64_t(d.size()) >= need;
+}
+
 QImage readImage(const std::string& source) {
     requireSource(source);
-    QImageReader reader(qpath(source));
+    QFile file(qpath(source));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImageError(ImageError::Code::Unreadable, source,
+                         "cannot read " + source + ": " + file.errorString().toStdString());
+    QByteArray data = file.readAll();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    const QByteArray format = reader.format();  // empty once the image is read
     QImage img = reader.read();
     if (img.isNull())
         throw ImageError(ImageError::Code::Unreadable, source,
                          "cannot decode " + source + ": " + reader.errorString().toStdString());
+    if ((format == "jpeg" && !jpegComplete(data)) || (format == "bmp" && !bmpComplete(data)))
+        throw ImageError(ImageError::Code::Unreadable, source, "truncated image: " + source);
     return img;
 }
 

@@ -216,6 +216,15 @@ TEST_F(ImageTest, DamagedSourceFailsTypedAndLeavesTheTargetAlone) {
     ASSERT_TRUE(quadrants(64, 64).save(QString::fromStdString(real), "png"));
     std::string png = bytes(real);
     fs::remove(real);
+    // Cut in the middle: Qt decodes these two without a word, filling the
+    // missing part with grey or black.
+    auto half = [&](const char* format) {
+        std::string f = path(std::string("model.") + format);
+        EXPECT_TRUE(quadrants(64, 64).save(QString::fromStdString(f), format));
+        std::string b = bytes(f);
+        fs::remove(f);
+        return b.substr(0, b.size() / 2);
+    };
     struct Case {
         const char* name;
         std::string data;
@@ -223,6 +232,9 @@ TEST_F(ImageTest, DamagedSourceFailsTypedAndLeavesTheTargetAlone) {
         {"text.jpg", "this is no picture at all"},
         {"cut.png", png.substr(0, 40)},  // header only, no image data
         {"empty.png", ""},
+        {"half.jpeg", half("jpeg")},
+        {"half.bmp", half("bmp")},
+        {"half.png", png.substr(0, png.size() / 2)},
     };
     writeBytes(path("target.jpg"), "previous target");
     for (const auto& c : cases) {
@@ -244,8 +256,8 @@ TEST_F(ImageTest, DamagedSourceFailsTypedAndLeavesTheTargetAlone) {
     }
     EXPECT_EQ(bytes(path("target.jpg")), "previous target");
     // Nothing half written is left beside the targets.
-    EXPECT_EQ(listing(),
-              (std::vector<std::string>{"cut.png", "empty.png", "target.jpg", "text.jpg"}));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"cut.png", "empty.png", "half.bmp", "half.jpeg",
+                                                   "half.png", "target.jpg", "text.jpg"}));
 }
 
 TEST_F(ImageTest, MissingSourceAndUnwritableTarget) {
