@@ -518,7 +518,8 @@ class ThermoProgress : public IntakeProgress {
     }
 
   private:
-    FrmThermo form_;
+    // Over the window that is active, as the application's windows open.
+    FrmThermo form_{QApplication::activeWindow()};
     long long max_ = 100, cnt_ = 0;
     int drawn_ = -1;
 };

@@ -18,6 +18,7 @@
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/kthermo.h"
 #include "shell/sources/liaison.h"
 #include "shell/sources/miroirs.h"
@@ -110,7 +111,8 @@ class ThermoProgress : public IntakeProgress {
     void affiche() override { form_.affiche(); }
 
   private:
-    FrmThermo form_;
+    // Over the window that is active, as the application's windows open.
+    FrmThermo form_{QApplication::activeWindow()};
 };
 
 std::unique_ptr<IntakeProgress> makeProgress(
@@ -329,7 +331,8 @@ FrmSources::FrmSources(PssourceHooks hooks, QWidget* parent)
     buttons->addWidget(cancel_);
     outer->addLayout(buttons);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        logic_.ok();
+        // An error goes to the handler, never through the event loop.
+        RecoveryUnit("pssource").run([&] { logic_.ok(); });
         accept();
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
