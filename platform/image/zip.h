@@ -64,7 +64,8 @@ class ZipArchive {
     void extractAll(const std::string& folder) const;
 
     // Writes the archive out; throws WriteFailed (the previous file, if
-    // any, is then untouched).
+    // any, is then untouched). As libzip does, an archive left without any
+    // entry is not written, and a file of that name is removed.
     void close();
     // Drops the changes made since opening.
     void discard() noexcept;
