@@ -13,7 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev libzip-dev
   python3 python3-dbf python3-dbfread python3-pyftpdlib python3-aiosmtpd
   libdbd-xbase-perl
-  xvfb xauth python3-pil
+  xvfb xauth python3-pil qt6-image-formats-plugins poppler-utils
 )
 
 missing=()
