@@ -1,0 +1,90 @@
+#include "export/frmrejets.h"
+
+#include <QVBoxLayout>
+
+#include "export/contexte.h"
+#include "export/photo_sources.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/boxes.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
+
+namespace zd {
+
+namespace {
+
+const char* const kTitre = "Liste des biens non valides";
+const char* const kEtat = "report form etats\\pobbral";
+
+}  // namespace
+
+EditionSource EcranRejets::preparer() {
+    // The analysis left the data folder's psr open; gsele only selects it.
+    gsele("psr", "code");
+    gsele("pobbral", "tgdn");
+    EditionSource s;
+    s.alias = "pobbral";
+    s.onRow = [](xbase::Cursor& row) {
+        xbase::Cursor& psr = xbase::workAreas().cursor("psr");
+        if (!chercherNumero("psr", "code", texteCle(row.get("source")))) {
+            // Like a relation without a match: psr reads as blank.
+            psr.goBottom();
+            if (!psr.eof()) psr.skip();
+        }
+    };
+    return s;
+}
+
+void EcranRejets::apercu() {
+    edition(std::string(kEtat) + " preview", {}, preparer());
+}
+
+void EcranRejets::impression(bool configuration) {
+    edition(std::string(kEtat) + (configuration ? " to printer prompt" : " to printer"), {},
+            preparer());
+}
+
+FrmPobbral::FrmPobbral(QWidget* parent) : FrmSecond(parent) {
+    setObjectName(QStringLiteral("pobbral"));
+    setWindowTitle(QString::fromUtf8(kTitre));
+    auto* lay = new QVBoxLayout(this);
+    cntReport = new CntReport(this);
+    cntReport->chkSel->setText(QString::fromUtf8(kTitre));
+    cntReport->chkSel->setChecked(true);
+    cntReport->cmdMod->setEnabled(false);
+    // The only report of the window stays chosen.
+    connect(cntReport->chkSel, &QCheckBox::clicked, cntReport->chkSel,
+            [c = cntReport->chkSel] { c->setChecked(true); });
+    cntImp = new CntImp(this);
+    cntImp->chkImpPhotos->hide();
+    cntReport->setMinimumSize(cntReport->childrenRect().size());
+    cntImp->setMinimumSize(cntImp->childrenRect().size());
+    lay->addWidget(cntReport);
+    lay->addWidget(cntImp);
+    connect(cntImp->cmdApercu, &QPushButton::clicked, this,
+            [this] { executer([this] { ecran_.apercu(); }); });
+    connect(cntImp->cmdImpression, &QPushButton::clicked, this, [this] {
+        bool configuration = cntImp->chkConfig->isChecked();
+        executer([this, configuration] { ecran_.impression(configuration); });
+    });
+}
+
+template <class Work>
+void FrmPobbral::executer(Work work) {
+    try {
+        RecoveryUnit unit("pobbral");
+        unit.run(work);
+    } catch (const std::exception& e) {
+        // No handler installed (development mode): say it, never let it
+        // leave the event loop.
+        plat::ui::MessageBoxRequest r;
+        r.text = e.what();
+        r.title = plat::text::cp("Information utilisateur");
+        r.icon = plat::ui::Icon::Exclamation;
+        plat::ui::boxes().messageBox(r);
+    }
+    close();
+}
+
+}  // namespace zd
