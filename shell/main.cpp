@@ -9,7 +9,6 @@
 //   ZD_QUIT_AFTER_START             leaves the event loop as soon as it runs
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
@@ -20,6 +19,7 @@
 
 #include "common/data/globals.h"
 #include "platform/ui/boxes.h"
+#include "shell/frmkdprcpl.h"
 #include "shell/hostwindow.h"
 #include "shell/kit/erreur.h"
 #include "shell/startup.h"
@@ -43,6 +43,26 @@ int screenWidth() {
     return screen ? screen->geometry().width() : 0;
 }
 
+// Leaves the event loop once the main window's first activation (intake,
+// missing-source check) has run.
+void quitAfterFirstActivation(QApplication& app) {
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, &app, [poll, &app] {
+        zd::FrmKdPrcpl* w = zd::goapp();
+        if (!w || !w->mlwarn()) return;
+        // A window the activation opened (the source set-up) goes first.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            return;
+        }
+        poll->stop();
+        QTimer::singleShot(0, &app, [w] {
+            if (zd::goapp() == w) w->quitter();
+        });
+    });
+    poll->start(10);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,12 +83,6 @@ int main(int argc, char** argv) {
     zd::StartHooks hooks = zd::applicationHooks();
     hooks.swallowKeys = [] { zd::swallowEscapeAndF1(); };
     hooks.runMainWindow = [&] {
-        // Placeholder of the main window until frmkdprcpl lands: it
-        // maximises and shows the host window, as the main window does.
-        auto* label = new QLabel(QString::fromUtf8("Zelbor Diffusion"));
-        label->setAlignment(Qt::AlignCenter);
-        host.window()->setCentralWidget(label);
-        host.showMaximized();
         if (auto ready = environment("ZD_READY_FILE"); ready && !ready->empty()) {
             // What the start-up decided, for the tests that run the program.
             const zd::Globals& g = zd::globals();
@@ -79,8 +93,8 @@ int main(int argc, char** argv) {
                 << "\ngsys2023=" << g.gsys2023 << "\ngcreptemp=" << g.gcreptemp
                 << "\nglannexiste=" << (g.glannexiste ? "O" : "N") << "\n";
         }
-        if (environment("ZD_QUIT_AFTER_START")) QTimer::singleShot(0, &app, &QApplication::quit);
-        app.exec();
+        if (environment("ZD_QUIT_AFTER_START")) quitAfterFirstActivation(app);
+        zd::runFrmkdprcpl(host.window(), zd::mainWindowHooks());
     };
 
     zd::Startup startup(std::move(env), host, tables, std::move(hooks));

@@ -9,6 +9,8 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/settings.h"
 #include "shell/hostwindow.h"
 #include "shell/kit/erreur.h"
@@ -62,6 +64,18 @@ void stopBox(const std::string& text, const std::string& title) {
 }
 
 }  // namespace
+
+void installPathMapping() {
+    xbase::setPathMapper([](std::string_view path) {
+        // Host paths (the program's own tables) go through unchanged.
+        if (path.empty() || path.front() == '/') return std::string(path);
+        try {
+            return plat::winpath::mapper().toHost(path);
+        } catch (const plat::winpath::PathError& e) {
+            throw xbase::Error(xbase::kInvalidPath, e.what(), std::string(path));
+        }
+    });
+}
 
 std::string windowsForm(std::string_view hostPath) {
     if (auto w = plat::winpath::fromHost(hostPath)) return *w;
@@ -128,6 +142,7 @@ StartOutcome Startup::run() {
 
     // Step 5.
     plat::winpath::mapper().startIn(startHost_);
+    installPathMapping();
     g.gcrepexec = plat::winpath::mapper().startFolder();
     g.grepetat = g.gcrepexec + "Etats\\";
 

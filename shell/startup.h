@@ -120,6 +120,10 @@ class Startup {
     std::string startHost_;  // start folder, host path with final '/'
 };
 
+// Makes every table the engine opens by a Windows-form path reach its host
+// file through the drive map of the start folder (lecteurs.ini).
+void installPathMapping();
+
 // Windows form of a host path ('/' -> '\'), the form the globals keep.
 std::string windowsForm(std::string_view hostPath);
 

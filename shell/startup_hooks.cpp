@@ -1,16 +1,39 @@
 #include "shell/startup_hooks.h"
 
+#include "common/data/globals.h"
 #include "common/data/methodes.h"
 #include "common/data/sql.h"
+#include "common/ui/vcxfrmprincipale.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/boxes.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/jbasereg.h"
 #include "shell/kit/settings.h"
+#include "shell/revision.h"
 
 namespace zd {
 
-// Steps still waiting for their subsystem keep an empty hook and are
-// skipped: grevsrc and previs (data revision), the source linking
-// gliaison.
+namespace {
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The decoder key is the installation's own ([SQL] Cle of param.ini): a
+// key built into the program would open every agency's settings.
+void setDecoderKey() {
+    std::string cle = trimmed(ginird("SQL", "Cle", globals().gcinifile));
+    if (cle.empty())
+        goSQL().key = std::monostate{};
+    else
+        goSQL().key = cle;
+}
+
+}  // namespace
+
 StartHooks applicationHooks() {
     StartHooks h;
     h.ginird = [](const std::string& section, const std::string& key, const std::string& file) {
@@ -20,19 +43,50 @@ StartHooks applicationHooks() {
     h.createDataAccess = [] {
         goSQL();
         goSQLm();
+        setDecoderKey();
+        // The SQL logs name the shell's levels before their own.
+        sqlEnvironment().callChain = [] { return callChain(); };
+        // F5 in the main window reloads the parameter-table cursors.
+        rechargementParametres().mCloseTables = [] { goSQLm()._mclosetables(); };
+        rechargementParametres().mOpenTables = [] { goSQLm()._mopentables(); };
     };
     h.setSqlSettings = [](const SqlIniSettings& s) {
         sql& o = goSQL();
+        if (std::holds_alternative<std::monostate>(o.key)) {
+            // Without the key nothing can be decoded: the settings stay
+            // empty and the statements fail with the SQL error box.
+            o.serveur.clear();
+            o.user.clear();
+            o.mdp.clear();
+            o.base.clear();
+            plat::ui::MessageBoxRequest r;
+            r.text = plat::text::cp(
+                "Clé de décodage des paramètres SQL absente : complétez la clé Cle de la "
+                "section [SQL] de param.ini.");
+            r.title = "Erreur";
+            r.icon = plat::ui::Icon::Stop;
+            plat::ui::boxes().messageBox(r);
+            return;
+        }
         o.serveur = o.sqldecode(s.server, s.folder);
         o.user = o.sqldecode(s.uid, s.folder);
         o.mdp = o.sqldecode(s.pwd, s.folder);
         o.base = o.sqldecode(s.database, s.folder);
     };
     h.releaseDataAccess = [] { goSQL().sqldeconnect(); };
+    h.grevsrc = [] { grevsrc(); };
+    h.previs = [] { previs(); };
     h.psini = [] { psini(); };
     // The installation sets no FTP account of its own: the keys are seeded
     // empty and the transfer uses the chosen portal account.
     h.pbralini = [] { pbralini(PortalDefaults{}); };
+    return h;
+}
+
+// The selection, transfer and settings programs are not in the program
+// yet: their buttons do nothing.
+FrmKdPrcplHooks mainWindowHooks() {
+    FrmKdPrcplHooks h;
     return h;
 }
 

@@ -270,7 +270,7 @@ TEST_F(ProfileTest, MissingProfileValueStartsWithoutProfileFolders) {
     EXPECT_TRUE(st.keyExists(plat::registry::Root::CurrentUser, "Software\\Zelbor\\dorsemi"));
 }
 
-TEST_F(BraluwebTest, FirstStartSeedsParamIni) {
+TEST_F(BraluwebTest, FirstStartSeedsParamIniAndRecordsTheRevisionLevels) {
     zdtest::writeInstallation(start_);
     ASSERT_EQ(zdtest::readAll(start_ / "param.ini"), "[SITE]\r\n");
     EXPECT_EQ(braluweb(base(), start_), 0);
@@ -290,7 +290,47 @@ TEST_F(BraluwebTest, FirstStartSeedsParamIni) {
               "txftp_upload=20\r\ntxftp_mode=2\r\ntxftp_port=21\r\ntxftp_timeout=60\r\n"
               "txftp_position=0\r\nMode=A\r\n"
               "[PHOTO]\r\n"
-              "TrOvPhoto1=O\r\nTrOvPhoto2=O\r\nTrOvPhoto3=O\r\nTrOvPhoto4=O\r\nTrOvPhoto5=O\r\n");
+              "TrOvPhoto1=O\r\nTrOvPhoto2=O\r\nTrOvPhoto3=O\r\nTrOvPhoto4=O\r\nTrOvPhoto5=O\r\n"
+              // The data revision's levels.
+              "[VERSION]\r\nnoversion=3.0.2\r\n"
+              "[QUILVANA]\r\nDateVente=O\r\n"
+              "[Application]\r\nDonn\xE9"
+              "es=2.60\r\n");
+}
+
+// Every record of a table, fields trimmed and joined by "|".
+std::vector<std::string> tableRows(const fs::path& table) {
+    auto t = xbase::Table::open(table.string());
+    std::vector<std::string> out;
+    for (t->goTop(); !t->eof(); t->skip()) out.push_back(zdtest::StartFolder::rowText(*t));
+    return out;
+}
+
+std::vector<std::string> fieldNames(const fs::path& table) {
+    auto t = xbase::Table::open(table.string());
+    std::vector<std::string> out;
+    for (const auto& f : t->fields()) out.push_back(f.name);
+    return out;
+}
+
+// A first start runs the revision, the linking and the main window: the
+// reference rubrics merged, the package's folders recorded and mirrored,
+// the rejected-listings table widened, and no box on the way.
+TEST_F(BraluwebTest, FirstStartRevisesLinksAndOpensTheMainWindow) {
+    zdtest::writeInstallation(start_);
+    RunSpec r = base();
+    r.env["ZD_READY_FILE"] = (root_ / "ready").string();
+    ASSERT_EQ(braluweb(r, start_), 0);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(fs::exists(root_ / "ready"));
+    fs::path data = start_ / "DATA";
+    EXPECT_EQ(tableRows(data / "prbbral.dbf"),
+              (std::vector<std::string>{"A|V|001|reference|C||10|0|O|\"001\"|T"}));
+    EXPECT_GT(fieldNames(data / "pobbral.dbf").size(), 4u);
+    // A second start finds nothing left to revise.
+    ASSERT_EQ(braluweb(r, start_), 0);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(tableRows(data / "prbbral.dbf").size(), 1u);
 }
 
 // gerreur's OK and Cancel in a process of their own.

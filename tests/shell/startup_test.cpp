@@ -8,11 +8,19 @@
 #include <map>
 
 #include "common/data/globals.h"
+#include "common/data/methodes.h"
+#include "common/data/sql.h"
+#include "common/ui/vcxfrmprincipale.h"
 #include "fixture.h"
+#include "platform/text/cp1252.h"
 #include "platform/ui/scriptedboxes.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
+#include "platform/xbase/memcursor.h"
 #include "platform/xbase/workarea.h"
 #include "shell/hostwindow.h"
 #include "shell/kit/erreur.h"
+#include "shell/startup_hooks.h"
 #include "shell/startup_tables.h"
 
 namespace {
@@ -72,6 +80,7 @@ class StartupTest : public ::testing::Test {
     }
     void TearDown() override {
         xbase::workAreas().closeAll();
+        xbase::setPathMapper(nullptr);
         zd::ErrorHandler::remove();
         plat::ui::setBoxes(previous_);
         fs::remove_all(start_);
@@ -481,6 +490,166 @@ TEST_F(StartupTest, GonceSelectsThePreviousAliasAgain) {
     EXPECT_TRUE(s.gonce());
     EXPECT_EQ(w.alias(), "PTRSFRT");
     EXPECT_TRUE(w.used("EONCE"));
+}
+
+// Tables named by Windows paths reach their host files through the drive
+// map of the start folder, whatever the case of the names.
+TEST_F(StartupTest, WindowsPathsOfTablesGoThroughLecteursIni) {
+    zdtest::writeInstallation(start_);
+    zdtest::writeFile(start_ / "lecteurs.ini", "C:=c\nK:=partage\n");
+    zdtest::writeAppTable("ptr", start_ / "partage" / "Agence" / "DATA" / "ptr.dbf",
+                          {{zdtest::C("L"), zdtest::C("Location"), zdtest::C("004")}});
+    struct Case {
+        const char* path;
+        const char* libelle;  // nullptr: the typed error
+        int error;
+    } cases[] = {
+        {"K:\\AGENCE\\DATA\\PTR.DBF", "Location", 0},
+        {"k:\\agence\\data\\ptr", "Location", 0},
+        {"K:\\AGENCE\\DATA\\..\\DATA\\ptr.dbf", "Location", 0},
+        {"DATA\\PTR.DBF", "Vente", 0},  // relative to the start folder
+        {"Q:\\AGENCE\\DATA\\ptr.dbf", nullptr, xbase::kInvalidPath},
+        {"K:\\AGENCE\\DATA\\absente.dbf", nullptr, xbase::kFileNotFound},
+    };
+    hooks_.runMainWindow = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            xbase::UseOptions o;
+            o.alias = "probe";
+            o.area = xbase::kFreeArea;
+            try {
+                xbase::workAreas().use(c.path, o);
+                ASSERT_NE(c.libelle, nullptr);
+                xbase::Cursor& t = xbase::workAreas().cursor("probe");
+                t.goTop();
+                EXPECT_EQ(std::string(xbase::trimRight(t.get("libelle").str())), c.libelle);
+                xbase::workAreas().close("probe");
+            } catch (const xbase::Error& e) {
+                EXPECT_EQ(c.libelle, nullptr) << e.what();
+                EXPECT_EQ(e.number(), c.error) << e.what();
+            }
+        }
+        trace_.push_back("main");
+    };
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_TRUE(traced("main"));
+}
+
+// The program's own hooks, with the linking, the revision and the settings
+// steps left out: the data access, its decoder key and the reloads.
+class ApplicationHooksTest : public StartupTest {
+  protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        zd::StartHooks own = zd::applicationHooks();
+        hooks_.ginird = own.ginird;
+        hooks_.createDataAccess = own.createDataAccess;
+        hooks_.setSqlSettings = own.setSqlSettings;
+        hooks_.releaseDataAccess = own.releaseDataAccess;
+        resetSql();
+        zdtest::writeInstallation(start_);
+    }
+    void TearDown() override {
+        resetSql();
+        zd::sqlEnvironment() = zd::defaultSqlEnvironment();
+        zd::rechargementParametres() = zd::RechargementParametres{};
+        StartupTest::TearDown();
+    }
+    static void resetSql() {
+        zd::sql& o = zd::goSQL();
+        o.key = std::monostate{};
+        o.serveur = o.user = o.mdp = o.base = "stale";
+    }
+    // A Dorsemi program folder in SQL mode, its settings encoded with key.
+    void sqlProgramFolder(const std::string& key) {
+        fs::path prg = start_ / "Zelbor" / "PRG";
+        fs::create_directories(prg / "dupont");
+        fs::copy_file(ZD_DECRYPT_DLL, prg / "Decrypt_Dll.dll");
+        std::string win = zd::windowsForm((prg / "dupont").string()) + "\\";
+        hooks_.jbasereg = [win](std::string& v) {
+            v = win;
+            return 0;
+        };
+        zd::sql enc;
+        enc.key = key;
+        const std::string folder = prg.string() + "/";
+        zdtest::writeFile(prg / "SQL.ini",
+                          "[PARAM]\r\nserver=" + enc.sqlencode("SRV\\AGENCE", folder) +
+                              "\r\nuid=" + enc.sqlencode("dupont", folder) +
+                              "\r\npwd=" + enc.sqlencode("s3cret", folder) +
+                              "\r\ndatabase=" + enc.sqlencode("AGENCE", folder) + "\r\n");
+    }
+};
+
+TEST_F(ApplicationHooksTest, SqlSettingsAreDecodedWithTheKeyOfParamIni) {
+    sqlProgramFolder("Agence-7Q");
+    zdtest::writeFile(start_ / "param.ini", "[SITE]\r\n[SQL]\r\nCle= Agence-7Q \r\n");
+    std::vector<std::string> seen;
+    hooks_.runMainWindow = [&] {
+        const zd::sql& o = zd::goSQL();
+        seen = {o.serveur, o.user, o.mdp, o.base};
+    };
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_EQ(zd::globals().gcsqldorsemi, "O");
+    EXPECT_EQ(seen, (std::vector<std::string>{"SRV\\AGENCE", "dupont", "s3cret", "AGENCE"}));
+    EXPECT_TRUE(shown().empty());
+    // The key is read, never written into the settings file.
+    EXPECT_EQ(zdtest::readAll(start_ / "param.ini"), "[SITE]\r\n[SQL]\r\nCle= Agence-7Q \r\n");
+}
+
+TEST_F(ApplicationHooksTest, MissingKeyIsToldOnceAndLeavesTheSettingsEmpty) {
+    const char* params[] = {"[SITE]\r\n", "[SQL]\r\nCle=   \r\n"};
+    for (const char* param : params) {
+        SCOPED_TRACE(param);
+        fs::remove_all(start_ / "Zelbor");
+        sqlProgramFolder("Agence-7Q");
+        zdtest::writeFile(start_ / "param.ini", param);
+        boxes_ = std::make_shared<plat::ui::ScriptedBoxes>();
+        plat::ui::setBoxes(boxes_);
+        boxes_->answer(plat::ui::Ok);
+        resetSql();
+        std::vector<std::string> seen;
+        hooks_.runMainWindow = [&] {
+            const zd::sql& o = zd::goSQL();
+            seen = {o.serveur, o.user, o.mdp, o.base};
+        };
+        EXPECT_EQ(run(), zd::StartOutcome::Ran);
+        EXPECT_EQ(seen, (std::vector<std::string>{"", "", "", ""}));
+        EXPECT_EQ(shown(), (std::vector<std::string>{
+                               "16|Erreur|Cl\xE9 de d\xE9"
+                               "codage des param\xE8tres SQL absente : compl\xE9tez la cl\xE9 "
+                               "Cle de la section [SQL] de param.ini."}));
+        EXPECT_EQ(zdtest::readAll(start_ / "param.ini"), param);
+        xbase::workAreas().closeAll();
+    }
+}
+
+TEST_F(ApplicationHooksTest, DbfModeNeedsNoKey) {
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_EQ(zd::globals().gcsqldorsemi, "N");
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ApplicationHooksTest, SqlLogsAndReloadsAreBoundToTheShell) {
+    std::string chain;
+    std::function<void()> closeTables, openTables;
+    hooks_.runMainWindow = [&] {
+        zd::CallLevel level("frmkdprcpl");
+        chain = zd::sqlCallChainText();
+        closeTables = zd::rechargementParametres().mCloseTables;
+        openTables = zd::rechargementParametres().mOpenTables;
+    };
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_EQ(chain, "/braluweb/frmkdprcpl/frmkdprcpl");
+    ASSERT_TRUE(closeTables);
+    EXPECT_TRUE(openTables);
+    // F5 first closes the parameter cursors of goSQLm.
+    zd::sqlCursors().open(
+        "civilite", std::make_unique<xbase::MemCursor>(
+                        std::vector<xbase::FieldDef>{{"CODE", xbase::Type::Character, 3, 0}}));
+    ASSERT_TRUE(zd::sqlCursors().used("civilite"));
+    closeTables();
+    EXPECT_FALSE(zd::sqlCursors().used("civilite"));
 }
 
 }  // namespace
