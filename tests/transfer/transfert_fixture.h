@@ -40,14 +40,24 @@ inline std::tm heureFixe() {
 }
 
 struct Compte {
-    bool actif = true;
+    Compte(bool a = true, std::string ann = {}, std::string adh = {}, bool pem = false,
+           std::string s = {}, std::string c = {}, std::string p = {}, bool pas = false)
+        : actif(a),
+          annonceur(std::move(ann)),
+          adherent(std::move(adh)),
+          pemrolan(pem),
+          site(std::move(s)),
+          compte(std::move(c)),
+          passe(std::move(p)),
+          passif(pas) {}
+    bool actif;
     std::string annonceur;
     std::string adherent;
-    bool pemrolan = false;
+    bool pemrolan;
     std::string site;
     std::string compte;
     std::string passe;  // as stored
-    bool passif = false;
+    bool passif;
 };
 
 // One photo row of tmpbrlph / pbralph.

@@ -1,0 +1,57 @@
+#include "transfer/ptransf2_fenetre.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "platform/ui/cp1252.h"
+
+namespace zd {
+
+FenetreTransfert::FenetreTransfert(QWidget* parent, Systeme systeme)
+    : Ptransf2(std::move(systeme)) {
+    // No close box, no minimise or maximise: the driver closes it.
+    frm_ = std::make_unique<QDialog>(parent,
+                                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    frm_->setObjectName(QStringLiteral("frmTransf"));
+    frm_->setWindowTitle(QStringLiteral("Ecran"));
+    frm_->setModal(false);
+    auto* layout = new QVBoxLayout(frm_.get());
+    edt_ = new QPlainTextEdit(frm_.get());
+    edt_->setObjectName(QStringLiteral("EdtInfo"));
+    edt_->setReadOnly(true);
+    quitter_ = new QPushButton(QStringLiteral("Quitter"), frm_.get());
+    quitter_->setObjectName(QStringLiteral("Command1"));
+    QObject::connect(quitter_, &QPushButton::clicked, frm_.get(), &QDialog::close);
+    layout->addWidget(edt_);
+    layout->addWidget(quitter_);
+    frm_->resize(480, 320);
+    if (parent) frm_->move(frm_->x(), parent->geometry().top() + 10);
+}
+
+FenetreTransfert::~FenetreTransfert() = default;
+
+void FenetreTransfert::rafraichir() {
+    frm_->setWindowTitle(plat::ui::qstringFromCp1252(caption()));
+    QString text = plat::ui::qstringFromCp1252(EdtInfo());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    edt_->setPlainText(text);
+    edt_->moveCursor(QTextCursor::End);
+    edt_->ensureCursorVisible();
+    edt_->setFocus();
+    edt_->repaint();
+}
+
+void FenetreTransfert::show() {
+    Ptransf2::show();
+    frm_->show();
+    frm_->raise();
+    rafraichir();
+}
+
+void FenetreTransfert::close() {
+    Ptransf2::close();
+    frm_->close();
+}
+
+}  // namespace zd
