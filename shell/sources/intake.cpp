@@ -87,6 +87,14 @@ bool valueEmpty(const Value& v) {
     }
 }
 
+// A flag as the packages store it: a logical, or a bit or date column of
+// their SQL tables (set when not null and not zero).
+bool flag(const Value& v) {
+    if (v.isNull()) return false;
+    if (v.type() == xbase::Type::Logical) return v.boolean();
+    return !valueEmpty(v);
+}
+
 std::string lowerTrim(std::string_view s) {
     return plat::text::lower(trim(s));
 }
@@ -406,7 +414,7 @@ void readLotFolder(Pass& p, const Register& reg) {
     Cursor& j2 = xbase::workAreas().cursor("jolot2");
     int f2 = field(j2, "no_lot2"), fd = field(j2, "dispo");
     for (j2.goTop(); !j2.eof(); j2.skip()) {
-        dispo.emplace(trim(valueText(j2.get(f2))), j2.get(fd).boolean());
+        dispo.emplace(trim(valueText(j2.get(f2))), flag(j2.get(fd)));
     }
     int fl = field(*lots, "no_lot");
     std::string mand = cut(f.dossier, reg.mandWidth());

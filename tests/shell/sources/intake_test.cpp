@@ -7,6 +7,8 @@
 #include <iterator>
 #include <tuple>
 
+#include "common/data/sql.h"
+#include "platform/odbc/sqlite_peer.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/memcursor.h"
 #include "platform/xbase/order.h"
@@ -277,6 +279,40 @@ TEST_F(Intake, RentalLotsAvailabilityAndFolders) {
                                  {"004", "GS", "   13", "", 0, 0},  // dispo false
                                  {"004", "GS", "   14", "", 0, 0},  // no jolot2 row
                                  {"004", "XX", "    7", "", 3, 1}};
+    EXPECT_EQ(reg(), expected);
+}
+
+// Lots on the SQL server: the folder's dossier and folio as parameters,
+// archived rows left out, one statement per folder and one for the prune.
+TEST_F(Intake, RentalLotsInSqlMode) {
+    testpeer::SqliteDb db;
+    db.sqlite(R"(
+CREATE TABLE jolot (pk_id INTEGER PRIMARY KEY, no_lot VARCHAR(10), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO jolot VALUES (1,'L1','001','G',0),(2,'L2','001','G',0),(3,'L3','001','G',1),(4,'L4','002','G',0),(5,'L5','001','S',0);
+CREATE TABLE jolot2 (pk_id INTEGER PRIMARY KEY, no_lot2 VARCHAR(10), dispo BIT, pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO jolot2 VALUES (1,'L1',1,'001','G',0),(2,'L2',0,'001','G',0),(3,'L4',1,'002','G',0);
+)");
+    zd::SqlEnvironment saved = zd::sqlEnvironment();
+    zd::sqlEnvironment().currentFolder = [&] { return db.dir(); };
+    zd::sqlEnvironment().workstation = [] { return std::string("POSTE1 # agent"); };
+    zd::sql& s = zd::goSQL();
+    s.serveur = "SRV01";
+    s.user = "agent";
+    s.mdp = "s3cret";
+    s.base = db.file();
+    zd::globals().gcsqldorsemi = "O";
+    types({{"L", "004"}});
+    addPrp({"004", "D", "G001", true, "C:\\DORSEMI\\G001\\"});
+    registerRows({{"004", "G001", "   L1", "", 3, 1},
+                  {"004", "G001", "   L9", "", 3, 1},
+                  {"004", "G001", "   L4", "", 3, 1}});
+    zd::pentree();
+    s.sqldeconnect();
+    s.serveur = s.user = s.mdp = s.base = "";
+    zd::sqlEnvironment() = saved;
+    std::vector<Row> expected = {
+        {"004", "G001", "   L1", "", 3, 1},
+        {"004", "G001", "   L2", "", 0, 0}};  // dispo 0; L4 is another dossier's
     EXPECT_EQ(reg(), expected);
 }
 
