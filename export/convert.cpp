@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -125,7 +126,7 @@ Resultat pcbrcpvi(const AppelConvertisseur& a, ContexteBien& ctx) {
     }
     if (!ligne) return std::string();
     if (n == 1) {
-        std::string s = alltrim(xbase::strNumber(num, 5, 0));
+        std::string s = nombreRubrique(num, 5, 0);
         if (s.size() < 5) s.insert(0, 5 - s.size(), '0');
         return s;
     }
@@ -484,7 +485,17 @@ std::vector<std::string> itemsExpression(std::string_view expression) {
 }
 
 std::string nombreRubrique(double v, double longueur, double decimales) {
-    return alltrim(xbase::strNumber(v, static_cast<int>(longueur), static_cast<int>(decimales)));
+    const int w = static_cast<int>(longueur), d = static_cast<int>(decimales);
+    // Whole numbers without decimals are most of a line's numbers: written
+    // directly, with STR()'s result (asterisks when too wide).
+    if (d <= 0 && w > 0 && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        char b[32];
+        auto r = std::to_chars(b, b + sizeof b, static_cast<long long>(v));
+        size_t n = static_cast<size_t>(r.ptr - b);
+        if (n > static_cast<size_t>(w)) return std::string(static_cast<size_t>(w), '*');
+        return std::string(b, n);
+    }
+    return alltrim(xbase::strNumber(v, w, d));
 }
 
 const EntreeConvertisseur* trouverConvertisseur(std::string_view nom) {
@@ -500,40 +511,54 @@ std::vector<std::string> nomsConvertisseurs() {
     return out;
 }
 
-std::optional<std::string> executerControle(std::string_view controle, std::string_view expression,
-                                            std::string_view type, double longueur,
-                                            double decimales, ContexteBien& ctx, bool formeSource) {
+ControlePrepare preparerControle(std::string_view controle, bool formeSource) {
     std::string c = alltrim(controle);
     std::string bas = lower(c);
+    ControlePrepare p;
+    size_t with = bas.find("with");
+    if (with != std::string::npos) {
+        p.nom = alltrim(c.substr(0, with));
+        for (auto& arg : argumentsPropres(std::string_view(c).substr(with + 4)))
+            p.arguments.push_back(xbase::expressionCache().get(arg));
+    } else {
+        p.nom = c;
+        p.avecSource = formeSource && (bas.find("pcbrcol") != std::string::npos ||
+                                       bas.find("pckfisc") != std::string::npos);
+    }
+    p.entree = trouverConvertisseur(p.nom);
+    if (!p.entree)
+        throw ShellError(kProcedureInconnue,
+                         cp("Le convertisseur '") + p.nom + cp("' n'existe pas."));
+    if (p.entree->propres != static_cast<int>(p.arguments.size()) ||
+        p.entree->avecSource != p.avecSource)
+        throw ShellError(kArgumentsInvalides,
+                         cp("Les arguments ne conviennent pas au convertisseur '") + p.nom + "'.");
+    return p;
+}
+
+std::optional<std::string> executerControle(const ControlePrepare& p, std::string_view expression,
+                                            std::string_view type, double longueur,
+                                            double decimales, ContexteBien& ctx) {
+    ExactScope exact(true);
     AppelConvertisseur a;
     a.expression = std::string(expression);
     a.type = alltrim(type);
     a.longueur = longueur;
     a.decimales = decimales;
-    std::string nom;
-    ExactScope exact(true);
-    size_t with = bas.find("with");
-    if (with != std::string::npos) {
-        nom = alltrim(c.substr(0, with));
-        for (auto& arg : argumentsPropres(std::string_view(c).substr(with + 4)))
-            a.propres.push_back(ctx.evaluer(arg));
-    } else {
-        nom = c;
-        if (formeSource && (bas.find("pcbrcol") != std::string::npos ||
-                            bas.find("pckfisc") != std::string::npos)) {
-            a.avecSource = true;
-            a.source = ctx.valeurs().lcsource;
-            a.dossier = ctx.valeurs().lcdossier;
-        }
+    for (const auto& arg : p.arguments) a.propres.push_back(arg.evaluate(ctx));
+    if (p.avecSource) {
+        a.avecSource = true;
+        a.source = ctx.valeurs().lcsource;
+        a.dossier = ctx.valeurs().lcdossier;
     }
-    const EntreeConvertisseur* e = trouverConvertisseur(nom);
-    if (!e)
-        throw ShellError(kProcedureInconnue,
-                         cp("Le convertisseur '") + nom + cp("' n'existe pas."));
-    if (e->propres != static_cast<int>(a.propres.size()) || e->avecSource != a.avecSource)
-        throw ShellError(kArgumentsInvalides,
-                         cp("Les arguments ne conviennent pas au convertisseur '") + nom + "'.");
-    return e->fn(a, ctx);
+    return p.entree->fn(a, ctx);
+}
+
+std::optional<std::string> executerControle(std::string_view controle, std::string_view expression,
+                                            std::string_view type, double longueur,
+                                            double decimales, ContexteBien& ctx, bool formeSource) {
+    return executerControle(preparerControle(controle, formeSource), expression, type, longueur,
+                            decimales, ctx);
 }
 
 std::optional<std::vector<LigneCorrespondance>> lireCorrespondance(const std::string& hostFile) {

@@ -54,6 +54,20 @@ std::optional<std::string> executerControle(std::string_view controle, std::stri
                                             std::string_view type, double longueur,
                                             double decimales, ContexteBien& ctx, bool formeSource);
 
+// A controle text resolved once: the converter, its own leading arguments
+// compiled, and whether it takes the source and mandataire codes. Errors as
+// executerControle's.
+struct ControlePrepare {
+    std::string nom;
+    const EntreeConvertisseur* entree = nullptr;
+    std::vector<xbase::Expression> arguments;
+    bool avecSource = false;
+};
+ControlePrepare preparerControle(std::string_view controle, bool formeSource);
+std::optional<std::string> executerControle(const ControlePrepare& controle,
+                                            std::string_view expression, std::string_view type,
+                                            double longueur, double decimales, ContexteBien& ctx);
+
 // Items of an expression argument: the texts between commas, untrimmed, at
 // most nine.
 std::vector<std::string> itemsExpression(std::string_view expression);

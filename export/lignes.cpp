@@ -83,6 +83,7 @@ struct Rubrique {
     double dec = 0;
     bool obligat = false;
     std::optional<xbase::Expression> compilee;
+    std::optional<ControlePrepare> controlePrepare;
 };
 
 struct Complementaire {
@@ -146,6 +147,16 @@ class Constructeur {
     std::map<std::string, std::vector<Rubrique>> rubriques_;
     std::optional<std::vector<Complementaire>> complementaires_;
     std::map<std::string, CurseurSql> sql_;
+    // The settings tables do not change during a preparation: what a
+    // listing found there serves the next ones (folder by prefix, source
+    // of a transaction, genre row by genre and transaction).
+    std::unordered_map<std::string, std::optional<std::string>> dossiers_;
+    std::unordered_map<std::string, std::optional<std::string>> transactions_;
+    struct Genre {
+        int64_t recno = 0;
+        std::string bralG;
+    };
+    std::unordered_map<std::string, Genre> genres_;
 };
 
 const std::vector<std::string>& tablesSourceXbase() {
@@ -225,22 +236,41 @@ std::optional<Rejet> Constructeur::etapes(bool xbaseStorage) {
 }
 
 std::optional<Rejet> Constructeur::dossierSource(const std::string& prefixe) {
-    gsele("prp", "code");
-    if (!chercherPrefixe("prp", prefixe))
-        return Rejet{cp("Répertoire de la source non trouvé."), {}};
-    v_.lcRep = alltrim(champ(xbase::workAreas().cursor("prp"), "rep"));
+    auto it = dossiers_.find(prefixe);
+    if (it == dossiers_.end()) {
+        gsele("prp", "code");
+        std::optional<std::string> rep;
+        if (chercherPrefixe("prp", prefixe))
+            rep = alltrim(champ(xbase::workAreas().cursor("prp"), "rep"));
+        it = dossiers_.emplace(prefixe, rep).first;
+    }
+    if (!it->second) return Rejet{cp("Répertoire de la source non trouvé."), {}};
+    v_.lcRep = *it->second;
     return std::nullopt;
+}
+
+// The source that feeds a transaction type in ptr: nullopt when the type
+// has no row, an empty text when its row names none.
+const std::optional<std::string>& sourceTransaction(
+    std::unordered_map<std::string, std::optional<std::string>>& cache, const std::string& code) {
+    auto it = cache.find(code);
+    if (it == cache.end()) {
+        gsele("ptr", "code");
+        std::optional<std::string> src;
+        if (chercher("ptr", code)) src = rtrim(champ(xbase::workAreas().cursor("ptr"), "source"));
+        it = cache.emplace(code, src).first;
+    }
+    return it->second;
 }
 
 std::optional<Rejet> Constructeur::ptrControle(const std::string& code,
                                                const std::string& texteInconnu,
                                                const std::string& texteSource, bool point) {
-    gsele("ptr", "code");
     std::string fin = point ? "." : "";
-    if (!chercher("ptr", code))
+    const auto& src = sourceTransaction(transactions_, code);
+    if (!src)
         return Rejet{cp("Type de transaction '") + texteInconnu + cp("' non gérée") + fin, {}};
-    std::string src = rtrim(champ(xbase::workAreas().cursor("ptr"), "source"));
-    if (src.empty() || src != v_.lcsource)
+    if (src->empty() || *src != v_.lcsource)
         return Rejet{
             cp("Type de transaction '") + texteSource + cp("' non gérée pour cette source") + fin,
             {}};
@@ -250,15 +280,28 @@ std::optional<Rejet> Constructeur::ptrControle(const std::string& code,
 std::optional<Rejet> Constructeur::genrePgrbral(const std::string& genre) {
     gsele("pgrbral");
     Cursor& pg = xbase::workAreas().cursor("pgrbral");
-    int fG = pg.fieldIndex("ovrin_g"), fTr = pg.fieldIndex("bral_tr");
-    for (pg.goTop(); !pg.eof(); pg.skip()) {
-        if (rtrim(texte(pg.get(fG))) == genre && rtrim(texte(pg.get(fTr))) == v_.lctrbral) {
-            v_.lcgrbral = rtrim(champ(pg, "bral_g"));
-            return std::nullopt;
+    std::string cle = xbase::orderName("pgrbral") + '\x1f' + genre + '\x1f' + v_.lctrbral;
+    auto it = genres_.find(cle);
+    if (it == genres_.end()) {
+        Genre found;
+        int fG = pg.fieldIndex("ovrin_g"), fTr = pg.fieldIndex("bral_tr");
+        for (pg.goTop(); !pg.eof(); pg.skip()) {
+            if (rtrim(texte(pg.get(fG))) == genre && rtrim(texte(pg.get(fTr))) == v_.lctrbral) {
+                found.recno = pg.recno();
+                found.bralG = rtrim(champ(pg, "bral_g"));
+                break;
+            }
         }
+        it = genres_.emplace(cle, found).first;
     }
-    return Rejet{cp("Genre non géré pour ce type de transaction (") + genre + v_.lctrbral + ").",
-                 {}};
+    if (it->second.recno == 0) {
+        finFichier(pg);
+        return Rejet{
+            cp("Genre non géré pour ce type de transaction (") + genre + v_.lctrbral + ").", {}};
+    }
+    pg.go(it->second.recno);
+    v_.lcgrbral = it->second.bralG;
+    return std::nullopt;
 }
 
 std::optional<Rejet> Constructeur::sources001a003() {
@@ -342,10 +385,9 @@ bool Constructeur::chercherSql(const std::string& alias, const std::string& fiel
 
 std::optional<Rejet> Constructeur::sources004a006(bool xbaseStorage) {
     v_.lctrbral = "L";
-    gsele("ptr", "code");
-    if (!chercher("ptr", "L")) return Rejet{cp("Type de transaction 'Location' non géré."), {}};
-    std::string src = rtrim(champ(xbase::workAreas().cursor("ptr"), "source"));
-    if (src.empty() || src != v_.lcsource)
+    const auto& src = sourceTransaction(transactions_, "L");
+    if (!src) return Rejet{cp("Type de transaction 'Location' non géré."), {}};
+    if (src->empty() || *src != v_.lcsource)
         return Rejet{cp("Type de transaction '") + "L" + cp("' non gérée pour la source."), {}};
     if (auto r = dossierSource(v_.lcsource + "D" + v_.lcdossier)) return r;
     auto& w = xbase::workAreas();
@@ -461,10 +503,9 @@ std::optional<Rejet> Constructeur::source009() {
 
 std::optional<Rejet> Constructeur::source010() {
     v_.lctrbral = "A";
-    gsele("ptr", "code");
-    if (!chercher("ptr", "A")) return Rejet{cp("Type de transaction 'Vente VEK' non géré."), {}};
-    std::string src = rtrim(champ(xbase::workAreas().cursor("ptr"), "source"));
-    if (src.empty() || src != v_.lcsource)
+    const auto& src = sourceTransaction(transactions_, "A");
+    if (!src) return Rejet{cp("Type de transaction 'Vente VEK' non géré."), {}};
+    if (src->empty() || *src != v_.lcsource)
         return Rejet{cp("Type de transaction '") + "A" + cp("' non gérée pour la source."), {}};
     if (auto r = dossierSource("010D" + v_.lcdossier)) return r;
     auto& w = xbase::workAreas();
@@ -561,7 +602,9 @@ std::optional<Rejet> Constructeur::rubriques() {
 std::string Constructeur::valeurRubrique(Rubrique& r) {
     if (v_.lcchamp.empty()) return {};
     if (!r.controle.empty()) {
-        auto out = executerControle(r.controle, v_.lcchamp, r.type, r.longueur, r.dec, ctx_, true);
+        if (!r.controlePrepare) r.controlePrepare = preparerControle(r.controle, true);
+        auto out =
+            executerControle(*r.controlePrepare, v_.lcchamp, r.type, r.longueur, r.dec, ctx_);
         return out ? *out : std::string();
     }
     if (v_.lcchamp == "XML") return blocXml(v_.lcgrbral, v_.lctrbral);
@@ -658,6 +701,88 @@ std::string colonneSlot(int slot) {
 void trtprepa(int slot, const Raff& raff) {
     CallLevel level(slot == 1 ? "trtprepa" : "trtprepa" + std::to_string(slot));
     Constructeur(slot, raff).run();
+}
+
+std::string ValRub(std::string_view rubrique) {
+    auto& w = xbase::workAreas();
+    CallLevel level("ValRub");
+    Cursor& plsbi = w.cursor("plsbi");
+    ContexteLigne v;
+    v.lcsource = alltrim(champ(plsbi, "source"));
+    v.lcdossier = alltrim(champ(plsbi, "mandataire"));
+    v.lcnumero = alltrim(champ(plsbi, "numero"));
+    if (v.lcsource != "001" && v.lcsource != "002" && v.lcsource != "003") return {};
+    Cursor& eb = w.cursor("ebien");
+    std::string bas = lower(alltrim(champ(eb, "type_trans")));
+    if (bas.empty() || bas.find("vente") != std::string::npos)
+        v.lctrbral = "V";
+    else if (bas.find("saison") != std::string::npos)
+        v.lctrbral = "S";
+    else if (bas.find("location") != std::string::npos)
+        v.lctrbral = "L";
+    else
+        return {};
+    std::string genre = rtrim(champ(eb, "genre"));
+    gsele("pgrbral");
+    Cursor& pg = w.cursor("pgrbral");
+    for (pg.goTop(); !pg.eof(); pg.skip())
+        if (rtrim(champ(pg, "ovrin_g")) == genre && rtrim(champ(pg, "bral_tr")) == v.lctrbral)
+            break;
+    if (pg.eof()) return {};
+    v.lcgrbral = rtrim(champ(pg, "bral_g"));
+    if (v.lcgrbral.empty()) return {};
+
+    // prbbral is put back as the caller had it.
+    const bool ouvert = w.areaOf("prbbral") != 0;
+    std::string ordre;
+    int64_t recno = 0;
+    bool fin = false;
+    if (ouvert) {
+        ordre = xbase::orderName("prbbral");
+        Cursor& p = w.cursor("prbbral");
+        fin = p.eof();
+        recno = p.recno();
+    }
+    std::string out;
+    try {
+        gsele("prbbral", "gr_ordre");
+        Cursor& p = w.cursor("prbbral");
+        if (seekPrefixe("prbbral", v.lcgrbral + v.lctrbral + std::string(rubrique))) {
+            std::string controle = alltrim(champ(p, "controle"));
+            std::string expr = alltrim(champ(p, "ovrin_chp"));
+            std::string type = alltrim(champ(p, "type"));
+            double longueur = p.get("longueur").num(), dec = p.get("dec").num();
+            if (!globals().glfiltreag && rtrim(champ(p, "ordre")) == "003")
+                expr = "right(ebien.mandataire,4)+ebien.numero";
+            ContexteBien ctx(v);
+            v.lccontrole = controle, v.lcchamp = expr, v.lctype = type;
+            v.lnLong = longueur, v.lnDec = dec;
+            if (!controle.empty() && !expr.empty()) {
+                auto r = executerControle(controle, expr, type, longueur, dec, ctx, false);
+                out = r ? *r : std::string();
+            } else if (!expr.empty()) {
+                Value val = ctx.evaluer(expr);
+                out = formaterRubrique(val, type, longueur, dec);
+                if ((type == "C" || type == "M") && longueur >= 0 &&
+                    out.size() > static_cast<size_t>(longueur))
+                    out.resize(static_cast<size_t>(longueur));
+            }
+        }
+    } catch (...) {
+        if (!ouvert) gclose("prbbral");
+        throw;
+    }
+    if (!ouvert) {
+        gclose("prbbral");
+    } else {
+        xbase::setOrder(ordre, "prbbral");
+        Cursor& p = w.cursor("prbbral");
+        if (fin)
+            finFichier(p);
+        else
+            p.go(recno);
+    }
+    return out;
 }
 
 std::string formaterRubrique(const Value& v, std::string_view type, double longueur,

@@ -21,6 +21,14 @@ std::string colonneSlot(int slot);
 // tmpbrlbi, rejections through rejete; raff is called after each listing.
 void trtprepa(int slot, const Raff& raff = {});
 
+// The text of one rubric (its ordre, such as "003") for the current plsbi
+// row, computed as the builder does, for sources 001-003 with ebien on the
+// listing's row; the empty text otherwise. Converters run in their plain or
+// "with" form only; a text value is cut to the rubric's length. prbbral is
+// left as it was (order, record, or closed); the selected area is not the
+// caller's afterwards.
+std::string ValRub(std::string_view rubrique);
+
 // The value of a rubric whose expression is the builder's own (no
 // converter): the value formatted by the rubric's type letter.
 std::string formaterRubrique(const xbase::Value& v, std::string_view type, double longueur,

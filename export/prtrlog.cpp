@@ -62,7 +62,6 @@ void prtrlog(std::string_view message) {
     if (!f) return;
     std::fwrite(message.data(), 1, message.size(), f);
     std::fwrite("\r\n", 1, 2, f);
-    std::fflush(f);
 }
 
 void fermerPrTrLog(const std::tm& fin) {

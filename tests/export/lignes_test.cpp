@@ -275,6 +275,30 @@ TEST_F(Builder, SourceTablesOfTheLastListingStayOnItsRow) {
     EXPECT_EQ(std::string(xbase::trimRight(eb.get("numero").str())), "12");
 }
 
+TEST_F(Builder, OneRubricForThePhotoPreparation) {
+    register_({listing("001", "000042", "12", 1), listing("004", "G001", "L1", 0)});
+    build();
+    auto& plsbi = xbase::workAreas().cursor("plsbi");
+    plsbi.goTop();
+    // prbbral is put back on its order and record.
+    xbase::setOrder("gr_ordre", "prbbral");
+    auto& p = xbase::workAreas().cursor("prbbral");
+    p.go(5);
+    EXPECT_EQ(zd::ValRub("003"), "12");
+    EXPECT_EQ(zd::ValRub("007"), "Nice");
+    EXPECT_EQ(zd::ValRub("099"), "");
+    EXPECT_EQ(xbase::orderName("prbbral"), "GR_ORDRE");
+    EXPECT_EQ(p.recno(), 5);
+    // The listing reference is cut to the rubric's length, unlike the line.
+    zd::globals().glfiltreag = false;
+    xbase::workAreas().close("prbbral");
+    EXPECT_EQ(zd::ValRub("003"), "0042");
+    EXPECT_EQ(xbase::workAreas().areaOf("prbbral"), 0);
+    // Other sources have no value here.
+    plsbi.skip();
+    EXPECT_EQ(zd::ValRub("003"), "");
+}
+
 TEST(BuilderFormats, RubricValuesByType) {
     using xbase::Value;
     const std::vector<std::tuple<Value, std::string, double, double, std::string>> cases = {
