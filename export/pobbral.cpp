@@ -91,6 +91,14 @@ double nombre(Cursor& c, const char* name) {
     return xbase::parseNumber(v.str()).value;
 }
 
+// A logical column; SQL storage may give a bit as a number.
+bool vrai(const Value& v) {
+    if (v.isNull()) return false;
+    if (v.type() == xbase::Type::Logical) return v.boolean();
+    if (v.isNumber()) return v.num() != 0;
+    return false;
+}
+
 void introuvable(Cursor& p, bool vendeur) {
     ecrire(p, "avancemnt", "RET");
     ecrire(p, "genre", "?");
@@ -248,7 +256,7 @@ class Analyse {
         if (!detail) {
             introuvable(p_, false);
         } else {
-            ecrire(p_, "avancemnt", j2.get("dispo").boolean() ? "DIS" : "RET");
+            ecrire(p_, "avancemnt", vrai(j2.get("dispo")) ? "DIS" : "RET");
             ecrire(p_, "prix", nombre(j2, "loyech"));
             std::string typeLoca = texte(j2, "type_loca");
             if (auto g = genreLocation(typeLoca)) {

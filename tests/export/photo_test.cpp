@@ -5,10 +5,13 @@
 
 #include <QImage>
 
+#include "common/data/sql.h"
 #include "export/photo.h"
 #include "photo_fixture.h"
 #include "platform/image/image.h"
+#include "platform/odbc/sqlite_peer.h"
 #include "platform/text/cp1252.h"
+#include "platform/xbase/memcursor.h"
 
 namespace {
 
@@ -354,6 +357,166 @@ TEST_F(Photos, ASlotOutsideOneToFiveOrdersNothing) {
     onServer("ADH1@0001123@1.JPG", "123", "1", Value::dateYmd(2020, 1, 1), 1);
     run(6);
     EXPECT_TRUE(transferFiles().empty());
+}
+
+TEST_F(Photos, EachSourceFamilyNamesItsPhotosByItsListingReference) {
+    file("C:\\FESRIC\\PHOTOS\\l.jpg", "lot");
+    file("C:\\DULVAREN\\IMG\\d.jpg", "dulvaren");
+    file("C:\\VELCO\\v.jpg", "velco");
+    file(std::string(kPhotos) + "b.jpg", "bralune");
+    prp("004", "D", "GS", "C:\\FESRIC\\GS\\");
+    prp("004", "P", "", "C:\\FESRIC\\PHOTOS\\");
+    prp("007", "D", "", "C:\\DULVAREN\\");
+    prp("007", "P", "", "C:\\DULVAREN\\IMG\\");
+    prp("009", "P", "", "C:\\VELCO\\");
+    prp("010", "D", "K01", "C:\\QUILVANA\\");
+    std::vector<FieldDef> lots = {C("NO_LOT2", 5)};
+    for (int i = 1; i <= 10; ++i) {
+        static std::string names[11];
+        names[i] = "PHOTO" + std::to_string(i);
+        lots.push_back({names[i], Type::Character, 40, 0});
+    }
+    dbf("C:\\FESRIC\\GS\\jolot2.dbf", lots,
+        {{Value::text("   12"), Value::text(""), Value::text("l.jpg")}}, {{"jolot2", "no_lot2"}});
+    std::vector<FieldDef> img = {N("NUMEROAGENCE", 6), N("NUMEROAFFAIRE", 8)};
+    for (int i = 1; i <= 10; ++i) {
+        static std::string names[11];
+        names[i] = "IMAGE" + std::to_string(i);
+        img.push_back({names[i], Type::Character, 60, 0, true});
+    }
+    std::vector<Value> image = {Value::number(7), Value::number(31), Value::null(Type::Character),
+                                Value::text("d.jpg")};
+    xbase::workAreas().useCursor(
+        std::make_shared<xbase::MemCursor>(img, std::vector<std::vector<Value>>{image}), "images");
+    append("bralvelc",
+           {Value::text("AB1234"), Value::text("AG"), Value::text("v"), Value::text("m"),
+            Value::text("x"), Value::number(1), Value::number(0), Value::text("v.jpg")});
+    ebien({{"AG0001", "123", "Vente", "b.jpg"}});
+    listing("004", "GS", "   12", 3);
+    listing("007", "000007", "000031", 3);
+    listing("009", "000009", "1234", 3);
+    listing("010", "K01", "", 3);
+    listing("001", "AG0001", "123", 3);
+    for (auto [s, m, n] : {std::tuple{"004", "GS", "12"},
+                           {"007", "000007", "000031"},
+                           {"009", "000009", "1234"},
+                           {"001", "AG0001", "123"}})
+        exported(s, m, n);
+    // With the agency filter on, the reference of the Bralune family is
+    // the preparation's rubric "003".
+    zd::globals().glfiltreag = true;
+    zd::ContextePhotos ctx;
+    ctx.slot = 1;
+    ctx.prtrlog = [this](const std::string& s) { log_.push_back(s); };
+    std::vector<std::string> asked;
+    ctx.valRub = [&](std::string_view r) {
+        asked.push_back(std::string(r));
+        return std::string("REF-9");
+    };
+    zd::photo_traitement(ctx);
+    xbase::workAreas().closeAll();
+
+    EXPECT_EQ(transferFiles(), (std::vector<std::string>{"ADH1@000031@2.JPG", "ADH1@AB1234@1.JPG",
+                                                         "ADH1@GS12@2.JPG", "ADH1@REF-9@1.JPG"}));
+    EXPECT_EQ(read(target("ADH1@GS12@2.JPG")), "lot");
+    EXPECT_EQ(read(target("ADH1@000031@2.JPG")), "dulvaren");
+    EXPECT_EQ(read(target("ADH1@AB1234@1.JPG")), "velco");
+    EXPECT_EQ(read(target("ADH1@REF-9@1.JPG")), "bralune");
+    EXPECT_EQ(asked, std::vector<std::string>{"003"});
+    for (const char* n : {"12", "000031", "1234", "123"}) EXPECT_TRUE(flag(n)) << n;
+    // Source 010 has no photos and says nothing.
+    for (const auto& l : log_) EXPECT_EQ(l.find("010."), std::string::npos) << l;
+}
+
+class SqlPhotos : public Photos {
+  protected:
+    void SetUp() override {
+        Photos::SetUp();
+        savedEnv_ = zd::sqlEnvironment();
+        zd::sqlEnvironment().currentFolder = [this] { return db_.dir(); };
+        zd::setSqlDriver(nullptr);
+        zd::goSQL().serveur = "SRV01";
+        zd::goSQL().user = "agent";
+        zd::goSQL().mdp = "pw";
+        zd::goSQL().base = db_.file();
+        db_.sqlite(R"(
+CREATE TABLE jolot2 (pk_id INTEGER PRIMARY KEY, no_lot2 VARCHAR(10), photo1 VARCHAR(40), photo2 VARCHAR(40), photo3 VARCHAR(40), photo4 VARCHAR(40), photo5 VARCHAR(40), photo6 VARCHAR(40), photo7 VARCHAR(40), photo8 VARCHAR(40), photo9 VARCHAR(40), photo10 VARCHAR(40), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO jolot2 VALUES (1,'12','a.jpg',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,'001','G',0),(2,'12','other.jpg',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,'002','G',0),(3,'13','a.jpg',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,'001','G',1);
+)");
+        zd::globals().gcsqldorsemi = "O";
+    }
+    void TearDown() override {
+        zd::sqlEnvironment() = savedEnv_;
+        Photos::TearDown();
+    }
+    testpeer::SqliteDb db_;
+    zd::SqlEnvironment savedEnv_;
+};
+
+TEST_F(SqlPhotos, DorsemiLotsReadTheirNamesFromTheLiveRowOfTheirDossier) {
+    file("C:\\DORSEMI\\PHOTOS\\a.jpg", "a");
+    prp("005", "D", "G001", "C:\\DORSEMI\\G001\\");
+    prp("005", "P", "", "C:\\DORSEMI\\PHOTOS\\");
+    ebien({});
+    listing("005", "G001", "   12", 3);
+    listing("005", "G001", "   13", 3);  // archived on the server
+    exported("005", "G001", "12");
+    run();
+
+    EXPECT_EQ(
+        work(),
+        (std::vector<std::vector<std::string>>{{"   12", "1", "ADH1@G00112@1.JPG", "3", "A"}}));
+    EXPECT_EQ(read(target("ADH1@G00112@1.JPG")), "a");
+    EXPECT_TRUE(logged("005.G001  .   13      : PB Bien introuvable"));
+    EXPECT_EQ(xbase::workAreas().areaOf("jolot2"), 0);
+}
+
+class RecordingVue : public zd::VuePreparation {
+  public:
+    void lblTraitement(const std::string& t) override { labels.push_back(plat::text::toUtf8(t)); }
+    void lblBien(const std::string& t) override { labels.push_back(plat::text::toUtf8(t)); }
+    void lblValRefBien(const std::string& t) override { refs.push_back(t); }
+    void setcntmax(double n) override { max_ = n; }
+    void setcnt(double n) override { cnt_ = n; }
+    void affiche() override { fractions.push_back(max_ > 0 ? cnt_ / max_ : -1); }
+    std::vector<std::string> labels, refs;
+    std::vector<double> fractions;
+
+  private:
+    double max_ = 0, cnt_ = 0;
+};
+
+TEST_F(Photos, EachStepFillsItsOwnQuarterOfTheBar) {
+    file(std::string(kPhotos) + "a.jpg", "a");
+    file(std::string(kPhotos) + "b.jpg", "b");
+    ebien({{"AG0001", "123", "Vente", "a.jpg", "b.jpg"}, {"AG0001", "124", "Vente"}});
+    listing("001", "AG0001", "123", 3);
+    listing("001", "AG0001", "124", 3);
+    exported("001", "AG0001", "123");
+    onServer("ADH1@0009999@1.JPG", "9999", "1", Value::dateYmd(2020, 1, 1), 1);
+    RecordingVue vue;
+    zd::ContextePhotos ctx;
+    ctx.slot = 1;
+    ctx.vue = &vue;
+    ctx.prtrlog = [](const std::string&) {};
+    zd::photo_traitement(ctx);
+    xbase::workAreas().closeAll();
+
+    EXPECT_EQ(vue.labels, (std::vector<std::string>{
+                              "Traitement en cours : Préparation des photos...", "Photo : "}));
+    ASSERT_FALSE(vue.fractions.empty());
+    EXPECT_EQ(vue.fractions.front(), 0);
+    EXPECT_EQ(vue.fractions.back(), 1);
+    for (size_t i = 1; i < vue.fractions.size(); ++i)
+        EXPECT_GE(vue.fractions[i], vue.fractions[i - 1]) << "at " << i;
+    for (double q : {0.25, 0.5, 0.75})
+        EXPECT_NE(std::find(vue.fractions.begin(), vue.fractions.end(), q), vue.fractions.end())
+            << q;
+    // Inventory of two listings: 1/8 and 2/8; the last row of each step
+    // closes its quarter.
+    EXPECT_EQ(vue.fractions[1], 0.125);
+    EXPECT_EQ(vue.refs, (std::vector<std::string>{"ADH1@0001123@1.JPG", "ADH1@0001123@2.JPG",
+                                                  "ADH1@0009999@1.JPG"}));
 }
 
 }  // namespace

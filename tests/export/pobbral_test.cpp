@@ -2,8 +2,10 @@
 // ptr and psr, and one package per source family.
 #include <gtest/gtest.h>
 
+#include "common/data/sql.h"
 #include "export/pobbral.h"
 #include "photo_fixture.h"
+#include "platform/odbc/sqlite_peer.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/memcursor.h"
 
@@ -246,6 +248,49 @@ TEST_F(Pobbral, DulvarenVelcomiraAndQuilvanaListings) {
     EXPECT_EQ(row("010", "0000010000"),
               (std::vector<std::string>{"010", "K01", "0000010000", "Lot non trouvé.", "Quilvana 6",
                                         "", "", "", "", "", "0", "", "", "", "", ""}));
+}
+
+TEST_F(Pobbral, DorsemiLotsInSqlStorageAreFoundInTheirDossier) {
+    zd::SqlEnvironment savedEnv = zd::sqlEnvironment();
+    testpeer::SqliteDb db;
+    zd::sqlEnvironment().currentFolder = [&db] { return db.dir(); };
+    zd::setSqlDriver(nullptr);
+    zd::goSQL().serveur = "SRV01";
+    zd::goSQL().user = "agent";
+    zd::goSQL().mdp = "pw";
+    zd::goSQL().base = db.file();
+    db.sqlite(R"(
+CREATE TABLE jolot (pk_id INTEGER PRIMARY KEY, no_lot VARCHAR(10), num_mandat VARCHAR(10), nos_prop VARCHAR(8), adresse2 VARCHAR(40), adresse3 VARCHAR(40), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO jolot VALUES (1,'12','M-2','P9','','13001 MARSEILLE','002','G',0),(2,'12','M-1','P1','4 place Carnot','33000 BORDEAUX','001','G',0),(3,'13','M-3','P1','','','001','G',1);
+CREATE TABLE jolot2 (pk_id INTEGER PRIMARY KEY, no_lot2 VARCHAR(10), type VARCHAR(20), dispo INT, type_loca VARCHAR(1), loyech NUMERIC(10,2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO jolot2 VALUES (1,'12','Studio',1,'M',420.5,'001','G',0),(2,'12','Autre',0,'A',1,'002','G',0);
+CREATE TABLE joprop (pk_id INTEGER PRIMARY KEY, no_prop VARCHAR(8), nom_prop VARCHAR(20), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO joprop VALUES (1,'P1','leroy','001','G',0),(2,'P9','autre','002','G',0);
+)");
+    zd::globals().gcsqldorsemi = "O";
+    prp("005", "D", "G001", "C:\\DORSEMI\\G001\\");
+    prp("005", "D", "G002", "C:\\DORSEMI\\G002\\");
+    rejected("005", "G001", "   12");
+    rejected("005", "G001", "   13");  // archived
+    rejected("005", "G002", "   12");
+    zd::pobbral();
+    xbase::workAreas().closeAll();
+    zd::sqlEnvironment() = savedEnv;
+
+    auto r = row("005", "12");
+    EXPECT_EQ((std::vector<std::string>{r[1], r[5], r[7], r[8], r[9], r[10], r[11], r[12], r[13],
+                                        r[14], r[15]}),
+              (std::vector<std::string>{"G001", "L", "LEROY", "M", "Maison", "420", "M-1", "DIS",
+                                        "BORDEAUX", "33000", "Studio"}));
+    EXPECT_EQ(row("005", "13")[12], "RET");
+    EXPECT_EQ(row("005", "13")[7], "?");
+    std::vector<std::string> other;
+    for (auto& x : rows(data("pobbral"), kColumns))
+        if (x[1] == "G002") other = x;
+    ASSERT_FALSE(other.empty());
+    EXPECT_EQ(other[7], "AUTRE");
+    EXPECT_EQ(other[12], "RET");
+    EXPECT_TRUE(boxes_->messages().empty());
 }
 
 }  // namespace
