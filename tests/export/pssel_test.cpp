@@ -1,0 +1,229 @@
+// The selection work table: built from a register of several source
+// families, described from the packages, and written back by smn / smnk.
+#include <gtest/gtest.h>
+
+#include "export/contexte.h"
+#include "export/pssel.h"
+#include "export/selection.h"
+#include "platform/ui/scriptedboxes.h"
+#include "sel_fixture.h"
+
+namespace {
+
+using namespace seltest;
+
+const std::vector<std::string> kDisplay = {
+    "source",  "mandataire", "numk",     "srlib",    "tr",      "trlib",
+    "vendeur", "genre",      "grlib",    "prix",     "mandat",  "avancemnt",
+    "tr_bral", "tr_bral2",   "tr_bral3", "tr_bral4", "tr_bral5"};
+
+class Pssel : public SelectionFolder {
+  protected:
+    std::string folder() { return windows(dir / "tmp") + "\\"; }
+
+    void build() {
+        files = zd::construireTmpsel(folder());
+        zd::decrireBiens();
+        zd::poserLibelles();
+    }
+
+    // Sets a slot label of the tmpsel row of this source and number.
+    void label(const std::string& source, const std::string& number, int slot,
+               const std::string& text) {
+        xbase::Cursor& t = xbase::workAreas().cursor("tmpsel");
+        for (t.goTop(); !t.eof(); t.skip())
+            if (xbase::trimRight(t.get("source").str()) == source &&
+                xbase::trimRight(t.get("numk").str()) == number) {
+                t.put(zd::champLibelle(slot), Value::text(xbase::padRight(text, 25)));
+                return;
+            }
+        FAIL() << "no row " << source << " " << number;
+    }
+
+    zd::FichiersSel files;
+};
+
+TEST_F(Pssel, WorkTableHoldsTheRegisterThenTheFourteenFields) {
+    build();
+    xbase::Cursor& t = xbase::workAreas().cursor("tmpsel");
+    const zd::TableLayout* l = zd::applicationLayout("plsbi");
+    const auto& extra = zd::champsSelection();
+    ASSERT_EQ(t.fields().size(), l->fields.size() + 14);
+    for (size_t i = 0; i < l->fields.size(); ++i) {
+        EXPECT_EQ(t.field(int(i)).name, l->fields[i].name);
+        EXPECT_EQ(t.field(int(i)).width, l->fields[i].width);
+    }
+    const char* names[] = {"SRLIB",    "TR",       "TRLIB",    "VENDEUR",   "GENRE",
+                           "GRLIB",    "PRIX",     "MANDAT",   "AVANCEMNT", "TR_BRAL",
+                           "TR_BRAL2", "TR_BRAL3", "TR_BRAL4", "TR_BRAL5"};
+    const int widths[] = {20, 1, 40, 25, 1, 40, 13, 10, 3, 25, 25, 25, 25, 25};
+    for (size_t i = 0; i < 14; ++i) {
+        const FieldDef& f = t.field(int(l->fields.size() + i));
+        EXPECT_EQ(f.name, names[i]);
+        EXPECT_EQ(f.width, widths[i]) << names[i];
+        EXPECT_EQ(f.name, extra[i].name);
+    }
+    EXPECT_EQ(t.field(t.fieldIndex("prix")).decimals, 2);
+    // The structure list beside it, one row per field.
+    EXPECT_EQ(xbase::workAreas().cursor("tmpstru").recordCount(), int64_t(t.fields().size()));
+    // The window's tags, and the smn order on the first row.
+    for (const char* tag :
+         {"smn",       "numero", "mandataire", "vendeur",   "grlib",     "prix",      "mandat",
+          "avancemnt", "trlib",  "srlib",      "tr_bral",   "tr_bral2",  "tr_bral3",  "tr_bral4",
+          "tr_bral5",  "genre",  "tr_able_k",  "tr_able_f", "tr_able_m", "tr_able_s", "tr_able_i"})
+        EXPECT_GT(xbase::indexesOf("tmpsel")->tagNumber(tag), 0) << tag;
+    EXPECT_EQ(xbase::orderName("tmpsel"), "SMN");
+    zd::effacerTmpsel(files);
+}
+
+TEST_F(Pssel, DescriptionFromEverySourceFamily) {
+    build();
+    const std::string P = cp("Avec la 1ère photo"), S = cp("Sans les photos"),
+                      A = cp("Avec toutes les photos"), N = "Non", R = "|Non|Non|Non|Non";
+    // In smn order: source, agency, number.
+    const std::vector<std::string> expected = {
+        "001|AG1|101|Ovrin|V|Vente|MARTIN|A|Appartement|150000.00|12|DIS|" + P + R,
+        // Seasonal rental; a genre evb lacks; a mode 7 shows no label.
+        "001|AG1|102|Ovrin|S|" + cp("Saisonnière") + "|DUPONT|Z|?|650.00|13|COM|" + R,
+        // Not in ebien (1033 is no match for 103): fields stay empty.
+        "001|AG1|103|Ovrin||||||0.00|||" + P + R,
+        "004|1AG4|L1|Dorsemi|L|Location|DUBOIS|A|Appartement|750.00|M41|DIS|" + P + R,
+        // Lot without detail: RET, "?", 0, and its owner as seller.
+        "004|1AG4|L2|Dorsemi|L|Location|LEROY|?|?|0.00|M42|RET|" + N + R,
+        // Another type_loca through pgrbral; owner missing: empty seller.
+        "004|1AG4|L3|Dorsemi|L|Location||B|Box|60.00|M43|RET|" + A + R,
+        // Dossier without a prp row: only labels.
+        "005|9ZZ|5|Dorsemi SQL||||||0.00|||" + P + R,
+        // No psr row for 007: no source label; null owner and mandate: empty.
+        "007|12|345||V|Vente||M|Maison|200000.00||DIS|" + P + R,
+        // Sale letter in lower case: the sale price.
+        "009|VEL|AB1234|Velcomira|V|Vente|PETIT JEAN|M|Maison|180000.00||DIS|" + S + R,
+        "010|HK|000001000100001|Quilvana|V|Vente|DURAND|?||0.00||DIS|" + S + R,
+        "010|HK|000002000010001|Quilvana|V|Vente|?|?|?|0.00||RET|" + S + R,
+    };
+    EXPECT_EQ(dump("tmpsel", kDisplay), expected);
+    // numk copied from numero for sources other than 010 (a stale one too).
+    xbase::Cursor& t = xbase::workAreas().cursor("tmpsel");
+    for (t.goTop(); !t.eof(); t.skip()) {
+        if (xbase::trimRight(t.get("source").str()) == "010") continue;
+        EXPECT_EQ(xbase::trimRight(t.get("numk").str()), xbase::trimRight(t.get("numero").str()));
+    }
+    // The pass closed what it opened.
+    for (const char* a : {"ebien", "evb", "jolot", "jolot2", "joprop", "hklot", "hdemande"})
+        EXPECT_EQ(xbase::workAreas().areaOf(a), 0) << a;
+    zd::effacerTmpsel(files);
+}
+
+TEST_F(Pssel, WriteBackChangesExactlyTheModesChanged) {
+    auto before = registre();
+    build();
+    label("001", "101", 0, "Non");
+    label("001", "101", 4, cp("Avec toutes les photos"));
+    label("010", "000001000100001", 1, cp("Avec la 1ère photo"));
+    label("010", "000002000010001", 1, cp("Sans les photos"));
+    label("010", "000002000010001", 0, "Non");
+    label("004", "L3", 0, "Autre chose");  // unknown label: mode kept
+    // The window may leave any order and filter behind.
+    xbase::setOrder("vendeur", "tmpsel");
+    xbase::workAreas().cursor("tmpsel").setFilter([](xbase::Cursor&) { return false; });
+    zd::ecrireSelection();
+    zd::effacerTmpsel(files);
+
+    auto after = registre();
+    const zd::TableLayout* l = zd::applicationLayout("plsbi");
+    auto idx = [&](const char* n) {
+        for (size_t i = 0; i < l->fields.size(); ++i)
+            if (l->fields[i].name == n) return i;
+        return size_t(0);
+    };
+    auto& e = before;
+    e.at("001/AG1/101")[idx("TR_ABLE_BR")] = "0";
+    e.at("001/AG1/101")[idx("TR_ABLE_A5")] = "3";
+    e.at("010/HK/000001000100001")[idx("TR_ABLE_A2")] = "2";
+    e.at("010/HK/000002000010001")[idx("TR_ABLE_A2")] = "1";
+    e.at("010/HK/000002000010001")[idx("TR_ABLE_BR")] = "0";
+    // numk takes numero for sources 001-009: the key of the map moves.
+    std::map<std::string, std::vector<std::string>> expected;
+    for (auto& [k, row] : e) {
+        auto trim = [](const std::string& s) { return std::string(xbase::trimRight(s)); };
+        if (row[idx("SOURCE")] != "010")
+            row[idx("NUMK")] = xbase::padRight(trim(row[idx("NUMERO")]), 15);
+        expected[row[idx("SOURCE")] + "/" + trim(row[idx("MANDATAIRE")]) + "/" +
+                 trim(row[idx("NUMERO")]) + trim(row[idx("NUMK")])] = row;
+    }
+    EXPECT_EQ(after, expected);
+    // The mode 7 stays 7.
+    EXPECT_EQ(after.at("001/AG1/102102")[idx("TR_ABLE_BR")], "7");
+    EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(Pssel, RunRefusedWithoutPortalAccount) {
+    zd::globals().glannexiste = false;
+    auto before = registre();
+    auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+    boxes->answer(plat::ui::Ok);
+    plat::ui::ScopedBoxes scope(boxes);
+    std::vector<std::string> waits;
+    bool window = false;
+    zd::PsselHooks h;
+    h.attente = [&](const std::string& s) { waits.push_back(s); };
+    h.finAttente = [] {};
+    h.fenetre = [&] { window = true; };
+    zd::pssel(h);
+    EXPECT_FALSE(window);
+    auto m = boxes->messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, cp("Les données enregistrées sur les annonceurs, ne permettent pas de "
+                            "réaliser une sélection, vous devez compléter votre paramétrage"));
+    EXPECT_EQ(m[0].icon, plat::ui::Icon::Stop);
+    EXPECT_EQ(waits, std::vector<std::string>{cp("Lecture de la sélection")});
+    EXPECT_TRUE(tempFiles().empty());
+    EXPECT_EQ(registre(), before);
+}
+
+TEST_F(Pssel, WholeRunWritesBackAndLeavesNoFile) {
+    auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scope(boxes);
+    // An interrupted earlier selection left something under the alias.
+    xbase::workAreas().useCursor(
+        std::make_shared<xbase::MemCursor>(std::vector<FieldDef>{C("X", 1)}), "tmpsel");
+    std::vector<std::string> waits;
+    zd::PsselHooks h;
+    h.attente = [&](const std::string& s) { waits.push_back(s); };
+    h.finAttente = [] {};
+    h.fenetre = [&] {
+        auto& w = xbase::workAreas();
+        EXPECT_EQ(w.alias(), "TMPSEL");
+        EXPECT_EQ(xbase::orderName("tmpsel"), "SMN");
+        xbase::Cursor& t = w.cursor("tmpsel");
+        EXPECT_EQ(xbase::trimRight(t.get("numk").str()), "101");  // first row
+        EXPECT_EQ(tempFiles().size(), 3u);                        // dbf, cdx, structure
+        label("009", "AB1234", 0, cp("Avec toutes les photos"));
+        // A register row removed meanwhile: its choice is dropped.
+        zd::gsele("plsbi", "smn");
+        ASSERT_TRUE(zd::seekEgal("plsbi", Value::text("004" + xbase::padRight("1AG4", 6) + "L2")));
+        w.cursor("plsbi").remove();
+        label("004", "L2", 0, cp("Avec toutes les photos"));
+    };
+    zd::pssel(h);
+    EXPECT_EQ(waits, (std::vector<std::string>{cp("Lecture de la sélection"),
+                                               cp("Sauvegarde de la sélection")}));
+    EXPECT_TRUE(boxes->messages().empty());
+    EXPECT_TRUE(tempFiles().empty());
+    EXPECT_EQ(xbase::workAreas().areaOf("tmpsel"), 0);
+    EXPECT_EQ(xbase::workAreas().areaOf("tmpstru"), 0);
+    auto after = registre();
+    EXPECT_EQ(after.at("009/VEL/AB1234AB1234")[4], "3");
+    EXPECT_EQ(after.count("004/1AG4/L2L2"), 0u);
+}
+
+TEST_F(Pssel, WorkFilesErasedWhenTheWindowFails) {
+    zd::PsselHooks h;
+    h.attente = [](const std::string&) {};
+    h.finAttente = [] {};
+    h.fenetre = [] { throw std::runtime_error("window"); };
+    EXPECT_THROW(zd::pssel(h), std::runtime_error);
+    EXPECT_TRUE(tempFiles().empty());
+}
+
+}  // namespace
