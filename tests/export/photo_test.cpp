@@ -305,8 +305,8 @@ TEST_F(Photos, APngBecomesADecodableJpegAndJpegNamesAreConverted) {
     EXPECT_TRUE(flag("123"));
 }
 
-TEST_F(Photos, AFailedCopyLeavesTheFlagFalse) {
-    // Only a conversion that failed: no file, so no flag.
+TEST_F(Photos, AFailedConversionLeavesTheFlagFalse) {
+    // The only photo could not be converted: no file, so no flag.
     file(std::string(kPhotos) + "q.png", "broken");
     ebien({{"AG0001", "123", "Vente", "q.png"}});
     listing("001", "AG0001", "123", 3);
@@ -517,6 +517,39 @@ TEST_F(Photos, EachStepFillsItsOwnQuarterOfTheBar) {
     EXPECT_EQ(vue.fractions[1], 0.125);
     EXPECT_EQ(vue.refs, (std::vector<std::string>{"ADH1@0001123@1.JPG", "ADH1@0001123@2.JPG",
                                                   "ADH1@0009999@1.JPG"}));
+}
+
+TEST_F(Photos, ACopyThatFailsGoesToTheErrorHandlerAndTheRunGoesOn) {
+    file(std::string(kPhotos) + "a.jpg", "a");
+    file(std::string(kPhotos) + "b.jpg", "b");
+    ebien({{"AG0001", "123", "Vente", "a.jpg", "b.jpg"}});
+    listing("001", "AG0001", "123", 3);
+    exported("001", "AG0001", "123");
+    zd::ContextePhotos ctx;
+    ctx.slot = 1;
+    ctx.prtrlog = [this](const std::string& s) { log_.push_back(plat::text::toUtf8(s)); };
+    zd::ErrorHandler::setLogFolder(root_.string());
+    zd::ErrorHandler::install();
+    boxes_->answer(plat::ui::Ok);
+    {
+        zd::PreparationPhotos p(ctx);
+        p.photo_inventaire();
+        p.photo_definir_action();
+        p.balayage();
+        // The photo goes away between the inventory and the copy.
+        fs::remove(host(std::string(kPhotos) + "a.jpg"));
+        p.fichiers();
+    }
+    zd::ErrorHandler::remove();
+    zd::ErrorHandler::setLogFolder({});
+    xbase::workAreas().closeAll();
+
+    EXPECT_TRUE(logged("001.AG0001.123            .1  : copie fichier -> erreur création fichier"));
+    EXPECT_TRUE(logged("001.AG0001.123            .2  : copie fichier -> OK"));
+    EXPECT_TRUE(fs::exists(root_ / "error.log"));
+    EXPECT_EQ(boxes_->messages().size(), 1u);
+    EXPECT_TRUE(flag("123"));  // photo 2 was copied
+    EXPECT_EQ(transferFiles(), std::vector<std::string>{"ADH1@0001123@2.JPG"});
 }
 
 }  // namespace
