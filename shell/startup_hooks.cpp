@@ -4,6 +4,8 @@
 #include "common/data/methodes.h"
 #include "common/data/sql.h"
 #include "common/ui/vcxfrmprincipale.h"
+#include "export/pssel.h"
+#include "platform/decoder/decoder.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "shell/kit/erreur.h"
@@ -52,26 +54,35 @@ StartHooks applicationHooks() {
     };
     h.setSqlSettings = [](const SqlIniSettings& s) {
         sql& o = goSQL();
-        if (std::holds_alternative<std::monostate>(o.key)) {
-            // Without the key nothing can be decoded: the settings stay
-            // empty and the statements fail with the SQL error box.
+        // Whatever cannot be decoded leaves the settings empty: the
+        // statements then fail with the SQL error box.
+        auto refuse = [&o](const std::string& utf8) {
             o.serveur.clear();
             o.user.clear();
             o.mdp.clear();
             o.base.clear();
             plat::ui::MessageBoxRequest r;
-            r.text = plat::text::cp(
-                "Clé de décodage des paramètres SQL absente : complétez la clé Cle de la "
-                "section [SQL] de param.ini.");
+            r.text = plat::text::cp(utf8);
             r.title = "Erreur";
             r.icon = plat::ui::Icon::Stop;
             plat::ui::boxes().messageBox(r);
+        };
+        if (std::holds_alternative<std::monostate>(o.key)) {
+            refuse(
+                "Clé de décodage des paramètres SQL absente : complétez la clé Cle de la "
+                "section [SQL] de param.ini.");
             return;
         }
-        o.serveur = o.sqldecode(s.server, s.folder);
-        o.user = o.sqldecode(s.uid, s.folder);
-        o.mdp = o.sqldecode(s.pwd, s.folder);
-        o.base = o.sqldecode(s.database, s.folder);
+        try {
+            o.serveur = o.sqldecode(s.server, s.folder);
+            o.user = o.sqldecode(s.uid, s.folder);
+            o.mdp = o.sqldecode(s.pwd, s.folder);
+            o.base = o.sqldecode(s.database, s.folder);
+        } catch (const plat::decoder::Error&) {
+            refuse(
+                "Décodage des paramètres SQL impossible : Decrypt_Dll.dll absent ou illisible "
+                "dans le dossier du programme Dorsemi.");
+        }
     };
     h.releaseDataAccess = [] { goSQL().sqldeconnect(); };
     h.grevsrc = [] { grevsrc(); };
@@ -83,10 +94,11 @@ StartHooks applicationHooks() {
     return h;
 }
 
-// The selection, transfer and settings programs are not in the program
-// yet: their buttons do nothing.
+// The transfer and settings programs are not in the program yet: their
+// buttons do nothing.
 FrmKdPrcplHooks mainWindowHooks() {
     FrmKdPrcplHooks h;
+    h.pssel = [] { pssel(); };
     return h;
 }
 

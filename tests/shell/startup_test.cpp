@@ -561,10 +561,10 @@ class ApplicationHooksTest : public StartupTest {
         o.serveur = o.user = o.mdp = o.base = "stale";
     }
     // A Dorsemi program folder in SQL mode, its settings encoded with key.
-    void sqlProgramFolder(const std::string& key) {
+    void sqlProgramFolder(const std::string& key, bool withDecoder = true) {
         fs::path prg = start_ / "Zelbor" / "PRG";
         fs::create_directories(prg / "dupont");
-        fs::copy_file(ZD_DECRYPT_DLL, prg / "Decrypt_Dll.dll");
+        if (withDecoder) fs::copy_file(ZD_DECRYPT_DLL, prg / "Decrypt_Dll.dll");
         std::string win = zd::windowsForm((prg / "dupont").string()) + "\\";
         hooks_.jbasereg = [win](std::string& v) {
             v = win;
@@ -572,7 +572,7 @@ class ApplicationHooksTest : public StartupTest {
         };
         zd::sql enc;
         enc.key = key;
-        const std::string folder = prg.string() + "/";
+        const std::string folder = fs::path(ZD_DECRYPT_DLL).parent_path().string() + "/";
         zdtest::writeFile(prg / "SQL.ini",
                           "[PARAM]\r\nserver=" + enc.sqlencode("SRV\\AGENCE", folder) +
                               "\r\nuid=" + enc.sqlencode("dupont", folder) +
@@ -622,6 +622,23 @@ TEST_F(ApplicationHooksTest, MissingKeyIsToldOnceAndLeavesTheSettingsEmpty) {
         EXPECT_EQ(zdtest::readAll(start_ / "param.ini"), param);
         xbase::workAreas().closeAll();
     }
+}
+
+TEST_F(ApplicationHooksTest, MissingDecoderIsToldAndLeavesTheSettingsEmpty) {
+    sqlProgramFolder("Agence-7Q", false);
+    zdtest::writeFile(start_ / "param.ini", "[SQL]\r\nCle=Agence-7Q\r\n");
+    boxes_->answer(plat::ui::Ok);
+    std::vector<std::string> seen;
+    hooks_.runMainWindow = [&] {
+        const zd::sql& o = zd::goSQL();
+        seen = {o.serveur, o.user, o.mdp, o.base};
+    };
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{
+                           "16|Erreur|D\xE9"
+                           "codage des param\xE8tres SQL impossible : Decrypt_Dll.dll absent ou "
+                           "illisible dans le dossier du programme Dorsemi."}));
 }
 
 TEST_F(ApplicationHooksTest, DbfModeNeedsNoKey) {
