@@ -10,6 +10,8 @@
 #include "export_fixture.h"
 #include "platform/odbc/sqlite_peer.h"
 #include "platform/ui/scriptedboxes.h"
+#include "platform/xbase/memcursor.h"
+#include "shell/kit/erreur.h"
 
 namespace {
 
@@ -297,6 +299,141 @@ TEST_F(Builder, OneRubricForThePhotoPreparation) {
     // Other sources have no value here.
     plsbi.skip();
     EXPECT_EQ(zd::ValRub("003"), "");
+}
+
+// Sources 007 (the Dulvaren views), 009 (Velcomira) and 010 (the VEK lots).
+class OtherSources : public Builder {
+  protected:
+    void SetUp() override {
+        Builder::SetUp();
+        auto d10 = dir / "vek";
+        data("ptr", {C("CODE", 1), C("LIBELLE", 30), C("SOURCE", 3)},
+             {{T("V"), T("Vente"), T("009")},
+              {T("L"), T("Location"), T("007")},
+              {T("A"), T("Vente VEK"), T("010")}},
+             {{"code", "code"}});
+        data("prp", {C("SOURCE", 3), C("TYPE", 1), C("DOSSIER", 4), L("ACTIF"), C("REP", 200)},
+             {{T("007"), T("D"), T(""), B(true), T(windows(dir) + "\\")},
+              {T("010"), T("D"), T("G001"), B(true), T(windows(d10) + "\\")}},
+             {{"code", "source+type+dossier"}});
+        data("prbbral", rubricFields(),
+             {rubric(" ", "A", "001", "LOT", "C", "", 4, 0, "O", "hklot.lt_lot"),
+              rubric(" ", "A", "002", "IMMEUBLE", "C", "", 20, 0, "O", "hkimm.im_nom"),
+              rubric(" ", "A", "003", "PROPRIETAIRE", "C", "", 20, 0, "O", "hdemande.de_nom"),
+              rubric("A", "V", "001", "NUMERO", "C", "", 12, 0, "O", "bralvelc.numero"),
+              rubric("M", "L", "001", "AFFAIRE", "N", "", 6, 0, "O", "affaire.numeroaffaire"),
+              rubric("M", "L", "002", "DETAIL", "C", "", 20, 0, "N", "affml.detail")},
+             {{"gr_ordre", "bral_g+bral_tr+ordre"}});
+        data("pgrbral", {C("BRAL_G", 1), C("BRAL_TR", 1), C("OVRIN_G", 4)},
+             {{T("A"), T("V"), T("A")}, {T("M"), T("L"), T("M")}}, {{"ov_g", "ovrin_g"}});
+        std::vector<FieldDef> velc = {C("NUMERO", 12), C("VELCO_TR", 1), C("VELCO_G", 1)};
+        data("bralvelc", velc,
+             {{T("AB123"), T("v"), T("A")},
+              {T("AB124"), T("x"), T("A")},
+              {T("AB125"), T("l"), T("A")},
+              {T("AB126"), T(""), T("Q")}},
+             {{"bien", "numero"}});
+        table(d10, "hklot", {C("LT_IMM", 6), C("LT_LOCAL", 5), C("LT_LOT", 4), C("LT_COP", 8)},
+              {{T("12"), T("3"), T("7"), T("C1")}, {T("13"), T("1"), T("1"), T("C1")}},
+              {{"lt_lot", "lt_lot"}});
+        table(d10, "hdemande", {C("DE_NUM", 8), C("DE_NOM", 20)}, {{T("C1"), T("Dupont")}},
+              {{"_k_num", "de_num"}});
+        table(d10, "hkimm", {C("IM_NUM", 6), C("IM_NOM", 20)}, {{T("12"), T("R\xe9sidence")}},
+              {{"num", "im_num"}});
+        auto view = [](std::vector<FieldDef> f, std::vector<std::vector<Value>> rows,
+                       const char* alias) {
+            auto c = std::make_shared<xbase::MemCursor>(std::move(f), std::move(rows));
+            xbase::workAreas().useCursor(c, alias);
+        };
+        view({N("NUMEROAGENCE", 4), N("NUMEROAFFAIRE", 6), C("CODETRANSACTION", 1), C("TYPE", 1)},
+             {{Nb(1), Nb(10), T("l"), T("m")}, {Nb(1), Nb(11), T("v"), T("m")}}, "affaire");
+        view({N("NUMEROAGENCE", 4), N("NUMEROAFFAIRE", 6), C("DETAIL", 20)},
+             {{Nb(1), Nb(10),
+               T("Rez-de-chauss\xe9"
+                 "e")}},
+             "affml");
+    }
+};
+
+TEST_F(OtherSources, ViewsVelcomiraAndLots) {
+    register_({listing("009", "", "AB123", 1), listing("009", "", "AB124", 1),
+               listing("009", "", "AB125", 1), listing("009", "", "AB126", 1),
+               listing("009", "", "AB999", 1), listing("007", "1", "10", 1),
+               listing("007", "1", "11", 1), listing("010", "G001", "", 1, 0, "000012000030007"),
+               listing("010", "G001", "", 1, 0, "000013000010001"),
+               listing("010", "G001", "", 1, 0, "000099000010001")});
+    build();
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "009..AB123=\"AB123\"|",
+                           "007.1.10=\"10\"|\"Rez-de-chauss\xe9"
+                           "e\"|",
+                           "010.G001.000012000030007=\"7\"|\"R\xe9sidence\"|\"Dupont\"|",
+                       }));
+    // Velcomira's reasons end without a period.
+    EXPECT_EQ(rejects(), (std::vector<std::string>{
+                             "009//AB124/Type de transaction 'x'inconnue.",
+                             "009//AB125/Type de transaction 'L' non g\xe9r\xe9"
+                             "e pour cette source",
+                             "009//AB126/Genre non g\xe9r\xe9 pour ce type de transaction (QV).",
+                             "009//AB999/Affaire Velcomira AB999 non trouv\xe9"
+                             "e",
+                             "007/1/11/Affaire 111 non trouv\xe9"
+                             "e.",
+                             "010/G001/000013000010001/Copropri\xe9t\xe9 non trouv\xe9"
+                             "e.",
+                             "010/G001/000099000010001/Lot non trouv\xe9.",
+                         }));
+    std::string l = log();
+    EXPECT_NE(l.find("007.1     .11         : PB Affaire non trouv\xe9"
+                     "e\r\n"),
+              std::string::npos)
+        << l;
+    EXPECT_NE(l.find("010.G001  .000012000030007 : OK\r\n"), std::string::npos) << l;
+}
+
+// With the error handler in place a failing rubric is reported and left
+// empty, and a listing whose package cannot be opened is rejected; the run
+// goes on with the next ones.
+class BuilderWithHandler : public Builder {
+  protected:
+    void SetUp() override {
+        Builder::SetUp();
+        zd::ErrorHandler::setLogFolder(dir.string());
+        zd::ErrorHandler::setCancelAction([] { FAIL() << "cancelled"; });
+        zd::ErrorHandler::install();
+    }
+    void TearDown() override {
+        zd::ErrorHandler::remove();
+        zd::ErrorHandler::setCancelAction({});
+        zd::ErrorHandler::setLogFolder({});
+        Builder::TearDown();
+    }
+    std::shared_ptr<plat::ui::ScriptedBoxes> boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scoped{boxes};
+};
+
+TEST_F(BuilderWithHandler, ErrorsGoToTheHandlerAndTheRunGoesOn) {
+    data("prbbral", rubricFields(),
+         {rubric("A", "V", "001", "REF", "C", "", 4, 0, "O", "ebien.numero"),
+          rubric("A", "V", "002", "CONV", "C", "pcbrinconnu", 4, 0, "N", "ebien.nom"),
+          rubric("A", "V", "003", "CHAMP", "C", "", 4, 0, "N", "ebien.absent"),
+          rubric("A", "V", "004", "FIN", "C", "", 4, 0, "N", "\"fin\"")},
+         {{"gr_ordre", "bral_g+bral_tr+ordre"}});
+    data("prp", {C("SOURCE", 3), C("TYPE", 1), C("DOSSIER", 4), L("ACTIF"), C("REP", 200)},
+         {{T("001"), T("D"), T(""), B(true), T(windows(src) + "\\")},
+          {T("002"), T("D"), T(""), B(true), T(windows(dir / "absent") + "\\")}},
+         {{"code", "source+type+dossier"}});
+    data("ptr", {C("CODE", 1), C("LIBELLE", 30), C("SOURCE", 3)}, {{T("V"), T("Vente"), T("001")}},
+         {{"code", "code"}});
+    for (int i = 0; i < 3; ++i) boxes->answer(plat::ui::Ok);
+    register_({listing("002", "000042", "12", 1), listing("001", "000042", "12", 1)});
+    build();
+    EXPECT_EQ(lines(), std::vector<std::string>{"001.000042.12=\"12\"|\"\"|\"\"|\"fin\"|"});
+    EXPECT_EQ(rejects(),
+              std::vector<std::string>{"002/000042/12/Erreur pendant la pr\xe9paration du bien."});
+    std::string errors = read(dir / "error.log");
+    EXPECT_NE(errors.find("pcbrinconnu"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("ABSENT"), std::string::npos) << errors;
 }
 
 TEST(BuilderFormats, RubricValuesByType) {
