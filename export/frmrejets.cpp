@@ -58,6 +58,10 @@ FrmPobbral::FrmPobbral(QWidget* parent) : FrmSecond(parent) {
             [c = cntReport->chkSel] { c->setChecked(true); });
     cntImp = new CntImp(this);
     cntImp->chkImpPhotos->hide();
+    // Quit only closes: the window is opened on the caller's stack, so it
+    // must not delete itself.
+    QObject::disconnect(cntImp->cmdQuitter, &QPushButton::clicked, nullptr, nullptr);
+    connect(cntImp->cmdQuitter, &QPushButton::clicked, this, [this] { close(); });
     cntReport->setMinimumSize(cntReport->childrenRect().size());
     cntImp->setMinimumSize(cntImp->childrenRect().size());
     lay->addWidget(cntReport);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include "export/frmrejets.h"
 #include "photo_fixture.h"
@@ -66,7 +67,9 @@ TEST_F(RejetsWindow, ShowsOneChosenReportAndThePrintBar) {
     EXPECT_TRUE(recorder_->shown().empty());
     w->cntImp->cmdQuitter->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.isNull());
+    ASSERT_FALSE(w.isNull());  // opened on the caller's stack: closing must not delete it
+    EXPECT_FALSE(w->isVisible());
+    delete w;
 }
 
 TEST_F(RejetsWindow, PreviewGoesToTheReportLayerMaximisedAndClosesTheWindow) {
@@ -118,6 +121,21 @@ TEST_F(RejetsWindow, RowsComeByTransactionAndGenreWithTheirSourceLabel) {
         got.push_back({doc.cell(r, 0).toStdString(), doc.cell(r, 1).trimmed().toStdString()});
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
                        {"12", "Location"}, {"3", "Bralune"}, {"1", ""}, {"7", "Bralune"}}));
+}
+
+TEST_F(RejetsWindow, OpenedModallyOnTheStackItEndsOnPreviewAndOnQuit) {
+    for (bool apercu : {true, false}) {
+        zd::FrmPobbral f;
+        QTimer::singleShot(0, &f, [&f, apercu] {
+            (apercu ? static_cast<QPushButton*>(f.cntImp->cmdApercu) : f.cntImp->cmdQuitter)
+                ->click();
+        });
+        f.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(f.isVisible());
+    }
+    ASSERT_EQ(recorder_->shown().size(), 1u);
+    EXPECT_TRUE(recorder_->shown()[0].preview);
 }
 
 }  // namespace
