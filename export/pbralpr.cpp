@@ -8,6 +8,7 @@
 #include "common/data/globals.h"
 #include "export/contexte.h"
 #include "export/lignes.h"
+#include "export/pobbral.h"
 #include "export/prtrlog.h"
 #include "platform/text/case.h"
 #include "platform/text/cp1252.h"
@@ -208,6 +209,7 @@ void pbralpr(VuePbralpr* vue, const HooksPreparation& hooks) {
     ctx.slot = slot;
     ctx.vue = &v;
     ctx.prtrlog = [](const std::string& l) { prtrlog(l); };
+    ctx.valRub = hooks.valRub;
     if (hooks.photos) {
         hooks.photos(ctx);
     } else {
@@ -232,7 +234,11 @@ void pbralpr(VuePbralpr* vue, const HooksPreparation& hooks) {
     v.masquerBien();
     v.fermer();
 
-    if (hooks.analyseRejets) hooks.analyseRejets();
+    if (hooks.analyseRejets) {
+        hooks.analyseRejets();
+    } else {
+        zd::pobbral();
+    }
 }
 
 }  // namespace zd

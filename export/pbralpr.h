@@ -27,8 +27,11 @@ struct HooksPreparation {
     // The photo preparation (default: photo_traitement).
     std::function<void(const ContextePhotos&)> photos;
     // The rejected-listings analysis that fills pobbral's descriptive
-    // columns; none yet: left empty.
+    // columns (default: pobbral).
     std::function<void()> analyseRejets;
+    // ValRub for the photo preparation; empty: the photo preparation's own
+    // listing reference.
+    std::function<std::string(std::string_view)> valRub;
 };
 
 // Runs the preparation for etatRun().gnNocolplsbi. Expects ptrsfrt on the

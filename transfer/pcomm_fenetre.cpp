@@ -5,6 +5,7 @@
 
 #include "common/data/globals.h"
 #include "export/contexte.h"
+#include "export/frmrejets.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/cp1252.h"
@@ -44,6 +45,11 @@ HooksPcomm Pcomm::completer(HooksPcomm hooks, Pcomm* self) {
             if (!o.fenetre) o.fenetre = [self] { return std::make_unique<FenetreTransfert>(self); };
             pbraltr();
             o.fenetre = saved;
+        };
+    if (!hooks.details)
+        hooks.details = [self] {
+            FrmPobbral f(self);
+            f.exec();
         };
     auto autre = hooks.rafraichir;
     hooks.rafraichir = [self, autre] {

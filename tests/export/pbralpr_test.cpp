@@ -32,6 +32,7 @@ std::tm heure() {
 }
 
 struct Vue : zd::VuePbralpr {
+    bool* fermee = nullptr;
     std::vector<std::string> traitements;
     double max = -1, cnt = -1;
     bool masque = false, ferme = false;
@@ -41,7 +42,10 @@ struct Vue : zd::VuePbralpr {
     void setcnt(double n) override { cnt = n; }
     void compteurs(long long x, long long y, long long z) override { a = x, v = y, nv = z; }
     void masquerBien() override { masque = true; }
-    void fermer() override { ferme = true; }
+    void fermer() override {
+        ferme = true;
+        if (fermee) *fermee = true;
+    }
 };
 
 class PbralprTest : public ProgramFolder {
@@ -109,6 +113,9 @@ class PbralprTest : public ProgramFolder {
             p.go(4);
             zd::rejete(cp("Genre non géré"), raff);
         };
+        h.analyseRejets = [this] {
+            analyses.push_back(vueFermee ? "apres fermeture" : "avant fermeture");
+        };
         h.photos = [this](const zd::ContextePhotos& ctx) {
             photosSlot = ctx.slot;
             adherentVu = zd::globals().gcbral_adh;
@@ -123,13 +130,17 @@ class PbralprTest : public ProgramFolder {
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes_ = std::make_shared<plat::ui::ScriptedBoxes>();
     std::unique_ptr<plat::ui::ScopedBoxes> scoped_;
     std::vector<int> slots;
+    std::vector<std::string> analyses;
+    bool vueFermee = false;
     int photosSlot = 0;
     std::string adherentVu;
 };
 
 TEST_F(PbralprTest, WritesTheSortedListingFileWithThePhotoMarker) {
     Vue vue;
+    vue.fermee = &vueFermee;
     zd::pbralpr(&vue, hooks());
+    EXPECT_EQ(analyses, std::vector<std::string>{"apres fermeture"});
 
     EXPECT_EQ(read(dir / "transfert" / "biens.txt"), "001|12|N\r\n002|7|O|xOy\r\n");
     EXPECT_FALSE(fs::exists(dir / "transfert" / "88@biens.txt"));

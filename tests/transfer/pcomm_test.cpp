@@ -10,6 +10,7 @@
 #include "platform/text/cp1252.h"
 #include "transfer/pcomm.h"
 #include "transfer/pcomm_fenetre.h"
+#include "transfer/ptransf2_fenetre.h"
 #include "transfert_fixture.h"
 
 namespace fs = std::filesystem;
@@ -293,6 +294,36 @@ TEST_F(PcommTest, PreparationWindowShowsWhatTheRunTellsIt) {
     EXPECT_EQ(f.label("lblNbNonValides")->text(), QStringLiteral("1"));
     f.masquerBien();
     EXPECT_TRUE(f.label("lblBien")->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the Qt transfer window showed when the driver closed it.
+struct FenetreVue : zd::FenetreTransfert {
+    static inline QString titre, texte;
+    static inline bool visibleAvant = false, fermee = false;
+    void close() override {
+        titre = frmTransf()->windowTitle();
+        texte = edtInfo()->toPlainText();
+        visibleAvant = frmTransf()->isVisible();
+        zd::FenetreTransfert::close();
+        fermee = !frmTransf()->isVisible();
+    }
+};
+
+TEST_F(PcommTest, QtTransferWindowShowsTheLogAsItGrows) {
+    zd::optionsTransfert().fenetre = [] { return std::make_unique<FenetreVue>(); };
+    zd::comptes().go(2);
+    zd::etatRun().gnNbValides = 0;
+    ASSERT_TRUE(zd::ouvrirPrTrLog((dir / "log").string(), transfertest::heureFixe()));
+    zd::pbraltr();
+    EXPECT_EQ(FenetreVue::titre, QStringLiteral("Transfert vers Zelbor Diffusion..."));
+    EXPECT_EQ(FenetreVue::texte, QString::fromUtf8("Rien à envoyer !\n"));
+    EXPECT_TRUE(FenetreVue::visibleAvant);
+    EXPECT_TRUE(FenetreVue::fermee);
+    EXPECT_EQ(zd::ofrmbraltr(), nullptr);
 }
 
 }  // namespace
