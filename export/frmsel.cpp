@@ -346,6 +346,8 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setDefaultAlignment(Qt::AlignCenter);
     h->setSectionsClickable(true);
+    // Only the sorted header is bold.
+    h->setHighlightSections(false);
     for (int c = 0; c < kColonnesSel; ++c)
         grid_->setColumnWidth(c, colonnesSel()[size_t(c)].largeur);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/contexte.h"
 #include "export_fixture.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/format.h"
