@@ -13,7 +13,7 @@
 namespace zd {
 
 // Pause after each photo, so the uploads are spaced out.
-inline constexpr std::chrono::milliseconds kPauseEntrePhotos{50};
+inline constexpr std::chrono::milliseconds kPauseEntrePhotos{20};
 
 struct OptionsTransfert {
     // Makes the transfer window; empty: a window without display.

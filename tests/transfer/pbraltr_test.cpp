@@ -323,3 +323,67 @@ TEST_F(PbraltrTest, OtherTransferMethodStopsAfterTheAccount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window that removes a photo while the run is on its first photo.
+struct FenetreQuiEfface : zd::Ptransf2 {
+    std::filesystem::path aEffacer;
+    void rafraichir() override {
+        if (EdtInfo().find("Photo 1 sur") != std::string::npos && !aEffacer.empty()) {
+            std::filesystem::remove(aEffacer);
+            aEffacer.clear();
+        }
+    }
+};
+
+TEST_F(PbraltrTest, PhotoRemovedDuringTheRunIsReportedAndNotRecorded) {
+    preparation();
+    dossiers();
+    compte(kPasse);
+    const fs::path cible = dir / "transfert/photo/4711@AG1R1@2.JPG";
+    zd::optionsTransfert().fenetre = [cible] {
+        auto f = std::make_unique<FenetreQuiEfface>();
+        f->aEffacer = cible;
+        return f;
+    };
+    ouvrirLog();
+    zd::pbraltr();
+    const std::string rapport = zd::etatRun().gcbralrapporttransfert;
+    EXPECT_EQ(rapport.find("Photo 2 sur 4"), std::string::npos);
+    EXPECT_NE(rapport.find("Photo 3 sur 4"), std::string::npos);
+    EXPECT_NE(pscomm().find(ps("Photo inexistante : 4711@ag1r1@2.jpg")), std::string::npos);
+    EXPECT_NE(prtr().find("Photo inexistante : 4711@ag1r1@2.jpg\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(server_->root() / "photos/4711/4711@ag1r1@2.jpg"));
+    // The M row keeps its earlier values.
+    EXPECT_EQ(serveur()[0], "4711@AG1R1@2.JPG/A/9");
+}
+
+TEST_F(PbraltrTest, PemrolanListingWithoutPhotos) {
+    fichier("transfert/4711@biens.txt", "reseau\r\n");
+    fs::create_directories(dir / "transfert/photo");
+    photos({}, {photo("R1", "1", "4711@AG1R1@1.JPG", "A", 3)});
+    dossiers();
+    comptes({{true, "Reseau", "4711", true, server_->site(), "agence", kPasse, true}});
+    ouvrirLog();
+    zd::pbraltr();
+    EXPECT_EQ(surServeur("base/4711/4711@biens.txt"), "reseau\r\n");
+    EXPECT_EQ(compter("STOR"), 1);
+    EXPECT_EQ(zd::etatRun().gcbralrapporttransfert, "Envoi de 4711@biens.txt...\r\n OK\r\n");
+    EXPECT_EQ(serveur(), std::vector<std::string>{"4711@AG1R1@1.JPG/A/3"});
+    EXPECT_EQ(zd::globals().gcpemrolan, "O");
+}
+
+TEST_F(PbraltrTest, PauseFollowsEveryPhotoInSimulationToo) {
+    preparation();
+    ini("O");
+    compte(kPasse);
+    boxes->answer(plat::ui::Ok);
+    zd::optionsTransfert().pause = std::chrono::milliseconds(30);
+    ouvrirLog();
+    const auto debut = std::chrono::steady_clock::now();
+    zd::pbraltr();
+    EXPECT_GE(std::chrono::steady_clock::now() - debut, std::chrono::milliseconds(4 * 30));
+}
+
+}  // namespace
