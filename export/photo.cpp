@@ -239,9 +239,9 @@ bool PreparationPhotos::affaire_tester_existence(const std::string& source,
         auto rep = prpPremierDossier(source + "D");
         if (!rep) return pasDeDossier();
         ouvrirSource(*rep, "ebien", "mandataire");
-        std::string key = xbase::padRight(mandataire, 6) + alltrim(numero);
-        ExactScope inexact(false);
         xbase::Cursor& e = w.cursor("ebien");
+        std::string key = cleEbien(e, mandataire, numero);
+        ExactScope inexact(false);
         bool found = xbase::seek(Value::text(key), "ebien") &&
                      alltrim(champ(e, "mandataire")) == alltrim(mandataire) &&
                      alltrim(champ(e, "numero")) == alltrim(numero);

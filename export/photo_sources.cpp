@@ -72,6 +72,13 @@ bool chercherNumero(std::string_view alias, std::string_view field, std::string_
     return false;
 }
 
+std::string cleEbien(const xbase::Cursor& ebien, std::string_view mandataire,
+                     std::string_view numero) {
+    int f = ebien.fieldIndex("mandataire");
+    size_t width = f < 0 ? 6 : size_t(ebien.field(f).width);
+    return xbase::padRight(alltrim(mandataire), width) + alltrim(numero);
+}
+
 bool IndexMemoire::aller(xbase::Cursor& c, const std::string& key) const {
     auto it = rows_.find(key);
     if (it == rows_.end()) return false;

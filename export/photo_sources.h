@@ -33,6 +33,11 @@ long long entierCle(const xbase::Value& v);
 // match on a shorter key is no find. A numeric field is sought by value.
 bool chercherNumero(std::string_view alias, std::string_view field, std::string_view number);
 
+// Key of ebien's tag mandataire: the mandataire padded to the table's
+// field, then the trimmed number.
+std::string cleEbien(const xbase::Cursor& ebien, std::string_view mandataire,
+                     std::string_view numero);
+
 // Rows of a cursor by a key text, read once; the first row of each key
 // wins. Positions the cursor on request.
 class IndexMemoire {

@@ -202,7 +202,7 @@ class Analyse {
         auto& w = xbase::workAreas();
         Cursor& e = w.cursor("ebien");
         ExactScope inexact(false);
-        if (!xbase::seek(Value::text(xbase::padRight(mand, 6) + num), "ebien") ||
+        if (!xbase::seek(Value::text(cleEbien(e, mand, num)), "ebien") ||
             texte(e, "mandataire") != mand || texte(e, "numero") != num)
             return;
         ecrire(p_, "tr", transactionBralune(e.get("type_trans").str()));

@@ -293,4 +293,19 @@ INSERT INTO joprop VALUES (1,'P1','leroy','001','G',0),(2,'P9','autre','002','G'
     EXPECT_TRUE(boxes_->messages().empty());
 }
 
+TEST_F(Pobbral, AWiderMandataireFieldOfThePackageIsSoughtAtItsOwnWidth) {
+    prp("002", "D", "", "C:\\OVRIN\\");
+    dbf("C:\\OVRIN\\ebien.dbf",
+        {C("MANDATAIRE", 8), C("NUMERO", 8), C("TYPE_TRANS", 30), C("BIEN_CP", 5),
+         C("BIEN_VILLE", 40), C("TYPE", 20), C("GENRE", 3), C("AVANCEMNT", 3), C("NOM", 30),
+         C("MANDAT", 10), N("PRIX", 12, 2)},
+        {{Value::text("AG01"), Value::text("5"), Value::text("Location")}},
+        {{"mandataire", "mandataire+numero"}});
+    dbf("C:\\OVRIN\\evb.dbf", {C("VBCODGENRE", 3), C("VBLIBELLE", 40)}, {},
+        {{"vbcodgenre", "vbcodgenre"}});
+    rejected("002", "AG01", "5");
+    run();
+    EXPECT_EQ(row("002", "5")[5], "L");
+}
+
 }  // namespace
