@@ -13,6 +13,7 @@
 #include "common/data/globals.h"
 #include "common/data/sql.h"
 #include "common/data/sqlvariables.h"
+#include "export/imageconv.h"
 #include "platform/text/cp1252.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
@@ -597,6 +598,31 @@ std::string gcdat(std::string_view expression, std::string_view, double, Context
     if (y < 100) y += y < 50 ? 2000 : 1900;
     if (!xbase::isValidYmd(y, m, d)) return {};
     return xbase::dateText(Value::dateYmd(y, m, d));
+}
+
+GlobauxSnpi& globauxSnpi() {
+    static GlobauxSnpi g;
+    return g;
+}
+
+std::optional<std::string> gcsphoto(std::string_view expression, std::string_view, double,
+                                    ContexteBien& ctx) {
+    Value v = ctx.evaluer(expression);
+    if (globauxSnpi().gcSNPI_photo != "1" || v.isNull() || v.empty()) return std::nullopt;
+    auto sur = [](std::string_view n) {
+        return !n.empty() && n.find('/') == std::string_view::npos &&
+               n.find('\\') == std::string_view::npos && n.find("..") == std::string_view::npos;
+    };
+    std::string nom = alltrim(texte(v));
+    std::string numero = alltrim(texte(ctx.evaluer("ebien.numero")));
+    if (!sur(nom) || !sur(numero)) return std::string();
+    std::error_code ec;
+    auto ici = plat::winpath::mapper().fromHost(std::filesystem::current_path(ec).string());
+    if (ec || !ici) return std::string();
+    std::string fichier = numero + ".jpg";
+    if (!gconvjpg(globauxSnpi().rep_phot + nom, *ici + "\\snpi\\photo", fichier, 400, 250, 70))
+        return std::string();
+    return fichier;
 }
 
 void gnextwrd(EtatMots& e) {

@@ -94,6 +94,20 @@ std::string gsplit(int ligne, int lignes, std::string_view expression, std::stri
 std::string psnpidsc(int ligne, std::string_view expression, std::string_view type, double largeur,
                      ContexteBien& ctx);
 
+// gcsphoto: the JPEG (400 x 250, quality 70) made from the listing's photo
+// rep_phot + name into "snpi\photo" of the current folder, named after
+// ebien.numero; its file name, or an empty text when the conversion fails.
+// nullopt (nothing assigned) unless gcSNPI_photo is "1" and the expression
+// gives a name. A name or number that would lead out of those folders
+// gives an empty text.
+struct GlobauxSnpi {
+    std::string gcSNPI_photo;  // nothing in the system sets it
+    std::string rep_phot;      // photo folder of the Bralune package, final backslash
+};
+GlobauxSnpi& globauxSnpi();
+std::optional<std::string> gcsphoto(std::string_view expression, std::string_view type,
+                                    double largeur, ContexteBien& ctx);
+
 // gnextwrd: takes the next word off texte.
 struct EtatMots {
     std::string texte;

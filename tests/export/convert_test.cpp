@@ -336,6 +336,39 @@ TEST_F(SqlSideTables, FiscalLabelOfLiveRowsWithTheCodeBound) {
     EXPECT_EQ(run("pckfisc", "\"Y' OR '1'='1\""), "");
 }
 
+// A 2 x 2 24-bit BMP written byte by byte.
+void writeBmp(const std::filesystem::path& p) {
+    std::string b = "BM";
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    u32(70), u32(0), u32(54);                  // file size, reserved, pixel offset
+    u32(40), u32(2), u32(2), u16(1), u16(24);  // info header, width, height, planes, depth
+    u32(0), u32(16), u32(2835), u32(2835), u32(0), u32(0);
+    for (int row = 0; row < 2; ++row) b += std::string("\x00\x00\xff\xff\xff\xff\x00\x00", 8);
+    std::ofstream(p, std::ios::binary) << b;
+}
+
+TEST_F(Converters, SnpiPhotoOnlyWhenSwitchedOn) {
+    ebien({C("NUMERO", 10)}, {T("12")});
+    std::filesystem::create_directories(dir / "photos");
+    std::filesystem::create_directories(dir / "snpi" / "photo");
+    writeBmp(dir / "photos" / "p1.bmp");
+    zd::globauxSnpi() = {"", windows(dir / "photos") + "\\"};
+    EXPECT_EQ(zd::gcsphoto("\"p1.bmp\"", "C", 10, ctx), std::nullopt);
+    zd::globauxSnpi().gcSNPI_photo = "1";
+    EXPECT_EQ(zd::gcsphoto("\"\"", "C", 10, ctx), std::nullopt);
+    EXPECT_EQ(zd::gcsphoto("\"  p1.bmp \"", "C", 10, ctx), std::optional<std::string>("12.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "snpi" / "photo" / "12.jpg"));
+    EXPECT_EQ(zd::gcsphoto("\"absent.bmp\"", "C", 10, ctx), std::optional<std::string>(""));
+    EXPECT_EQ(zd::gcsphoto("\"..\\\\p1.bmp\"", "C", 10, ctx), std::optional<std::string>(""));
+    zd::globauxSnpi() = {};
+}
+
 TEST(OlderConverters, WordWrap) {
     struct Case {
         const char* text;
