@@ -209,7 +209,11 @@ void pbralpr(VuePbralpr* vue, const HooksPreparation& hooks) {
     ctx.slot = slot;
     ctx.vue = &v;
     ctx.prtrlog = [](const std::string& l) { prtrlog(l); };
-    ctx.valRub = hooks.valRub;
+    if (hooks.valRub) {
+        ctx.valRub = hooks.valRub;
+    } else {
+        ctx.valRub = [](std::string_view rubrique) { return ValRub(rubrique); };
+    }
     if (hooks.photos) {
         hooks.photos(ctx);
     } else {

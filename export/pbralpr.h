@@ -29,8 +29,7 @@ struct HooksPreparation {
     // The rejected-listings analysis that fills pobbral's descriptive
     // columns (default: pobbral).
     std::function<void()> analyseRejets;
-    // ValRub for the photo preparation; empty: the photo preparation's own
-    // listing reference.
+    // ValRub for the photo preparation (default: the line builder's).
     std::function<std::string(std::string_view)> valRub;
 };
 

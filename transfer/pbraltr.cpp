@@ -118,15 +118,20 @@ void majPbralph(const std::vector<PhotoListee>& photos, const std::string& dossi
 class PasseCompte {
   public:
     explicit PasseCompte(const xbase::Cursor& c) {
-        if (c.fieldIndex("passe") >= 0 && !c.eof()) stocke_ = alltrim(c.get("passe").str());
+        if (c.fieldIndex("passe") >= 0 && !c.eof()) {
+            std::string s = alltrim(c.get("passe").str());
+            stocke_ = plat::secret::SecureString(s);
+            plat::secret::wipe(s);
+        }
     }
-    ~PasseCompte() { plat::secret::wipe(stocke_); }
     PasseCompte(const PasseCompte&) = delete;
     PasseCompte& operator=(const PasseCompte&) = delete;
-    plat::secret::SecureString clair() const { return plat::secret::keyStore().unseal(stocke_); }
+    plat::secret::SecureString clair() const {
+        return plat::secret::keyStore().unseal(stocke_.view());
+    }
 
   private:
-    std::string stocke_;
+    plat::secret::SecureString stocke_;
 };
 
 class FenetreCourante {

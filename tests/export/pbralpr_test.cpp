@@ -118,6 +118,7 @@ class PbralprTest : public ProgramFolder {
         };
         h.photos = [this](const zd::ContextePhotos& ctx) {
             photosSlot = ctx.slot;
+            avecValRub = bool(ctx.valRub);
             adherentVu = zd::globals().gcbral_adh;
             ctx.prtrlog("* photos");
             auto& t = xbase::workAreas().cursor("tmpbrlbi");
@@ -132,6 +133,7 @@ class PbralprTest : public ProgramFolder {
     std::vector<int> slots;
     std::vector<std::string> analyses;
     bool vueFermee = false;
+    bool avecValRub = false;
     int photosSlot = 0;
     std::string adherentVu;
 };
@@ -151,6 +153,7 @@ TEST_F(PbralprTest, WritesTheSortedListingFileWithThePhotoMarker) {
     EXPECT_EQ(zd::etatRun().gnNbNonValides, 1);
     EXPECT_EQ(slots, std::vector<int>{1});
     EXPECT_EQ(photosSlot, 1);
+    EXPECT_TRUE(avecValRub);
     EXPECT_EQ(adherentVu, "4711" + std::string(16, ' '));  // as stored, blank-filled
     EXPECT_EQ(rowsOf("pobbral", {"numero", "manque"}),
               std::vector<std::string>{"99/" + cp("Genre non géré")});
