@@ -552,4 +552,15 @@ TEST_F(Photos, ACopyThatFailsGoesToTheErrorHandlerAndTheRunGoesOn) {
     EXPECT_EQ(transferFiles(), std::vector<std::string>{"ADH1@0001123@2.JPG"});
 }
 
+TEST_F(Photos, AModeOutsideZeroToThreeSendsNothingAndEnvoiKeepsToOneDigit) {
+    file(std::string(kPhotos) + "a.jpg", "a");
+    ebien({{"AG0001", "123", "Vente", "a.jpg"}});
+    listing("001", "AG0001", "123", 7);
+    onServer("ADH1@0001123@1.JPG", "123", "1", Value::dateYmd(2020, 1, 1), 1);
+    run();
+    EXPECT_EQ(
+        work(),
+        (std::vector<std::vector<std::string>>{{"123", "1", "ADH1@0001123@1.JPG", "5", "D"}}));
+}
+
 }  // namespace
