@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -18,6 +19,8 @@ using plat::text::cp;
 using transfertest::B;
 using transfertest::C;
 using transfertest::L;
+using transfertest::N;
+using transfertest::Nb;
 using transfertest::T;
 
 namespace {
@@ -266,6 +269,35 @@ TEST_F(PcommTest, QtScreenOffscreen) {
     EXPECT_EQ(w.edtTransfert->toPlainText(), QString::fromUtf8("Rien à envoyer !\n"));
     EXPECT_TRUE(w.imgbtnTransfert->enabled());
     EXPECT_TRUE(w.imgbtnQuitter->enabled());
+}
+
+TEST_F(PcommTest, PreparationWindowRunsThePreparationOnceAndClosesItself) {
+    data("plsbi",
+         {C("SOURCE", 3), C("MANDATAIRE", 6), C("NUMERO", 15), N("TR_ABLE_BR", 1),
+          N("TR_ABLE_A2", 1), N("TR_ABLE_A3", 1), N("TR_ABLE_A4", 1), N("TR_ABLE_A5", 1)},
+         {{T("001"), T("AG1"), T("1"), Nb(1), Nb(0), Nb(0), Nb(0), Nb(0)}});
+    data("pobbral", {C("SOURCE", 3), C("MANDATAIRE", 6), C("NUMERO", 15), C("MANQUE", 100)}, {});
+    fs::create_directories(dir / "transfert" / "photo");
+    zd::comptes().go(2);
+    int constructions = 0, analyses = 0;
+    zd::HooksPreparation h;
+    h.constructeur = [&](int, const zd::Raff&) { ++constructions; };
+    h.photos = [](const zd::ContextePhotos&) {};
+    h.analyseRejets = [&] { ++analyses; };
+    zd::FenetrePbralpr f(nullptr, h);
+    QTimer::singleShot(10000, &f, [&f] { f.done(1); });  // never hang the suite
+    EXPECT_EQ(f.exec(), 0);
+    EXPECT_TRUE(f.mlEntree);
+    EXPECT_EQ(constructions, 1);
+    EXPECT_EQ(analyses, 1);
+    EXPECT_EQ(f.label("lblTraitement")->text(), QString::fromUtf8("Préparation terminée."));
+    EXPECT_EQ(zd::etatRun().gnNbATransf, 1);
+    EXPECT_TRUE(fs::exists(dir / "transfert" / "biens.txt"));
+    // A second showing runs nothing more.
+    f.show();
+    QApplication::processEvents();
+    f.hide();
+    EXPECT_EQ(constructions, 1);
 }
 
 TEST_F(PcommTest, PtransfRefusesWithoutUsableAccount) {
