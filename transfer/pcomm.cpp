@@ -12,6 +12,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/pslog.h"
 #include "transfer/pbraltr.h"
 
@@ -92,7 +93,9 @@ void PcommLogique::lancer() {
         ~Fermer() { fermerPrTrLog(logNow()); }
     } fermer;
     if (e_.chkPrep) {
-        if (hooks_.preparation) hooks_.preparation();
+        // Unexpected errors go to the error handler; the counts shown are
+        // what the preparation got to.
+        if (hooks_.preparation) RecoveryUnit("pbralpr").run([this] { hooks_.preparation(); });
         e_.lblTotbiens1 = e_.lblTotbiens2 = std::to_string(run.gnNbATransf);
         e_.lblValValides = std::to_string(run.gnNbValides);
         e_.lblValNonValides = std::to_string(run.gnNbNonValides);
@@ -110,7 +113,7 @@ void PcommLogique::lancer() {
                 if (h.rafraichir) h.rafraichir();
             }
         } rendre{e_, hooks_};
-        hooks_.transfert();
+        RecoveryUnit("pbraltr").run([this] { hooks_.transfert(); });
         e_.edtTransfert = run.gcbralrapporttransfert;
     }
 }

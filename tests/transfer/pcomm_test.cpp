@@ -193,6 +193,19 @@ TEST_F(PcommTest, RunShowsCountsReportAndKeepsButtonsOffDuringTheTransfer) {
     EXPECT_EQ(journal(), "ligne de preparation\r\n" + kFin + "ligne de preparation\r\n" + kFin);
 }
 
+TEST_F(PcommTest, FailingTransferStillClosesTheLogAndGivesTheButtonsBack) {
+    zd::HooksPcomm h;
+    h.preparation = [] {};
+    h.transfert = [] { throw std::runtime_error("panne"); };
+    zd::PcommLogique p(h);
+    p.ouvrir();
+    p.choisir(0);
+    EXPECT_THROW(p.lancer(), std::runtime_error);  // no error handler in this test
+    EXPECT_TRUE(p.ecran().imgbtnTransfert);
+    EXPECT_TRUE(p.ecran().imgbtnQuitter);
+    EXPECT_EQ(journal(), kFin);
+}
+
 TEST_F(PcommTest, UntickedPhasesLeaveTheirPartAlone) {
     int prep = 0, transf = 0;
     zd::HooksPcomm h;
