@@ -71,7 +71,10 @@ Value T(const std::string& s) {
 struct Folder {
     std::filesystem::path dir;
 
-    explicit Folder(int n) {
+    // hostFolders: the package folder given as a host path, which the
+    // bench's mapper passes through: what the builder costs once the
+    // Windows path mapping is out of the way.
+    explicit Folder(int n, bool hostFolders = false) {
         char t[] = "/tmp/zdbenchprepXXXXXX";
         dir = ::mkdtemp(t);
         auto data = dir / "data", src = dir / "bralune";
@@ -86,7 +89,8 @@ struct Folder {
         make(data, "prp",
              {fd("SOURCE", Type::Character, 3), fd("TYPE", Type::Character, 1),
               fd("DOSSIER", Type::Character, 4), fd("REP", Type::Character, 200)},
-             {{T("001"), T("D"), T(""), T(win(src) + "\\")}}, {{"code", "source+type+dossier"}});
+             {{T("001"), T("D"), T(""), T(hostFolders ? src.string() + "/" : win(src) + "\\")}},
+             {{"code", "source+type+dossier"}});
         make(data, "pgrbral",
              {fd("BRAL_G", Type::Character, 1), fd("BRAL_TR", Type::Character, 1),
               fd("OVRIN_G", Type::Character, 4)},
@@ -195,7 +199,7 @@ struct Folder {
 
 void BM_LineBuilder(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Folder f(n);
+    Folder f(n, state.range(1) != 0);
     std::tm start{};
     zd::ouvrirPrTrLog(win(f.dir / "log"), start);
     long long valid = 0;
@@ -239,9 +243,10 @@ void BM_SourceReopen(benchmark::State& state) {
 
 BENCHMARK(BM_SourceReopen)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineBuilder)
-    ->Arg(2500)
-    ->Arg(5000)
-    ->Arg(11112)
+    ->Args({2500, 0})
+    ->Args({5000, 0})
+    ->Args({11112, 0})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_LineBuilder)->Args({11112, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

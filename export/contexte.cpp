@@ -1,8 +1,12 @@
 #include "export/contexte.h"
 
 #include <cctype>
+#include <filesystem>
+#include <unordered_map>
 
 #include "common/data/globals.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/settings.h"
@@ -123,6 +127,36 @@ void gclose(std::string_view alias) {
     if (!before.empty() && w.areaOf(before) != 0) w.select(before);
 }
 
+namespace {
+
+std::unordered_map<std::string, std::string>& chemins() {
+    static std::unordered_map<std::string, std::string> m;
+    return m;
+}
+
+// Host form of a table's Windows path, kept once the file was found there.
+std::string cheminSource(const std::string& path, bool& garde) {
+    garde = false;
+    if (path.empty() || path.front() == '/') return path;
+    auto it = chemins().find(path);
+    if (it != chemins().end()) {
+        garde = true;
+        return it->second;
+    }
+    auto host = plat::winpath::mapper().tryToHost(path);
+    std::error_code ec;
+    if (!host || !std::filesystem::is_regular_file(*host, ec)) return path;
+    chemins().emplace(path, *host);
+    garde = true;
+    return *host;
+}
+
+}  // namespace
+
+void oublierCheminsSource() {
+    chemins().clear();
+}
+
 void ouvrirSource(std::string_view folder, std::string_view table, std::string_view order) {
     auto& w = xbase::workAreas();
     std::string alias = alltrim(table);
@@ -131,7 +165,16 @@ void ouvrirSource(std::string_view folder, std::string_view table, std::string_v
     o.exclusive = false;
     o.area = xbase::kAliasArea;
     o.select = true;
-    w.use(std::string(folder) + alias, o);
+    std::string path = std::string(folder) + alias + ".dbf";
+    bool garde = false;
+    std::string host = cheminSource(path, garde);
+    try {
+        w.use(host, o);
+    } catch (const xbase::Error& e) {
+        if (!garde || e.number() != xbase::kFileNotFound) throw;
+        chemins().erase(path);
+        w.use(path, o);
+    }
     setOrderText(order, alias);
 }
 

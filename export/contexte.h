@@ -76,8 +76,13 @@ void gclose(std::string_view alias);
 
 // Opens folder + table shared under the table's name: in the area of that
 // alias when it is open (replacing what was there), else in a new one; then
-// sets the order when given. The table ends selected.
+// sets the order when given. The table ends selected. The host path of each
+// table is looked up once and kept: the per-listing reopen then costs no
+// walk of the Windows path; a file gone from its kept place is looked up
+// again.
 void ouvrirSource(std::string_view folder, std::string_view table, std::string_view order = {});
+// Forgets the kept host paths (at the start of a preparation).
+void oublierCheminsSource();
 
 // SEEK on the alias's active order with an equality that ignores trailing
 // blanks: a text shorter than the key is filled with blanks, and a longer

@@ -700,6 +700,7 @@ std::string colonneSlot(int slot) {
 
 void trtprepa(int slot, const Raff& raff) {
     CallLevel level(slot == 1 ? "trtprepa" : "trtprepa" + std::to_string(slot));
+    oublierCheminsSource();
     Constructeur(slot, raff).run();
 }
 

@@ -436,6 +436,21 @@ TEST_F(BuilderWithHandler, ErrorsGoToTheHandlerAndTheRunGoesOn) {
     EXPECT_NE(errors.find("ABSENT"), std::string::npos) << errors;
 }
 
+TEST_F(Builder, PackageTableFoundAgainAfterItMoved) {
+    const std::string rep = windows(src) + "\\";
+    zd::ouvrirSource(rep, "ebien", "mandataire");
+    zd::gclose("ebien");
+    // Another program renames the files: the kept host path is stale and
+    // the Windows name is resolved again, letter case ignored.
+    for (const char* ext : {".dbf", ".cdx", ".fpt"})
+        std::filesystem::rename(src / (std::string("ebien") + ext),
+                                src / (std::string("EBIEN") + ext));
+    zd::ouvrirSource(rep, "ebien", "mandataire");
+    EXPECT_TRUE(zd::seekEgal("ebien", T("000042"
+                                        "12")));
+    EXPECT_EQ(xbase::workAreas().cursor("ebien").recordCount(), 6);
+}
+
 TEST(BuilderFormats, RubricValuesByType) {
     using xbase::Value;
     const std::vector<std::tuple<Value, std::string, double, double, std::string>> cases = {
