@@ -365,11 +365,16 @@ TEST_F(PbraltrTest, PemrolanListingWithoutPhotos) {
     photos({}, {photo("R1", "1", "4711@AG1R1@1.JPG", "A", 3)});
     dossiers();
     comptes({{true, "Reseau", "4711", true, server_->site(), "agence", kPasse, true}});
+    zd::globals().gcbral_ras = "1";
     ouvrirLog();
     zd::pbraltr();
     EXPECT_EQ(surServeur("base/4711/4711@biens.txt"), "reseau\r\n");
     EXPECT_EQ(compter("STOR"), 1);
-    EXPECT_EQ(zd::etatRun().gcbralrapporttransfert, "Envoi de 4711@biens.txt...\r\n OK\r\n");
+    EXPECT_EQ(zd::etatRun().gcbralrapporttransfert,
+              "Envoi de 4711@biens.txt...\r\n OK\r\n" +
+                  cp("Déconnexion ''...\r\n  Déjà déconnecté du RAS.\r\n\r\n"));
+    EXPECT_EQ(pscomm(), ps("Envoi fichier transfert\\4711@biens.txt -> OK") +
+                            ps(cp("Déconnexion RAS")) + ps("Fin de transfert Zelbor Diffusion"));
     EXPECT_EQ(serveur(), std::vector<std::string>{"4711@AG1R1@1.JPG/A/3"});
     EXPECT_EQ(zd::globals().gcpemrolan, "O");
 }
