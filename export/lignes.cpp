@@ -701,6 +701,9 @@ std::string colonneSlot(int slot) {
 void trtprepa(int slot, const Raff& raff) {
     CallLevel level(slot == 1 ? "trtprepa" : "trtprepa" + std::to_string(slot));
     oublierCheminsSource();
+    // The converters, and so the whole walk, compare texts exactly; the
+    // prefix searches say so themselves.
+    ExactScope exact(true);
     Constructeur(slot, raff).run();
 }
 

@@ -498,7 +498,8 @@ class RentalBuilder : public Builder {
               rubric("H", "L", "002", "LOCATAIRE", "C", "", 10, 0, "N", "joloc.nom_loc"),
               rubric("H", "L", "003", "PROPRIETAIRE", "C", "", 10, 0, "O", "joprop.nom_prop"),
               rubric("H", "L", "004", "COLOC", "C", "pcbrcol", 10, 0, "N", "C1jocoloc.nom"),
-              rubric("A", "L", "001", "LOT", "C", "", 10, 0, "O", "jolot2.type_loca")},
+              rubric("A", "L", "001", "LOT", "C", "", 10, 0, "O", "jolot2.type_loca"),
+              rubric("A", "L", "002", "LOCATAIRE", "C", "", 10, 0, "N", "joloc.nom_loc")},
              {{"gr_ordre", "bral_g+bral_tr+ordre"}});
         auto d = dir / "dorsemi";
         table(d, "jolot", {C("NO_LOT", 10), C("NOS_PROP", 8), C("NOS_LOCACT", 8)},
@@ -527,7 +528,7 @@ TEST_F(RentalBuilder, FolderTablesPerListing) {
     EXPECT_EQ(lines(),
               (std::vector<std::string>{"004.G001.L1=\"L1\"|\"Martin\"|\"Durand\"|\"Bernard\"|",
                                         // No current tenant: the lot's latest lease.
-                                        "004.G001.L2=\"Y\"|"}));
+                                        "004.G001.L2=\"Y\"|\"Dernier\"|"}));
     EXPECT_EQ(rejects(), (std::vector<std::string>{
                              "004/G001/L3/Genre 'XX' non g\xe9r\xe9.",
                              "004/G001/L4/Lot non trouv\xe9.",
@@ -601,7 +602,8 @@ TEST_F(SqlRentalBuilder, CursorsLoadedOnceAndSearchedByDossier) {
     build();
     EXPECT_EQ(lines(), (std::vector<std::string>{
                            "004.G001.L1=\"L1\"|\"Martin SQL\"|\"Durand SQL\"|\"Coloc SQL\"|",
-                           "004.G002.L1=\"Y\"|"}));
+                           // Its current tenant has no row in that dossier.
+                           "004.G002.L1=\"Y\"|\"\"|"}));
     // L2 is archived on the server.
     EXPECT_EQ(rejects(),
               (std::vector<std::string>{"006/G001/L1/Type de transaction 'L' non g\xe9r\xe9"
