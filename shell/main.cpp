@@ -6,7 +6,8 @@
 //   ZD_SCREEN_WIDTH                 screen width the start-up sees
 //   ZD_READY_FILE                   written when the event loop starts, with
 //                                   the folders and modes the start-up chose
-//   ZD_QUIT_AFTER_START             leaves the event loop as soon as it runs
+//   ZD_QUIT_AFTER_START             leaves the event loop once the main
+//                                   window's first activation has run
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>

@@ -333,6 +333,20 @@ TEST_F(BraluwebTest, FirstStartRevisesLinksAndOpensTheMainWindow) {
     EXPECT_EQ(tableRows(data / "prbbral.dbf").size(), 1u);
 }
 
+// No transaction type has a source yet: after the intake the main window
+// says so and opens the source set-up.
+TEST_F(BraluwebTest, WithoutSourcesTheMainWindowAsksForThem) {
+    zdtest::writeInstallation(start_);
+    zdtest::writeAppTable("ptr", start_ / "DATA" / "ptr.dbf",
+                          {{zdtest::C("V"), zdtest::C("Vente"), zdtest::C("")}});
+    ASSERT_EQ(braluweb(base(), start_), 0);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "64|Zelbor Diffusion|Vous allez devoir d\xE9"
+                           "finir pour chaque type de transaction (location, location "
+                           "saisonni\xE8re et vente) le logiciel que vous utilisez pour la "
+                           "saisie.\\r\\nCliquez sur Ok pour continuer."}));
+}
+
 // gerreur's OK and Cancel in a process of their own.
 class ErreurProcessTest : public BraluwebTest {
   protected:
