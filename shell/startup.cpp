@@ -140,8 +140,14 @@ StartOutcome Startup::run() {
     tables_.closeAll();
     if (hooks_.closeAllTables) hooks_.closeAllTables();
 
-    // Step 5.
-    plat::winpath::mapper().startIn(startHost_);
+    // Step 5. A drive map that cannot be read would send every Windows
+    // path elsewhere: the start stops on its line.
+    try {
+        plat::winpath::mapper().startIn(startHost_);
+    } catch (const plat::winpath::PathError& e) {
+        stopBox(e.what(), "Erreur");
+        return StartOutcome::BadDriveMap;
+    }
     installPathMapping();
     g.gcrepexec = plat::winpath::mapper().startFolder();
     g.grepetat = g.gcrepexec + "Etats\\";

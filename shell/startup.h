@@ -65,6 +65,7 @@ struct StartHooks {
 enum class StartOutcome {
     Ran,             // main window closed, shutdown done
     NoParamIni,      // step 2
+    BadDriveMap,     // step 5: lecteurs.ini has a line that cannot be read
     TempFolder,      // step 9
     SecondCopy,      // step 15
     NoPtrsfrt,       // step 22

@@ -535,6 +535,18 @@ TEST_F(StartupTest, WindowsPathsOfTablesGoThroughLecteursIni) {
     EXPECT_TRUE(traced("main"));
 }
 
+TEST_F(StartupTest, UnreadableDriveMapStopsOnItsLine) {
+    zdtest::writeInstallation(start_);
+    zdtest::writeFile(start_ / "lecteurs.ini", "; agence\nC:=c\nK:\\partage\n");
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_EQ(run(), zd::StartOutcome::BadDriveMap);
+    EXPECT_EQ(
+        shown(),
+        (std::vector<std::string>{"16|Erreur|Ligne 3 de lecteurs.ini sans signe = : K:\\partage"}));
+    EXPECT_FALSE(traced("psini"));
+    EXPECT_FALSE(fs::exists(start_ / "eonce.dbf"));
+}
+
 // The program's own hooks, with the linking, the revision and the settings
 // steps left out: the data access, its decoder key and the reloads.
 class ApplicationHooksTest : public StartupTest {
