@@ -1,5 +1,6 @@
 #include "shell/revision.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/query.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/fileio.h"
+#include "platform/xbase/settings.h"
 #include "shell/kit/erreur.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/sources/miroirs_tables.h"
@@ -238,6 +242,55 @@ void revisionPobbral() {
     if (needTgdn) xbase::indexOn({"tgdn", "tr+genre+mandataire+numero", ""}, "pobbral");
 }
 
+// A listing number cut to six characters made a live listing look vanished
+// to the photo sweep, which then ordered its photos deleted at the portal.
+// The column is widened to the preparation's width, rows kept. The widened
+// copy is written beside the table and renamed over it, so a failure leaves
+// the old table whole.
+void revisionPbralph() {
+    constexpr int kNumeroWidth = 15;
+    if (!plat::winpath::fileExists(dataTable("pbralph.dbf"))) return;
+    std::string host, widened;
+    std::vector<xbase::TagSpec> tags;
+    {
+        xbase::Table& t = openDataExclusive("pbralph");
+        std::vector<xbase::FieldDef> fields = t.fields();
+        const int numero = t.fieldIndex("numero");
+        if (numero < 0 || fields[static_cast<size_t>(numero)].width >= kNumeroWidth) {
+            xbase::workAreas().close("pbralph");
+            return;
+        }
+        fields[static_cast<size_t>(numero)].width = kNumeroWidth;
+        if (xbase::Indexes* ix = xbase::indexesOf("pbralph"))
+            for (int n = 1; n <= ix->tagCount(); ++n) {
+                const auto& d = ix->tagDef(n);
+                tags.push_back({d.name, d.keyExpr, d.forExpr, d.descending, d.unique});
+            }
+        host = t.path();
+        widened = host.substr(0, host.size() - 4) + "_zdw.dbf";
+        xbase::Table::create(widened, fields);
+        auto w = xbase::Table::open(widened, xbase::Table::OpenOptions{true, false, true});
+        // Physical order, deleted rows included: they stay deleted, not lost.
+        for (int64_t r = 1; r <= t.recordCount(); ++r) {
+            t.position(r);
+            w->appendBlank();
+            for (int f = 0; f < static_cast<int>(fields.size()); ++f)
+                w->put(f, xbase::conformValue(fields[static_cast<size_t>(f)], t.get(f)));
+            if (t.deleted()) w->remove();
+        }
+        w->close();
+        xbase::workAreas().close("pbralph");
+    }
+    xbase::renameFile(widened, host);
+    // The old index follows a table that is gone: build its tags again.
+    const std::string cdx = host.substr(0, host.size() - 4) + ".cdx";
+    std::remove(cdx.c_str());
+    if (tags.empty()) tags.push_back({"dest", "dest", "", false, false});
+    openDataExclusive("pbralph");
+    for (const auto& t : tags) xbase::indexOn(t, "pbralph");
+    xbase::workAreas().close("pbralph");
+}
+
 void previs() {
     CallLevel level("previs");
     unit("previs", [] { previsFusionRubriques(); });
@@ -257,6 +310,7 @@ void previs() {
     }
     unit("previs", revisionRubriques);
     unit("previs", revisionPobbral);
+    unit("previs", revisionPbralph);
     closeTables({"prbbral", "plsbi", "psr", "pst", "ptr", "pobbral"});
 }
 

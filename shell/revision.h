@@ -31,5 +31,7 @@ void revision260();
 void revisionRubriques();
 // pobbral gets its descriptive columns and the tags smn and tgdn.
 void revisionPobbral();
+// pbralph: listing numbers as wide as the preparation writes them.
+void revisionPbralph();
 
 }  // namespace zd

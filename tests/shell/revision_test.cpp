@@ -309,6 +309,42 @@ TEST(PrevisSteps, PobbralGetsItsDescriptiveColumnsAndTags) {
     }
 }
 
+TEST(PrevisSteps, PbralphNumbersWidenWithRowsDeletedFlagsAndTagsKept) {
+    zdtest::StartFolder f;
+    const std::vector<xbase::FieldDef> delivered = {
+        {"SOURCE", Type::Character, 3}, {"MANDATAIRE", Type::Character, 6},
+        {"NUMERO", Type::Character, 6}, {"DEST", Type::Character, 30},
+        {"TAILLE", Type::Numeric, 10}};
+    f.table("pbralph", delivered, {{"dest", "dest"}, {"smn", "source+mandataire+numero"}},
+            {{C("001"), C("A1"), C("123456"), C("a1@123456@1.jpg"), N(1200)},
+             {C("001"), C("A1"), C("000017"), C("a1@000017@1.jpg"), N(0)}});
+    {
+        auto t = xbase::Table::open(f.data("pbralph").string(), true);
+        t->go(2);
+        t->remove();
+        t->close();
+    }
+    zd::revisionPbralph();
+    EXPECT_EQ(fieldList(f, "pbralph"), "SOURCE C3,MANDATAIRE C6,NUMERO C15,DEST C30,TAILLE N10,");
+    const std::vector<std::string> expected = {"001|A1|123456|a1@123456@1.jpg|1200",
+                                               "*001|A1|000017|a1@000017@1.jpg|0"};
+    const auto rows = f.rows("pbralph");
+    ASSERT_EQ(rows.size(), 2u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_NE(rows[i].find(expected[i].substr(expected[i][0] == '*' ? 1 : 0)),
+                  std::string::npos)
+            << rows[i];
+    EXPECT_EQ(rows[1][0], '*');
+    EXPECT_EQ(tagKey(f, "pbralph", "dest"), "dest");
+    EXPECT_EQ(tagKey(f, "pbralph", "smn"), "source+mandataire+numero");
+    EXPECT_FALSE(fs::exists(f.data("pbralph_zdw")));
+    EXPECT_FALSE(xbase::workAreas().used("pbralph"));
+
+    const auto files = f.snapshot();
+    zd::revisionPbralph();
+    EXPECT_EQ(f.snapshot(), files);
+}
+
 TEST(Previs, WholeRevisionTwiceLeavesEveryFileByteIdentical) {
     zdtest::StartFolder f;
     installation(f);
