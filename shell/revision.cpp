@@ -242,26 +242,28 @@ void revisionPobbral() {
     if (needTgdn) xbase::indexOn({"tgdn", "tr+genre+mandataire+numero", ""}, "pobbral");
 }
 
-// A listing number cut to six characters made a live listing look vanished
-// to the photo sweep, which then ordered its photos deleted at the portal.
-// The column is widened to the preparation's width, rows kept. The widened
-// copy is written beside the table and renamed over it, so a failure leaves
-// the old table whole.
-void revisionPbralph() {
-    constexpr int kNumeroWidth = 15;
-    if (!plat::winpath::fileExists(dataTable("pbralph.dbf"))) return;
+namespace {
+
+// Widens a text column of a table of DATA, rows, deleted flags and tags
+// kept. The widened copy is written beside the table and renamed over it, so
+// a failure leaves the old table whole. A table the run holds open is open
+// again, shared, afterwards.
+void widenColumn(const char* table, const char* column, int width) {
+    if (!plat::winpath::fileExists(dataTable(std::string(table) + ".dbf"))) return;
+    const bool wasOpen = isOpen(table);
     std::string host, widened;
     std::vector<xbase::TagSpec> tags;
     {
-        xbase::Table& t = openDataExclusive("pbralph");
+        xbase::Table& t = openDataExclusive(table);
         std::vector<xbase::FieldDef> fields = t.fields();
-        const int numero = t.fieldIndex("numero");
-        if (numero < 0 || fields[static_cast<size_t>(numero)].width >= kNumeroWidth) {
-            xbase::workAreas().close("pbralph");
+        const int i = t.fieldIndex(column);
+        if (i < 0 || fields[static_cast<size_t>(i)].width >= width) {
+            xbase::workAreas().close(table);
+            if (wasOpen) selectData(table);
             return;
         }
-        fields[static_cast<size_t>(numero)].width = kNumeroWidth;
-        if (xbase::Indexes* ix = xbase::indexesOf("pbralph"))
+        fields[static_cast<size_t>(i)].width = width;
+        if (xbase::Indexes* ix = xbase::indexesOf(table))
             for (int n = 1; n <= ix->tagCount(); ++n) {
                 const auto& d = ix->tagDef(n);
                 tags.push_back({d.name, d.keyExpr, d.forExpr, d.descending, d.unique});
@@ -279,17 +281,28 @@ void revisionPbralph() {
             if (t.deleted()) w->remove();
         }
         w->close();
-        xbase::workAreas().close("pbralph");
+        xbase::workAreas().close(table);
     }
     xbase::renameFile(widened, host);
     // The old index follows a table that is gone: build its tags again.
     const std::string cdx = host.substr(0, host.size() - 4) + ".cdx";
     std::remove(cdx.c_str());
-    if (tags.empty()) tags.push_back({"dest", "dest", "", false, false});
-    openDataExclusive("pbralph");
-    for (const auto& t : tags) xbase::indexOn(t, "pbralph");
-    xbase::workAreas().close("pbralph");
+    if (!tags.empty()) {
+        openDataExclusive(table);
+        for (const auto& t : tags) xbase::indexOn(t, table);
+        xbase::workAreas().close(table);
+    }
+    if (wasOpen) selectData(table);
 }
+
+}  // namespace
+
+// A listing number cut to six characters made a live listing look vanished
+// to the photo sweep, which then ordered its photos deleted at the portal.
+void revisionPbralph() { widenColumn("pbralph", "numero", 15); }
+
+// The sealed form of an account password is longer than the clear one.
+void revisionPtrsfrt() { widenColumn("ptrsfrt", "passe", 120); }
 
 void previs() {
     CallLevel level("previs");
@@ -311,6 +324,7 @@ void previs() {
     unit("previs", revisionRubriques);
     unit("previs", revisionPobbral);
     unit("previs", revisionPbralph);
+    unit("previs", revisionPtrsfrt);
     closeTables({"prbbral", "plsbi", "psr", "pst", "ptr", "pobbral"});
 }
 

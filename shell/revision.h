@@ -33,5 +33,7 @@ void revisionRubriques();
 void revisionPobbral();
 // pbralph: listing numbers as wide as the preparation writes them.
 void revisionPbralph();
+// ptrsfrt: a password column wide enough for the sealed form.
+void revisionPtrsfrt();
 
 }  // namespace zd

@@ -345,6 +345,24 @@ TEST(PrevisSteps, PbralphNumbersWidenWithRowsDeletedFlagsAndTagsKept) {
     EXPECT_EQ(f.snapshot(), files);
 }
 
+TEST(PrevisSteps, PtrsfrtPasswordWidensWhileTheRunHoldsTheTableOpen) {
+    zdtest::StartFolder f;
+    f.table("ptrsfrt",
+            {{"ACTIF", Type::Logical, 1}, {"ANNONCEUR", Type::Character, 20},
+             {"PASSE", Type::Character, 20}},
+            {}, {{L(true), C("Portail"), C("secret")}});
+    xbase::UseOptions o;
+    o.area = xbase::kFreeArea;
+    xbase::workAreas().use(f.data("ptrsfrt").string(), o);
+    ASSERT_TRUE(xbase::workAreas().used("ptrsfrt"));
+    zd::revisionPtrsfrt();
+    EXPECT_TRUE(xbase::workAreas().used("ptrsfrt"));
+    xbase::workAreas().close("ptrsfrt");
+    EXPECT_EQ(fieldList(f, "ptrsfrt"), "ACTIF L1,ANNONCEUR C20,PASSE C120,");
+    ASSERT_EQ(f.rows("ptrsfrt").size(), 1u);
+    EXPECT_NE(f.rows("ptrsfrt")[0].find("Portail|secret"), std::string::npos);
+}
+
 TEST(Previs, WholeRevisionTwiceLeavesEveryFileByteIdentical) {
     zdtest::StartFolder f;
     installation(f);
