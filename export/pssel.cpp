@@ -1,6 +1,7 @@
 #include "export/pssel.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/format.h"
+#include "platform/xbase/memcursor.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
@@ -115,11 +117,19 @@ class Description {
 
     void passe() {
         auto& w = xbase::workAreas();
-        xbase::setOrder("smn", "tmpsel");
         Cursor& t = w.cursor("tmpsel");
         const int fSource = t.fieldIndex("source"), fMand = t.fieldIndex("mandataire"),
                   fNumk = t.fieldIndex("numk");
-        for (t.goTop(); !t.eof(); t.skip()) {
+        // smn order: source + mandataire + numk, bytes compared unsigned.
+        std::vector<std::pair<std::string, int64_t>> ordre;
+        ordre.reserve(size_t(t.recordCount()));
+        for (t.goTop(); !t.eof(); t.skip())
+            ordre.emplace_back(texte(t.get(fSource)) + texte(t.get(fMand)) + texte(t.get(fNumk)),
+                               t.recno());
+        std::stable_sort(ordre.begin(), ordre.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [cle, recno] : ordre) {
+            t.go(recno);
             std::string source = alltrim(texte(t.get(fSource)));
             std::string dossier = alltrim(texte(t.get(fMand)));
             std::string numero = alltrim(texte(t.get(fNumk)));
@@ -535,16 +545,14 @@ void construire(const std::string& dossier, FichiersSel& f) {
     const std::string sel = dossier + gtmp(dossier) + ".dbf";
     xbase::Table::create(sel, champs);
     f.tmpsel = hote(sel);
-    o.alias = "tmpsel";
-    w.use(sel, o);
-    Cursor& t = w.cursor("tmpsel");
+    f.nomTmpsel = sel;
+    // The rows are described in memory and the file written once at the
+    // end (ecrireTmpsel): no record rewritten for each field set.
+    auto mem = std::make_shared<xbase::MemCursor>(champs);
     xbase::setOrder("", "plsbi");
-    xbase::appendFrom(t, plsbi);
-
-    // The tags the filling needs now; the window's once the fields are set,
-    // so that the pass does not keep twenty orders current.
-    xbase::indexOn({"smn", "source+mandataire+numk", "", false, false}, "tmpsel");
-    xbase::indexOn({"numero", "numero", "", false, false}, "tmpsel");
+    xbase::appendFrom(*mem, plsbi);
+    w.useCursor(mem, "tmpsel");
+    Cursor& t = *mem;
     const int fSource = t.fieldIndex("source"), fNumero = t.fieldIndex("numero"),
               fNumk = t.fieldIndex("numk");
     for (t.goTop(); !t.eof(); t.skip())
@@ -585,7 +593,6 @@ void poserLibelles() {
         if (!code.empty()) srs[code] = alltrim(champ(psr, "produit"));
     }
     Cursor& t = w.cursor("tmpsel");
-    xbase::setOrder("", "tmpsel");
     static const char* const modes[] = {"tr_able_br", "tr_able_a2", "tr_able_a3", "tr_able_a4",
                                         "tr_able_a5"};
     int fMode[kEmplacements], fLib[kEmplacements];
@@ -606,10 +613,31 @@ void poserLibelles() {
         auto sr = srs.find(rtrim(texte(t.get(fSource))));
         if (sr != srs.end()) poserTexte(t, fSrlib, sr->second);
     }
+}
+
+void ecrireTmpsel(const FichiersSel& f) {
+    auto& w = xbase::workAreas();
+    std::shared_ptr<Cursor> lignes = w.area("tmpsel")->cursor;
+    auto* mem = dynamic_cast<xbase::MemCursor*>(lignes.get());
+    if (!mem) return;  // already written
+    w.close("tmpsel");
+    xbase::UseOptions o;
+    o.alias = "tmpsel";
+    o.exclusive = true;
+    o.area = xbase::kFreeArea;
+    o.select = true;
+    xbase::WorkArea& zone = w.use(f.nomTmpsel, o);
+    Cursor& t = w.cursor("tmpsel");
+    // Nothing but this program opens the work table, so its tags stay in
+    // memory: no index file rewritten at each of the twenty tags.
+    zone.indexes = xbase::Indexes::inMemory(t, "TMPSEL");
+    for (int64_t r = 1; r <= mem->recordCount(); ++r) t.appendRecord(mem->row(r));
+    lignes.reset();
+    xbase::indexOn({"smn", "source+mandataire+numk", "", false, false}, "tmpsel");
     for (const char* n :
-         {"mandataire", "vendeur", "grlib", "prix", "mandat", "avancemnt", "trlib", "srlib",
-          "tr_bral", "tr_bral2", "tr_bral3", "tr_bral4", "tr_bral5", "genre", "tr_able_k",
-          "tr_able_f", "tr_able_m", "tr_able_s", "tr_able_i"}) {
+         {"numero", "mandataire", "vendeur",   "grlib",     "prix",      "mandat",   "avancemnt",
+          "trlib",  "srlib",      "tr_bral",   "tr_bral2",  "tr_bral3",  "tr_bral4", "tr_bral5",
+          "genre",  "tr_able_k",  "tr_able_f", "tr_able_m", "tr_able_s", "tr_able_i"}) {
         if (t.fieldIndex(n) < 0) continue;
         xbase::indexOn({n, n, "", false, false}, "tmpsel");
     }
@@ -708,6 +736,7 @@ void pssel(const PsselHooks& hooks) {
     fichiers = construireTmpsel(dossier);
     decrireBiens();
     poserLibelles();
+    ecrireTmpsel(fichiers);
     finAttente();
     xbase::workAreas().select("tmpsel");
     xbase::setOrder("smn", "tmpsel");

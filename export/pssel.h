@@ -17,8 +17,9 @@ const std::vector<xbase::FieldDef>& champsSelection();
 
 // Files of one selection, host paths.
 struct FichiersSel {
-    std::string tmpsel;  // .dbf (its .cdx beside it)
+    std::string tmpsel;  // .dbf
     std::string tmpstru;
+    std::string nomTmpsel;  // the .dbf in Windows form, as it is opened
 };
 
 // A unique 8-character stem for a new file of folder (Windows form, final
@@ -27,16 +28,19 @@ std::string gtmp(const std::string& dossier);
 // The temporary folder with a final backslash (Windows form).
 std::string gtmprep();
 
-// Creates tmpsel (alias tmpsel, exclusive) and tmpstru in folder, copies
-// every register row, builds the tags and copies numero into numk for the
-// rows of sources other than 010. Whatever an earlier selection left open
-// under the two aliases is closed first.
+// Creates tmpsel and tmpstru in folder and copies every register row into
+// the rows of tmpsel (held in memory under that alias until ecrireTmpsel),
+// numero copied into numk for the rows of sources other than 010. Whatever an earlier selection
+// left open under the two aliases is closed first.
 FichiersSel construireTmpsel(const std::string& dossier);
 // The description pass over tmpsel in smn order: tr, vendeur, genre,
 // grlib, prix, mandat, avancemnt from the source packages.
 void decrireBiens();
 // Mode labels of the five slots, then trlib from ptr and srlib from psr.
 void poserLibelles();
+// Writes the rows built so far into the work table's file, opens it under
+// tmpsel with its tags, in smn order on the first row.
+void ecrireTmpsel(const FichiersSel& f);
 // Modes from the labels (an unknown label keeps the mode) and every
 // register field copied into the plsbi row found by smn (smnk for 010).
 void ecrireSelection();

@@ -39,6 +39,7 @@ class FrmSelTest : public SelectionFolder {
         files = zd::construireTmpsel(windows(dir / "tmp") + "\\");
         zd::decrireBiens();
         zd::poserLibelles();
+        zd::ecrireTmpsel(files);
         // A listing that is estimated only: white, yet it cannot leave "Non".
         xbase::Cursor& t = xbase::workAreas().cursor("tmpsel");
         for (t.goTop(); !t.eof(); t.skip())

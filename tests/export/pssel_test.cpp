@@ -25,6 +25,7 @@ class Pssel : public SelectionFolder {
         files = zd::construireTmpsel(folder());
         zd::decrireBiens();
         zd::poserLibelles();
+        zd::ecrireTmpsel(files);
     }
 
     // Sets a slot label of the tmpsel row of this source and number.
@@ -197,7 +198,7 @@ TEST_F(Pssel, WholeRunWritesBackAndLeavesNoFile) {
         EXPECT_EQ(xbase::orderName("tmpsel"), "SMN");
         xbase::Cursor& t = w.cursor("tmpsel");
         EXPECT_EQ(xbase::trimRight(t.get("numk").str()), "101");  // first row
-        EXPECT_EQ(tempFiles().size(), 3u);                        // dbf, cdx, structure
+        EXPECT_EQ(tempFiles().size(), 2u);  // the table and its structure list
         label("009", "AB1234", 0, cp("Avec toutes les photos"));
         // A register row removed meanwhile: its choice is dropped.
         zd::gsele("plsbi", "smn");
