@@ -1,0 +1,198 @@
+#include "transfer/psparam_fenetre.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+
+#include "common/ui/pictures.h"
+#include "export/contexte.h"
+#include "platform/ui/cp1252.h"
+#include "platform/xbase/workarea.h"
+#include "shell/sources/pssource.h"
+#include "transfer/paramtxftp_fenetre.h"
+#include "transfer/pbralwiz_fenetre.h"
+#include "transfer/pgrbral_fenetre.h"
+#include "transfer/prbbral_fenetre.h"
+
+namespace zd {
+
+namespace {
+
+QString q(const std::string& cp1252) {
+    return plat::ui::qstringFromCp1252(cp1252);
+}
+QString qu(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
+PsparamHooks Psparam::completer(PsparamHooks h, Psparam* self) {
+    if (!h.pgrbral) h.pgrbral = [self] { ouvrirPgrbral(self); };
+    if (!h.prbbral) h.prbbral = [self] { ouvrirPrbbral(self); };
+    if (!h.pbralwiz) h.pbralwiz = [self] { pbralwiz(self); };
+    if (!h.pssource) h.pssource = [self] { pssource(self); };
+    if (!h.paramtxftp)
+        h.paramtxftp = [self] {
+            Paramtxftp d(self);
+            d.exec();
+        };
+    return h;
+}
+
+Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
+    : FrmSecond(parent), logique_(completer(std::move(hooks), this)) {
+    setObjectName(QStringLiteral("psparam"));
+    setWindowTitle(qu("Paramètres"));
+    setModal(true);
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
+    resize(780, 470);
+
+    logique_.ouvrir();
+
+    cntCorrespondances = new CntCadre(this);
+    cntCorrespondances->setObjectName(QStringLiteral("cntCorrespondances"));
+    cntCorrespondances->lblTitre->setText(qu("Paramétrage des correspondances"));
+    cntCorrespondances->setGeometry(12, 8, 370, 150);
+    cmdGenres = new QPushButton(qu("Paramétrage manuel des genres..."), cntCorrespondances);
+    cmdGenres->setObjectName(QStringLiteral("cmdGenres"));
+    cmdGenres->setGeometry(14, 26, 340, 28);
+    cmdRubriques = new QPushButton(qu("Paramétrage manuel des rubriques..."), cntCorrespondances);
+    cmdRubriques->setObjectName(QStringLiteral("cmdRubriques"));
+    cmdRubriques->setGeometry(14, 60, 340, 28);
+    cmdAssistant = new QPushButton(qu("Assistant au paramétrage..."), cntCorrespondances);
+    cmdAssistant->setObjectName(QStringLiteral("cmdAssistant"));
+    cmdAssistant->setGeometry(14, 96, 340, 40);
+    cmdAssistant->setIcon(QIcon(loadPicture(QStringLiteral("parametres32.png"))));
+    cmdAssistant->setIconSize(QSize(32, 32));
+
+    cntSources = new CntCadre(this);
+    cntSources->setObjectName(QStringLiteral("cntSources"));
+    cntSources->lblTitre->setText(qu("Paramétrages des sources"));
+    cntSources->setGeometry(396, 8, 372, 150);
+    LblAuto** lignes[] = {&lblL, &lblS, &lblV, &lblA};
+    const char* codes[] = {"L", "S", "V", "A"};
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new LblAuto(QString(), cntSources);
+        l->setObjectName(QStringLiteral("lbl") + QLatin1String(codes[i]));
+        l->setGeometry(14, 26 + i * 22, 350, 18);
+        *lignes[i] = l;
+    }
+    cmdModifier = new QPushButton(qu("Modifier..."), cntSources);
+    cmdModifier->setObjectName(QStringLiteral("cmdModifier"));
+    cmdModifier->setGeometry(262, 116, 100, 26);
+
+    grdPtrsfrt = new VcxGrid(this);
+    grdPtrsfrt->setObjectName(QStringLiteral("grdPtrsfrt"));
+    grdPtrsfrt->setGeometry(12, 168, 756, 230);
+    std::vector<ColonneGrille> cols = {
+        {"actif", qu("Actif"), GenreColonne::Case, {}, {}, 40},
+        {"annonceur", qu("Annonceur"), GenreColonne::Texte, {}, {}, 120},
+        {"adherent", qu("N° adhérent"), GenreColonne::Texte, {}, {}, 80},
+        {"pemrolan", qu("Pemrolan"), GenreColonne::Case, {}, {}, 60},
+        {"site", qu("Serveur FTP"), GenreColonne::Texte, {}, {}, 140},
+        {"compte", qu("Compte FTP"), GenreColonne::Texte, {}, {}, 100},
+        {"passe", qu("Mot de passe"), GenreColonne::Texte, {}, {}, 100},
+        {"", qu("Photos"), GenreColonne::BoutonImage, {}, QStringLiteral("modifier32.png"), 50},
+        {"",
+         qu("Paramètres"),
+         GenreColonne::BoutonImage,
+         {},
+         QStringLiteral("parametres32.png"),
+         70},
+    };
+    grdPtrsfrt->bind("PTRSFRT", std::move(cols));
+    grdPtrsfrt->setRecordMark(true);
+    grdPtrsfrt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdPtrsfrt->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    controle = GrilleControlee::installer(grdPtrsfrt);
+    xbase::Cursor* comptes = &grdPtrsfrt->modele()->cursor();
+    CursorTableModel* modele = grdPtrsfrt->modele();
+    controle->surColonne(
+        kPasse,
+        [](const QModelIndex& s, int role) -> std::optional<QVariant> {
+            if (role != Qt::DisplayRole && role != Qt::EditRole &&
+                role != CursorTableModel::OctetsRole)
+                return std::nullopt;
+            if (role == CursorTableModel::OctetsRole) return QVariant();
+            // The stored bytes are read only to tell an empty password.
+            const QByteArray b = s.data(CursorTableModel::OctetsRole).toByteArray();
+            return q(affichagePasse(b.toStdString()));
+        },
+        [comptes, modele](const QModelIndex& s, const QVariant& v) {
+            return saisirPasse(*comptes, modele->recnoAt(s.row()),
+                               plat::ui::cp1252FromQString(v.toString()));
+        });
+    grdPtrsfrt->setItemDelegateForColumn(kPasse, new DelegueMasque(grdPtrsfrt));
+    grdPtrsfrt->init();
+    grdPtrsfrt->setColumnHidden(kPhotos, true);
+
+    imgbtnAnnuler = new VcxImgBtn(this);
+    imgbtnAnnuler->setObjectName(QStringLiteral("imgbtnAnnuler"));
+    imgbtnAnnuler->setGeometry(720, 408, 48, 48);
+    imgbtnAnnuler->setPicture(QStringLiteral("Annuler40.bmp"));
+    imgbtnAnnuler->setEnabledPicture(QStringLiteral("Annuler40.bmp"));
+    imgbtnAnnuler->setDisabledPicture(QStringLiteral("AnnulerDisable40.bmp"));
+    imgbtnAnnuler->init();
+
+    connect(cmdGenres, &QPushButton::clicked, this, [this] {
+        logique_.genres();
+        afficher();
+    });
+    connect(cmdRubriques, &QPushButton::clicked, this, [this] {
+        logique_.rubriques();
+        afficher();
+    });
+    connect(cmdAssistant, &QPushButton::clicked, this, [this] {
+        logique_.assistant();
+        afficher();
+    });
+    connect(cmdModifier, &QPushButton::clicked, this, [this] {
+        logique_.modifier();
+        afficher();
+    });
+    connect(grdPtrsfrt, &VcxGrid::boutonImageClique, this, [this](int row, int col) {
+        if (col != kParametres) return;
+        logique_.optionsFtp(grdPtrsfrt->modele()->recnoAt(row));
+        afficher();
+    });
+    connect(imgbtnAnnuler, &VcxImgBtn::Click, this, [this] {
+        fermeture_ = true;
+        grdPtrsfrt->setFocus();  // an open editor writes its cell first
+        logique_.fermer();
+        accept();
+    });
+    afficher();
+}
+
+void Psparam::afficher() {
+    const auto& l = logique_.lignes();
+    lblL->setText(q(l.at("L")));
+    lblS->setText(q(l.at("S")));
+    lblV->setText(q(l.at("V")));
+    lblA->setText(q(l.at("A")));
+    cmdAssistant->setEnabled(logique_.assistantActif());
+}
+
+bool Psparam::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) {
+        logique_.lignesTransactions();
+        afficher();
+    }
+    return FrmSecond::event(e);
+}
+
+void Psparam::closeEvent(QCloseEvent* e) {
+    // No close box: only the picture button closes the window.
+    if (!fermeture_) {
+        e->ignore();
+        return;
+    }
+    FrmSecond::closeEvent(e);
+}
+
+void psparam(QWidget* parent) {
+    Psparam w(parent);
+    w.exec();
+}
+
+}  // namespace zd
