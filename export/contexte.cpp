@@ -28,8 +28,18 @@ std::string lower(std::string_view s) {
 
 const xbase::Cursor* ContexteBien::cursor(std::string_view alias) const {
     auto& w = xbase::workAreas();
-    xbase::WorkArea* a = w.areaNumber(w.areaOf(alias));
-    return a ? a->cursor.get() : nullptr;
+    std::string key(alias);
+    auto it = areas_.find(key);
+    if (it != areas_.end()) {
+        xbase::WorkArea* a = w.areaNumber(it->second);
+        if (a && a->alias == key) return a->cursor.get();
+    }
+    int n = w.areaOf(alias);
+    xbase::WorkArea* a = n ? w.areaNumber(n) : nullptr;
+    if (!a) return nullptr;
+    // Expressions name aliases in upper case; others are looked up each time.
+    if (a->alias == key) areas_[key] = n;
+    return a->cursor.get();
 }
 
 const xbase::Cursor* ContexteBien::currentCursor() const {

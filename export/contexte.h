@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/xbase/expr.h"
 #include "platform/xbase/value.h"
@@ -51,6 +52,8 @@ class ContexteBien : public xbase::Context {
 
   private:
     ContexteLigne& v_;
+    // Work area last seen for an alias, checked at each use.
+    mutable std::unordered_map<std::string, int> areas_;
 };
 
 // Text comparison mode of the run-time (SET EXACT) for a scope.
