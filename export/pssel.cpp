@@ -276,6 +276,7 @@ class Description {
                     const std::string& numero) {
         auto& w = xbase::workAreas();
         const bool sql = sql_ && source != "006";
+        texteChamp(t, "tr", "L");  // found or not
         Value mandat, nosProp;
         if (sql) {
             chargerSql(jolot_, "jolot", "num_mandat, nos_prop, no_lot, pk_dossier, pk_folio",
@@ -327,7 +328,6 @@ class Description {
             vendeur = champ(w.cursor("joprop"), "nom_prop");
         }
         texteChamp(t, "vendeur", vendeur);
-        texteChamp(t, "tr", "L");
     }
 
     void genreLoca(Cursor& t, const std::string& code) {

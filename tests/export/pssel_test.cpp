@@ -2,9 +2,11 @@
 // families, described from the packages, and written back by smn / smnk.
 #include <gtest/gtest.h>
 
+#include "common/data/sql.h"
 #include "export/contexte.h"
 #include "export/pssel.h"
 #include "export/selection.h"
+#include "platform/odbc/sqlite_peer.h"
 #include "platform/ui/scriptedboxes.h"
 #include "sel_fixture.h"
 
@@ -225,6 +227,79 @@ TEST_F(Pssel, WorkFilesErasedWhenTheWindowFails) {
     h.fenetre = [] { throw std::runtime_error("window"); };
     EXPECT_THROW(zd::pssel(h), std::runtime_error);
     EXPECT_TRUE(tempFiles().empty());
+}
+
+// Sources 004 and 005 in SQL storage: each of the three tables fetched once
+// for every dossier of both sources, rows matched on lot, dossier and folio.
+TEST_F(Pssel, DorsemiLotsInSqlStorageFetchedOnce) {
+    auto shown = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scope(shown);
+    zd::SqlEnvironment savedEnv = zd::sqlEnvironment();
+    testpeer::SqliteDb db;
+    int statements = 0;
+    zd::sqlEnvironment().currentFolder = [&db] { return db.dir(); };
+    // Asked once by every statement run.
+    zd::sqlEnvironment().callChain = [&statements] {
+        ++statements;
+        return std::vector<std::string>{"pssel"};
+    };
+    zd::setSqlDriver(nullptr);
+    zd::goSQL().serveur = "SRV01";
+    zd::goSQL().user = "agent";
+    zd::goSQL().mdp = "pw";
+    zd::goSQL().base = db.file();
+    db.sqlite(R"(
+CREATE TABLE jolot (pk_id INTEGER PRIMARY KEY, no_lot VARCHAR(10), num_mandat VARCHAR(10), nos_prop VARCHAR(8), nos_locact VARCHAR(8), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO jolot VALUES (1,'12','M-2','P9','','002','G',0),(2,'12','M-1','P1','','001','G',0),(3,'13','M-3','P1','','001','G',1);
+CREATE TABLE jolot2 (pk_id INTEGER PRIMARY KEY, no_lot2 VARCHAR(10), dispo INT, type_loca VARCHAR(1), loyech NUMERIC(10,2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO jolot2 VALUES (1,'12',1,'M',420.5,'001','G',0),(2,'12',0,'A',1,'002','G',0);
+CREATE TABLE joprop (pk_id INTEGER PRIMARY KEY, no_prop VARCHAR(8), nom_prop VARCHAR(20), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO joprop VALUES (1,'P1','leroy','001','G',0),(2,'P9','autre','002','G',0);
+)");
+    zd::globals().gcsqldorsemi = "O";
+    zd::gsele("plsbi");
+    xbase::Cursor& r = xbase::workAreas().cursor("plsbi");
+    auto add = [&r](const char* source, const char* dossier, const char* numero) {
+        r.appendBlank();
+        r.put("source", T(source));
+        r.put("mandataire", T(dossier));
+        r.put("numero", T(numero));
+        r.put("tr_able_br", Nb(2));
+    };
+    add("004", "G001", "12");
+    add("005", "G002", "12");
+    add("004", "G001", "13");  // archived on the server
+    zd::gsele("prp");
+    xbase::Cursor& p = xbase::workAreas().cursor("prp");
+    for (const char* d : {"G001", "G002"}) {
+        p.appendBlank();
+        p.put("source", T(d[3] == '1' ? "004" : "005"));
+        p.put("type", T("D"));
+        p.put("dossier", T(d));
+        p.put("rep", T("C:\\DORSEMI\\"));
+    }
+    build();
+    auto rows = dump("tmpsel", kDisplay);
+    zd::effacerTmpsel(files);
+    xbase::workAreas().closeAll();
+    zd::sqlEnvironment() = savedEnv;
+
+    EXPECT_EQ(statements, 3);
+    auto find = [&rows](const std::string& prefix) {
+        for (auto& x : rows)
+            if (x.rfind(prefix, 0) == 0) return x;
+        return std::string();
+    };
+    const std::string R = "|Non|Non|Non|Non";
+    const std::string P = cp("Avec la 1ère photo");
+    EXPECT_EQ(find("004|G001|12|"),
+              "004|G001|12|Dorsemi|L|Location|leroy|M|Maison|420.50|M-1|DIS|" + P + R);
+    EXPECT_EQ(find("005|G002|12|"),
+              "005|G002|12|Dorsemi SQL|L|Location|autre|A|Appartement|1.00|M-2|RET|" + P + R);
+    EXPECT_EQ(find("004|G001|13|"), "004|G001|13|Dorsemi|L|Location|?|?|?|0.00||RET|" + P + R);
+    // Lots of a dossier the server does not hold: not found there.
+    EXPECT_EQ(find("004|1AG4|L1|"), "004|1AG4|L1|Dorsemi|L|Location|?|?|?|0.00||RET|" + P + R);
+    EXPECT_TRUE(shown->messages().empty());
 }
 
 }  // namespace
