@@ -9,7 +9,9 @@
 #include <random>
 
 #include "platform/xbase/index.h"
+#include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
 
 using namespace xbase;
 
@@ -138,6 +140,29 @@ void BM_TableReopen_10k_On_100k(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_TableReopen_10k_On_100k)->Unit(benchmark::kMillisecond);
+
+// The same cycle as the treatments write it: USE (the structural index
+// comes with the table), SET ORDER, SEEK, USE.
+void BM_UseSeek_10k_On_100k(benchmark::State& state) {
+    const std::string& path = mediumTable();
+    WorkAreas& w = workAreas();
+    w.use(path);
+    w.close();
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int64_t> pick(0, 99999);
+    uint64_t builds = indexTagBuilds();
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            w.use(path);
+            setOrder("code");
+            benchmark::DoNotOptimize(seek(Value::text(code(pick(rng)))));
+            w.close();
+        }
+    }
+    if (indexTagBuilds() != builds) state.SkipWithError("a reopen rebuilt a tag");
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_UseSeek_10k_On_100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

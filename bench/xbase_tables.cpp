@@ -115,6 +115,27 @@ void BM_Reopen(benchmark::State& state) {
 }
 BENCHMARK(BM_Reopen);
 
+// The same on a small table with a memo field, reading a text field only.
+void BM_ReopenWithMemo(benchmark::State& state) {
+    std::string path = folder() + "/memo.dbf";
+    FieldDef code{"CODE", Type::Character, 10};
+    FieldDef notes{"NOTES", Type::Memo, 0};
+    Table::create(path, {code, notes});
+    {
+        auto t = Table::open(path, true);
+        for (int i = 0; i < 1000; ++i)
+            t->appendRecord(
+                {Value::text(std::to_string(i)), Value::text("note " + std::to_string(i), true)});
+    }
+    for (auto _ : state) {
+        auto t = Table::open(path, false);
+        benchmark::DoNotOptimize(t->get(0).str().size());
+        t->close();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_ReopenWithMemo);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -281,9 +281,9 @@ namespace {
 FileState statFile(const std::string& path, bool table);
 
 // The table's own stamp when it is one (no extra open), else the file's.
-FileState stateOf(Cursor& c, const std::string& path) {
+FileState stateOf(Cursor& c, const std::string& path, bool justOpened) {
     if (auto* t = dynamic_cast<Table*>(&c)) {
-        FileStamp st = t->stamp();
+        FileStamp st = justOpened ? t->openStamp() : t->stamp();
         FileState s;
         s.exists = true;
         s.device = st.device;
@@ -529,7 +529,7 @@ Indexes::~Indexes() {
 }
 
 std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::string& dbfHostPath,
-                                                 std::string alias) {
+                                                 std::string alias, bool justOpened) {
     if (alias.empty()) {
         auto slash = dbfHostPath.find_last_of('/');
         std::string name = dbfHostPath.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -537,7 +537,7 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         alias = name.substr(0, dot == std::string::npos || dot == 0 ? name.size() : dot);
     }
     alias = upper(alias);
-    FileState dbf = stateOf(table, dbfHostPath);
+    FileState dbf = stateOf(table, dbfHostPath, justOpened);
     std::shared_ptr<TagSet> set;
     auto& c = cache();
     for (auto it = c.begin(); it != c.end(); ++it) {

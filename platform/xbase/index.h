@@ -39,9 +39,11 @@ class Indexes : public Ordering, public RecordListener {
     // .cdx of the same stem when there is one (no tags otherwise). The tag
     // orders come from the cache when neither file changed since they were
     // built; from the file when we wrote it for the table as it is; else
-    // they are rebuilt from the table. Errors: kIndexMismatch (damaged file).
+    // they are rebuilt from the table. justOpened: the table was opened a
+    // moment ago, so its open stamp serves without another look at the
+    // file. Errors: kIndexMismatch (damaged file).
     static std::shared_ptr<Indexes> openStructural(Cursor& table, const std::string& dbfHostPath,
-                                                   std::string alias = {});
+                                                   std::string alias = {}, bool justOpened = false);
     // Tags of an in-memory cursor: kept in memory only.
     static std::shared_ptr<Indexes> inMemory(Cursor& cursor, std::string alias = {});
 

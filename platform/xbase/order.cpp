@@ -6,8 +6,9 @@
 namespace xbase {
 
 void installIndexes() {
+    // use() calls it right after opening the table.
     setStructuralIndexOpener([](Cursor& table, const std::string& host) {
-        return Indexes::openStructural(table, host);
+        return Indexes::openStructural(table, host, {}, true);
     });
 }
 

@@ -46,6 +46,12 @@ struct TableFile {
     std::string path;
     File dbf;
     MemoFile memo;
+    // The memo file is opened on first use: most opens never read a memo.
+    // Its presence is checked at open, and while the table is open no one
+    // may rewrite it (that takes the exclusive lock), so a late open finds
+    // the same file.
+    std::string memoPath;
+    FileStamp opened;  // as the open found the file
     std::shared_ptr<const TableLayout> layout;
     int64_t count = 0;
     bool exclusive = false;
@@ -62,9 +68,13 @@ namespace {
 
 uint64_t gHeaderParses = 0;
 
+// A reopen reuses the layout when the file's size and time are those of
+// the entry and the header bytes read again are the same.
 struct CacheEntry {
-    FileStamp stamp;
+    uint64_t size = 0;
+    int64_t mtimeNs = 0;
     std::shared_ptr<const TableLayout> layout;
+    std::string memoPath;  // found beside the table
 };
 
 std::map<std::pair<uint64_t, uint64_t>, CacheEntry>& layoutCache() {
@@ -177,7 +187,10 @@ std::string upper(std::string_view s) {
     return o;
 }
 
-std::string memoPathFor(const std::string& dbfPath, MemoFile::Kind kind) {
+// The memo file beside a table, extension in the table's case first, else
+// in the other; empty when neither exists (first: the name a new one takes).
+std::string memoPathFor(const std::string& dbfPath, MemoFile::Kind kind,
+                        std::string* first = nullptr) {
     std::string stem = dbfPath;
     auto slash = stem.find_last_of('/');
     auto dot = stem.find_last_of('.');
@@ -187,11 +200,19 @@ std::string memoPathFor(const std::string& dbfPath, MemoFile::Kind kind) {
         stem.resize(dot);
     }
     std::string ext = kind == MemoFile::Kind::Fpt ? ".fpt" : ".dbt";
-    std::string first = stem + (upperExt ? upper(ext) : ext);
-    if (fileExists(first)) return first;
+    std::string own = stem + (upperExt ? upper(ext) : ext);
+    if (first) *first = own;
+    if (fileExists(own)) return own;
     std::string other = stem + (upperExt ? ext : upper(ext));
     if (fileExists(other)) return other;
-    return first;
+    return {};
+}
+
+// The memo path a table uses: the existing file, else the name to create.
+std::string memoPathOrNew(const std::string& dbfPath, MemoFile::Kind kind) {
+    std::string first;
+    std::string p = memoPathFor(dbfPath, kind, &first);
+    return p.empty() ? first : p;
 }
 
 void parseFields(TableLayout& L, const std::string& path) {
@@ -714,33 +735,69 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
                       : !opt.exclusive && lock::tryLock(fd, lock::kOpenByte, 1, lock::Mode::Read);
     if (!locked) throw Error(kFileInUse, "File access is denied.", tf->path, EAGAIN, true);
 
-    uint8_t h[dbf::Header::kSize] = {};
-    uint64_t size = tf->dbf.size();
-    if (size < dbf::Header::kSize || tf->dbf.readAt(h, sizeof h, 0) < sizeof h)
-        notATable(tf->path, "file shorter than a header");
-    uint32_t headerCount = dbf::le32(h + dbf::Header::kRecordCount);
-    FileStamp st = statStamp(fd, headerCount);
+    FileStamp st = statStamp(fd, 0);
+    const uint64_t size = st.size;
     auto key = std::make_pair(st.device, st.inode);
     tf->writes = &writeCounters()[key];
-    st.localWrites = 0;  // the layout depends on the file alone
     auto& cache = layoutCache();
     auto it = cache.find(key);
-    if (it != cache.end() && it->second.stamp == st) {
-        tf->layout = it->second.layout;
+    const TableLayout* known =
+        it != cache.end() && it->second.size == size && it->second.mtimeNs == st.mtimeNs
+            ? it->second.layout.get()
+            : nullptr;
+    // One read for the header and the first record: an unchanged header
+    // (the same bytes) keeps the layout built before, and the record is the
+    // one the open positions on.
+    std::vector<uint8_t> head;
+    size_t got = 0;
+    if (known && size >= known->headerLength) {
+        head.resize(size_t(known->headerLength) + known->recordLength);
+        got = tf->dbf.readAt(head.data(), head.size(), 0);
+        if (got < known->headerLength ||
+            std::memcmp(head.data(), known->header.data(), known->headerLength) != 0)
+            known = nullptr;
     } else {
-        tf->layout = parseLayout(tf->dbf, h, size);
-        cache[key] = CacheEntry{st, tf->layout};
+        known = nullptr;
+        head.resize(dbf::Header::kSize);
+        got = size >= dbf::Header::kSize ? tf->dbf.readAt(head.data(), head.size(), 0) : 0;
+    }
+    if (got < dbf::Header::kSize) notATable(tf->path, "file shorter than a header");
+    const uint32_t headerCount = dbf::le32(head.data() + dbf::Header::kRecordCount);
+    if (known) {
+        tf->layout = it->second.layout;
+        tf->memoPath = it->second.memoPath;
+    } else {
+        tf->layout = parseLayout(tf->dbf, head.data(), size);
+        it = cache.insert_or_assign(key, CacheEntry{size, st.mtimeNs, tf->layout, {}}).first;
     }
     const TableLayout& L = *tf->layout;
     // A header count beyond the file (a writer that died between the record
     // and the header, or a cut copy) is read as the records really there.
     uint64_t present = (size - L.headerLength) / L.recordLength;
     tf->count = std::min<int64_t>(headerCount, static_cast<int64_t>(present));
+    st.recordCount = headerCount;
+    st.localWrites = *tf->writes;
+    tf->opened = st;
     if (L.memo) {
-        std::string mp = memoPathFor(tf->path, L.memoKind);
-        tf->memo = MemoFile::open(mp, L.memoKind, !tf->readOnly);
+        if (tf->memoPath.empty() || !fileExists(tf->memoPath)) {
+            tf->memoPath = memoPathFor(tf->path, L.memoKind);
+            it->second.memoPath = tf->memoPath;
+        }
+        if (tf->memoPath.empty()) {
+            std::string want = memoPathOrNew(tf->path, L.memoKind);
+            throw Error(kMemoFileMissing, "Memo file '" + want + "' is missing or is invalid.",
+                        want, ENOENT);
+        }
     }
     std::unique_ptr<Table> t(new Table(tf));
+    if (known && tf->count > 0 && got >= size_t(L.headerLength) + L.recordLength) {
+        t->block_.assign(head.begin() + L.headerLength,
+                         head.begin() + L.headerLength + L.recordLength);
+        t->blockFirst_ = 1;
+        t->blockCount_ = 1;
+        t->blockGeneration_ = tf->generation;
+    }
+    t->countFresh_ = true;  // just read: the first top need not read it again
     t->goTop();
     return t;
 }
@@ -764,7 +821,7 @@ void Table::create(std::string_view path, const std::vector<FieldDef>& fields, C
         NewTableWriter w(tmp, *L);
         File done = w.finish();
         if (L->memo) {
-            memoPath = memoPathFor(host, MemoFile::Kind::Fpt);
+            memoPath = memoPathOrNew(host, MemoFile::Kind::Fpt);
             memoTmp = tempNameFor(memoPath, "new");
             MemoFile m = MemoFile::create(memoTmp, L->memoBlockSize);
             m.sync();
@@ -826,11 +883,27 @@ uint8_t Table::version() const {
 uint8_t Table::codePage() const {
     return layout_->codePage;
 }
+MemoFile& Table::memo() const {
+    TableFile& tf = *file_;
+    if (!tf.memo.isOpen() && !tf.memoPath.empty() && !tf.closed)
+        tf.memo = MemoFile::open(tf.memoPath, layout_->memoKind, !tf.readOnly);
+    return tf.memo;
+}
 uint16_t Table::memoBlockSize() const {
-    return file_ && file_->memo.isOpen() ? file_->memo.blockSize() : 0;
+    return hasMemoFile() ? file_->memo.blockSize() : 0;
 }
 bool Table::hasMemoFile() const {
-    return file_ && file_->memo.isOpen();
+    if (!file_) return false;
+    try {
+        return memo().isOpen();
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+const FileStamp& Table::openStamp() const {
+    ensureOpen();
+    return file_->opened;
 }
 
 FileStamp Table::stamp() const {
@@ -858,6 +931,10 @@ void Table::refreshCount() {
 void Table::rawRefresh() {
     ensureOpen();
     syncLayout();
+    if (countFresh_) {  // the open has just read the count and the first record
+        countFresh_ = false;
+        return;
+    }
     refreshCount();
     blockCount_ = 0;  // shared files: records read afresh after a reposition
 }
@@ -925,7 +1002,7 @@ Value Table::rawGet(int field) const {
         case Type::Memo: {
             uint32_t block = memoPointer(L, p, f.width);
             if (block == 0) return Value::text({}, true);
-            if (!file_->memo.isOpen())
+            if (!memo().isOpen())
                 throw Error(kMemoFileMissing, "Memo file is missing or is invalid.", file_->path);
             return Value::text(file_->memo.read(block), true);
         }
@@ -993,7 +1070,7 @@ void Table::encode(int field, const Value& in, uint8_t* rec) {
             p[0] = v.boolean() ? 'T' : 'F';
             break;
         case Type::Memo: {
-            if (!file_->memo.isOpen())
+            if (!memo().isOpen())
                 throw Error(kMemoFileMissing, "Memo file is missing or is invalid.", file_->path);
             uint32_t old = memoPointer(L, p, f.width);
             // A table lock already holds the allocation byte.
@@ -1254,9 +1331,9 @@ void Table::rewrite(const std::shared_ptr<const TableLayout>& given, bool freshM
         throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
     rawCommit();
     TableFile& tf = *file_;
-    bool hadMemo = tf.memo.isOpen();
+    bool hadMemo = memo().isOpen();
     std::string tmp = tempNameFor(tf.path, "rw");
-    std::string memoPath = L->memo ? memoPathFor(tf.path, L->memoKind) : std::string();
+    std::string memoPath = L->memo ? memoPathOrNew(tf.path, L->memoKind) : std::string();
     std::string memoTmp;
     File fresh;
     int64_t count = 0;
@@ -1305,6 +1382,7 @@ void Table::rewrite(const std::shared_ptr<const TableLayout>& given, bool freshM
     if (L->memo && (!memoTmp.empty() || !tf.memo.isOpen()))
         tf.memo = MemoFile::open(memoPath, L->memoKind, true);
     if (!L->memo && tf.memo.isOpen()) tf.memo.close();
+    tf.memoPath = L->memo ? memoPath : std::string();
     tf.lockedRecords.clear();
     tf.tableLocked = false;
     syncLayout();
@@ -1346,9 +1424,9 @@ void Table::addField(const FieldDef& field) {
         throw Error(kFieldExists, "Field '" + upper(field.name) + "' already exists.");
     std::vector<FieldDef> defs = old->fields;
     defs.push_back(field);
-    auto L = buildLayout(defs, old->version, old->codePage,
-                         file_->memo.isOpen() ? file_->memo.blockSize() : dbf::kDefaultBlockSize,
-                         old.get());
+    auto L =
+        buildLayout(defs, old->version, old->codePage,
+                    memo().isOpen() ? file_->memo.blockSize() : dbf::kDefaultBlockSize, old.get());
     // Keep the letters of fields we only read through (G, V ...).
     for (size_t i = 0; i + 1 < defs.size(); ++i) L->letters[i] = old->letters[i];
     {

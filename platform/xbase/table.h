@@ -42,6 +42,7 @@ struct CreateOptions {
 
 struct TableLayout;
 struct TableFile;
+class MemoFile;
 
 class Table : public Cursor {
   public:
@@ -83,6 +84,9 @@ class Table : public Cursor {
     uint16_t memoBlockSize() const;  // 0 without memo file
     bool hasMemoFile() const;
     FileStamp stamp() const;
+    // The stamp as the open found the file (no I/O): for layers that open
+    // their own files right after the table's.
+    const FileStamp& openStamp() const;
 
     // Record and table locks (RLOCK, FLOCK, UNLOCK). In shared mode a write
     // takes the record's lock for its duration when not already held.
@@ -115,6 +119,7 @@ class Table : public Cursor {
   private:
     explicit Table(std::shared_ptr<TableFile> file);
     void ensureOpen() const;
+    MemoFile& memo() const;  // opened on first use
     void syncLayout();
     void refreshCount();
     void writeRecord();
@@ -130,6 +135,7 @@ class Table : public Cursor {
     int64_t bufRecno_ = 0;  // record held in rec_, 0 none
     bool dirty_ = false;
     bool autoLocked_ = false;  // record lock taken for the pending write
+    bool countFresh_ = false;  // set by open: its own top skips re-reading the count
     // Read-ahead block for scans.
     std::vector<uint8_t> block_;
     int64_t blockFirst_ = 0;

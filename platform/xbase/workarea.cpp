@@ -115,15 +115,23 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     // A file name that is no valid name gives the area's own alias.
     if (alias.empty()) alias = areaAlias(n);
     closeArea(n);
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0)
-        throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, errno);
+    // The same file in another area is found by its identity; with no other
+    // table open the open itself tells (one look at the file less).
     Table* same = nullptr;
-    for (auto& [num, w] : areas_) {
-        if (!w.table || w.device != uint64_t(st.st_dev) || w.inode != uint64_t(st.st_ino)) continue;
-        if (!opt.again) throw Error(kFileInUseHere, "File is in use.", host);
-        same = w.table;
-        break;
+    bool othersOpen = false;
+    for (auto& [num, w] : areas_)
+        if (w.table) othersOpen = true;
+    if (othersOpen) {
+        struct stat st {};
+        if (::stat(host.c_str(), &st) != 0)
+            throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, errno);
+        for (auto& [num, w] : areas_) {
+            if (!w.table || w.device != uint64_t(st.st_dev) || w.inode != uint64_t(st.st_ino))
+                continue;
+            if (!opt.again) throw Error(kFileInUseHere, "File is in use.", host);
+            same = w.table;
+            break;
+        }
     }
     int other = areaOf(alias);
     if (other != 0 && other != n)
@@ -132,16 +140,22 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     if (same) t = same->openAgain();
     if (!t) {
         bool exclusive = opt.exclusive.value_or(settings().exclusive);
-        t = Table::open(host, Table::OpenOptions{exclusive, opt.readOnly, true});
+        try {
+            t = Table::open(host, Table::OpenOptions{exclusive, opt.readOnly, true});
+        } catch (const Error& e) {
+            if (e.number() != kFileNotFound) throw;
+            throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, e.osError());
+        }
     }
+    const FileStamp& id = t->openStamp();
     WorkArea w;
     w.number = n;
     w.alias = alias;
     w.dbf = dbf;
     w.hostPath = host;
     w.table = t.get();
-    w.device = uint64_t(st.st_dev);
-    w.inode = uint64_t(st.st_ino);
+    w.device = id.device;
+    w.inode = id.inode;
     w.cursor = std::shared_ptr<Cursor>(std::move(t));
     if (opener()) w.indexes = opener()(*w.cursor, host);
     auto& slot = areas_[n] = std::move(w);
