@@ -15,6 +15,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/order.h"
+#include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
 
@@ -107,6 +108,22 @@ struct CurseurSql {
     std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> derniers;
 };
 
+// The first record of each key of a cursor that a run searches for every
+// listing, so that a search costs no scan: built again when the cursor, its
+// record count or its file changed.
+struct IndexMemoire {
+    const Cursor* cursor = nullptr;
+    int64_t count = -1;
+    std::optional<xbase::FileStamp> stamp;
+    std::unordered_map<std::string, int64_t> premiers;
+};
+
+std::string cleNombre(const Value& v) {
+    double n = v.num();
+    if (std::fabs(n) < 1e15 && n == std::trunc(n)) return std::to_string(static_cast<long long>(n));
+    return xbase::fixedText(n, 10);
+}
+
 class Constructeur {
   public:
     Constructeur(int slot, const Raff& raff) : slot_(slot), raff_(raff), ctx_(v_) {}
@@ -157,6 +174,9 @@ class Constructeur {
         std::string bralG;
     };
     std::unordered_map<std::string, Genre> genres_;
+    std::map<std::string, IndexMemoire> vues_;
+    std::map<std::string, IndexMemoire> lots_;
+    bool chercherVue(const std::string& alias, double agence, double affaire);
 };
 
 const std::vector<std::string>& tablesSourceXbase() {
@@ -449,20 +469,33 @@ std::optional<Rejet> Constructeur::sources004a006(bool xbaseStorage) {
     return std::nullopt;
 }
 
-// First row of a view whose agency and listing numbers are these.
-bool chercherVue(const std::string& alias, double agence, double affaire) {
+// First row of a view whose agency and listing numbers are these; the view
+// is left at its end when there is none.
+bool Constructeur::chercherVue(const std::string& alias, double agence, double affaire) {
     auto& w = xbase::workAreas();
     if (w.areaOf(alias) == 0) return false;
     Cursor& c = w.cursor(alias);
     int fA = c.fieldIndex("numeroagence"), fN = c.fieldIndex("numeroaffaire");
     if (fA < 0 || fN < 0) return false;
-    for (c.goTop(); !c.eof(); c.skip()) {
-        Value a = c.get(fA), n = c.get(fN);
-        if (!a.isNull() && !n.isNull() && a.isNumber() && n.isNumber() && a.num() == agence &&
-            n.num() == affaire)
-            return true;
+    IndexMemoire& ix = vues_[lower(alias)];
+    if (ix.cursor != &c || ix.count != c.recordCount()) {
+        ix = IndexMemoire{};
+        ix.cursor = &c;
+        ix.count = c.recordCount();
+        for (c.goTop(); !c.eof(); c.skip()) {
+            Value a = c.get(fA), n = c.get(fN);
+            if (a.isNull() || n.isNull() || !a.isNumber() || !n.isNumber()) continue;
+            ix.premiers.emplace(cleNombre(a) + '|' + cleNombre(n), c.recno());
+        }
     }
-    return false;
+    auto it = ix.premiers.find(cleNombre(Value::number(agence)) + '|' +
+                               cleNombre(Value::number(affaire)));
+    if (it == ix.premiers.end()) {
+        finFichier(c);
+        return false;
+    }
+    c.go(it->second);
+    return true;
 }
 
 std::optional<Rejet> Constructeur::source007() {
@@ -511,16 +544,30 @@ std::optional<Rejet> Constructeur::source010() {
     auto& w = xbase::workAreas();
     ouvrirSource(v_.lcRep, "hklot", "lt_lot");
     Cursor& lot = w.cursor("hklot");
-    int fI = lot.fieldIndex("lt_imm"), fL = lot.fieldIndex("lt_local"),
-        fN = lot.fieldIndex("lt_lot");
+    // The composed key has no tag: the walk in the tag's order is done once
+    // per file and run, the table being reopened for each listing all the same.
+    xbase::Table* t = w.table("hklot");
+    IndexMemoire& ix = lots_[t ? t->path() : std::string()];
+    std::optional<xbase::FileStamp> stamp;
+    if (t) stamp = t->stamp();
+    if (!t || ix.cursor == nullptr || ix.stamp != stamp || ix.count != lot.recordCount()) {
+        ix = IndexMemoire{};
+        ix.cursor = &lot;
+        ix.stamp = stamp;
+        ix.count = lot.recordCount();
+        int fI = lot.fieldIndex("lt_imm"), fL = lot.fieldIndex("lt_local"),
+            fN = lot.fieldIndex("lt_lot");
+        for (lot.goTop(); !lot.eof(); lot.skip())
+            ix.premiers.emplace(padl0(texte(lot.get(fI)), 6) + padl0(texte(lot.get(fL)), 5) +
+                                    padl0(texte(lot.get(fN)), 4),
+                                lot.recno());
+    }
     bool trouve = false;
-    for (lot.goTop(); !lot.eof(); lot.skip()) {
-        if (padl0(texte(lot.get(fI)), 6) + padl0(texte(lot.get(fL)), 5) +
-                padl0(texte(lot.get(fN)), 4) ==
-            v_.lcnumero) {
-            trouve = true;
-            break;
-        }
+    if (auto it = ix.premiers.find(v_.lcnumero); it != ix.premiers.end()) {
+        lot.go(it->second);
+        trouve = true;
+    } else {
+        finFichier(lot);
     }
     if (!trouve) return Rejet{cp("Lot non trouvé."), {}};
     ouvrirSource(v_.lcRep, "hdemande", "_k_num");
