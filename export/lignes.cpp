@@ -104,6 +104,7 @@ struct Rejet {
 // each dossier so that a listing's search costs no scan.
 struct CurseurSql {
     Cursor* cursor = nullptr;
+    bool echec = false;
     std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> premiers;
     std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> derniers;
 };
@@ -361,11 +362,17 @@ CurseurSql* Constructeur::curseurSql(const std::string& alias) {
     auto& w = xbase::workAreas();
     CurseurSql& e = sql_[alias];
     if (w.areaOf(alias) != 0 && &w.cursor(alias) == e.cursor) return &e;
+    // A statement that failed has shown its message once: the run does not
+    // ask again for every listing.
+    if (e.echec) return nullptr;
     // First use in the run, or the cursor was closed or replaced by a
     // listing of the table storage: load it again.
     e = CurseurSql{};
-    goSQL().sqlexecute("SELECT * FROM " + alias + " WHERE Pk_Archive = 0", alias, true);
-    if (w.areaOf(alias) == 0) return nullptr;
+    int r = goSQL().sqlexecute("SELECT * FROM " + alias + " WHERE Pk_Archive = 0", alias, true);
+    if (r < 0 || w.areaOf(alias) == 0) {
+        e.echec = true;
+        return nullptr;
+    }
     e.cursor = &w.cursor(alias);
     return &e;
 }

@@ -614,4 +614,15 @@ TEST_F(SqlRentalBuilder, CursorsLoadedOnceAndSearchedByDossier) {
         EXPECT_EQ(xbase::workAreas().areaOf(a), 0) << a;
 }
 
+TEST_F(SqlRentalBuilder, AFailedStatementIsShownOnceForTheRun) {
+    db.sqlite("DROP TABLE jolot;");
+    boxes->answer(plat::ui::Ok);
+    register_({listing("004", "G001", "L1", 1), listing("004", "G001", "L2", 1)});
+    build();
+    EXPECT_EQ(rejects(), (std::vector<std::string>{"004/G001/L1/Lot non trouv\xe9.",
+                                                   "004/G001/L2/Lot non trouv\xe9."}));
+    ASSERT_EQ(boxes->messages().size(), 1u);
+    EXPECT_EQ(boxes->messages()[0].title, "ERREUR SQLEXEC");
+}
+
 }  // namespace
