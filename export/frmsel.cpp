@@ -319,6 +319,18 @@ QVariant ModeleSel::headerData(int section, Qt::Orientation o, int role) const {
 
 // ---------------------------------------------------------------- window
 
+namespace {
+
+// grdSel: typing letters in a cell moves nowhere; the navigation keys keep
+// their usual moves.
+class GrilleSel : public QTableView {
+  public:
+    using QTableView::QTableView;
+    void keyboardSearch(const QString&) override {}
+};
+
+}  // namespace
+
 FrmSel::FrmSel(QWidget* parent, std::string alias)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), logique_(alias) {
     setObjectName(QStringLiteral("frmSel"));
@@ -328,7 +340,7 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
 
     auto& w = xbase::workAreas();
     std::shared_ptr<xbase::Cursor> partage = w.area(alias)->cursor;
-    grid_ = new QTableView(this);
+    grid_ = new GrilleSel(this);
     grid_->setObjectName(QStringLiteral("grdSel"));
     model_ = new ModeleSel(partage, logique_, grid_);
     grid_->setModel(model_);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 
@@ -171,12 +172,26 @@ TEST_F(FrmSelTest, ClicksCycleTheModeCellWithTheTwoRefusals) {
     EXPECT_EQ(msgs[2].text, msgs[0].text);
     EXPECT_EQ(msgs[0].title, "Zelbor Diffusion");
     EXPECT_EQ(msgs[0].icon, plat::ui::Icon::Exclamation);
+    // Typed letters do not move the grid.
+    f.grdSel()->setCurrentIndex(f.modele()->index(l1, slot1));
+    QTest::keyClicks(f.grdSel(), "S");  // a "Sans les photos" row is below
+    EXPECT_EQ(f.grdSel()->currentIndex().row(), l1);
+    EXPECT_EQ(cell(f, l1, slot1), "Avec la 1ère photo");
     // An empty label (mode 7) becomes "Non" without a check.
     int r102 = rowOf(f, "102");
     EXPECT_EQ(cell(f, r102, slot1), "");
     f.cliquerCellule(r102, slot1);
     EXPECT_EQ(cell(f, r102, slot1), "Non");
     EXPECT_EQ(boxes->messages().size(), 3u);
+
+    // Sorted on slot 1, a click moves its row to its new place.
+    f.cliquerEntete(slot1);
+    int ab = rowOf(f, "AB1234");
+    EXPECT_EQ(cell(f, ab, slot1), "Sans les photos");
+    f.cliquerCellule(ab, slot1);
+    auto labels = column(f, slot1);
+    EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
+    EXPECT_EQ(cell(f, rowOf(f, "AB1234"), slot1), "Non");
 }
 
 TEST_F(FrmSelTest, HeaderSortKeepsTheRowAndSearchMovesIt) {
