@@ -124,12 +124,17 @@ class Builder : public ProgramFolder {
                                       Nb(0),
                                       Nb(2)};
         };
+        // Listing 18 lacks its price and town, and its mandatory date and
+        // memo are empty too.
+        auto row18 = row("18", "", "A", 0, "");
+        row18[6] = Value::date(0);
+        row18[9] = Value::text("", true);
         table(
             src, "ebien", eb,
             {row("12", "Vente", "A", 125000, "6000 Nice"),
              row("15", "Location saisonni\xe8re", "A", 1, "6000 Nice"),
              row("16", "Viager", "A", 1, "6000 Nice"), row("17", "  VENTE  ", "ZZ", 1, "6000 Nice"),
-             row("18", "", "A", 0, ""), row("20", "vente", "M", 1, "6000 Nice")},
+             row18, row("20", "vente", "M", 1, "6000 Nice")},
             {{"mandataire", "mandataire+numero"}});
         table(src, "ebien2", {C("MANDATAIRE", 6), C("NUMERO", 10), F("SURFACE", 8, 2)},
               {{T("000042"), T("12"), Nb(45.5)}}, {{"code2", "mandataire+numero"}});
