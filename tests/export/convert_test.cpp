@@ -2,6 +2,8 @@
 // portal line receives, trailing blanks included.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <fstream>
 
 #include "common/data/globals.h"
@@ -292,6 +294,7 @@ class SqlSideTables : public SideTables {
         savedEnv = zd::sqlEnvironment();
         zd::sqlEnvironment().currentFolder = [this] { return db.dir(); };
         zd::setSqlDriver(nullptr);
+        savedSql = {zd::goSQL().serveur, zd::goSQL().user, zd::goSQL().mdp, zd::goSQL().base};
         zd::goSQL().serveur = "SRV01";
         zd::goSQL().user = "agent";
         zd::goSQL().mdp = "pw";
@@ -309,10 +312,15 @@ class SqlSideTables : public SideTables {
     }
     void TearDown() override {
         zd::sqlEnvironment() = savedEnv;
+        zd::goSQL().serveur = savedSql[0];
+        zd::goSQL().user = savedSql[1];
+        zd::goSQL().mdp = savedSql[2];
+        zd::goSQL().base = savedSql[3];
         SideTables::TearDown();
     }
     testpeer::SqliteDb db;
     zd::SqlEnvironment savedEnv;
+    std::array<std::string, 4> savedSql;
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes = std::make_shared<plat::ui::ScriptedBoxes>();
     plat::ui::ScopedBoxes scoped{boxes};
 };

@@ -2,6 +2,8 @@
 // settings and one Bralune package, lines compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "common/data/globals.h"
 #include "common/data/sql.h"
 #include "export/contexte.h"
@@ -564,6 +566,7 @@ class SqlRentalBuilder : public RentalBuilder {
         savedEnv = zd::sqlEnvironment();
         zd::sqlEnvironment().currentFolder = [this] { return db.dir(); };
         zd::setSqlDriver(nullptr);
+        savedSql = {zd::goSQL().serveur, zd::goSQL().user, zd::goSQL().mdp, zd::goSQL().base};
         zd::goSQL().serveur = "SRV01";
         zd::goSQL().user = "agent";
         zd::goSQL().mdp = "pw";
@@ -584,10 +587,15 @@ INSERT INTO jocoloc VALUES (1,'T1','C1','Coloc SQL','001','G',0);
     }
     void TearDown() override {
         zd::sqlEnvironment() = savedEnv;
+        zd::goSQL().serveur = savedSql[0];
+        zd::goSQL().user = savedSql[1];
+        zd::goSQL().mdp = savedSql[2];
+        zd::goSQL().base = savedSql[3];
         RentalBuilder::TearDown();
     }
     testpeer::SqliteDb db;
     zd::SqlEnvironment savedEnv;
+    std::array<std::string, 4> savedSql;
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes = std::make_shared<plat::ui::ScriptedBoxes>();
     plat::ui::ScopedBoxes scoped{boxes};
 };
