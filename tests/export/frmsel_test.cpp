@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 
@@ -174,7 +173,7 @@ TEST_F(FrmSelTest, ClicksCycleTheModeCellWithTheTwoRefusals) {
     EXPECT_EQ(msgs[0].icon, plat::ui::Icon::Exclamation);
     // Typed letters do not move the grid.
     f.grdSel()->setCurrentIndex(f.modele()->index(l1, slot1));
-    QTest::keyClicks(f.grdSel(), "S");  // a "Sans les photos" row is below
+    f.grdSel()->keyboardSearch("S");  // what a typed letter runs; a "Sans" row is below
     EXPECT_EQ(f.grdSel()->currentIndex().row(), l1);
     EXPECT_EQ(cell(f, l1, slot1), "Avec la 1ère photo");
     // An empty label (mode 7) becomes "Non" without a check.
