@@ -219,7 +219,7 @@ void BM_LineBuilder(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-// The share of the close and reopen the Part asks for: the two package
+// The share of the per-listing close and reopen on its own: the two package
 // tables closed, reopened from the listing's folder and sought, per listing.
 void BM_SourceReopen(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
