@@ -24,6 +24,7 @@
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/kthermo.h"
 
 namespace zd {
@@ -134,12 +135,17 @@ class Description {
             std::string dossier = alltrim(texte(t.get(fMand)));
             std::string numero = alltrim(texte(t.get(fNumk)));
             std::string groupe = source + dossier;
-            if (groupe != groupe_) {
+            if (groupe != groupe_ && groupe != echoue_) {
                 fermerGroupe(source);
-                groupe_ = ouvrirGroupe(source, dossier) ? groupe : std::string("\x01");
+                bool ouvert = false;
+                // A package table that cannot be opened is told once; its
+                // rows stay empty and the selection goes on.
+                if (!RecoveryUnit("pssel").run([&] { ouvert = ouvrirGroupe(source, dossier); }))
+                    echoue_ = groupe;
+                groupe_ = ouvert ? groupe : std::string("\x01");
             }
             if (groupe_ != groupe) continue;  // no folder: fields stay empty
-            decrire(t, source, dossier, numero);
+            RecoveryUnit("pssel").run([&] { decrire(t, source, dossier, numero); });
         }
         fermerGroupe("");
         for (const char* a : {"jolot", "jolot2", "joprop"}) w.close(a);
@@ -458,6 +464,7 @@ class Description {
     std::map<std::string, int> f_;
     bool sql_ = false;
     std::string groupe_ = "\x01";
+    std::string echoue_ = "\x01";  // the group whose tables failed to open
     CacheSql jolot_, jolot2_, joprop_;
     bool affaireIndexe_ = false;
     std::map<std::pair<double, double>, int64_t> affaires_;

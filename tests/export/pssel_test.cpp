@@ -9,6 +9,7 @@
 #include "platform/odbc/sqlite_peer.h"
 #include "platform/ui/scriptedboxes.h"
 #include "sel_fixture.h"
+#include "shell/kit/erreur.h"
 
 namespace {
 
@@ -227,6 +228,28 @@ TEST_F(Pssel, WorkFilesErasedWhenTheWindowFails) {
     h.fenetre = [] { throw std::runtime_error("window"); };
     EXPECT_THROW(zd::pssel(h), std::runtime_error);
     EXPECT_TRUE(tempFiles().empty());
+}
+
+// A package table missing from its folder: told once through the error
+// handler, the rows of that package stay empty, the others are described.
+TEST_F(Pssel, MissingPackageTableToldOnceAndSkipped) {
+    std::filesystem::remove(dir / "src001" / "ebien.dbf");
+    auto shown = std::make_shared<plat::ui::ScriptedBoxes>();
+    shown->answer(plat::ui::Ok);
+    plat::ui::ScopedBoxes scope(shown);
+    zd::ErrorHandler::setLogFolder(dir.string());
+    zd::ErrorHandler::install();
+    build();
+    zd::ErrorHandler::remove();
+    zd::ErrorHandler::setLogFolder({});
+    auto rows = dump("tmpsel", {"source", "numk", "tr", "vendeur", "avancemnt"});
+    zd::effacerTmpsel(files);
+    ASSERT_EQ(shown->messages().size(), 1u);
+    EXPECT_EQ(shown->messages()[0].title, "Information utilisateur");
+    EXPECT_EQ(rows[0], "001|101|||");
+    EXPECT_EQ(rows[2], "001|103|||");
+    EXPECT_EQ(rows[3], "004|L1|L|DUBOIS|DIS");
+    EXPECT_TRUE(std::filesystem::exists(dir / "error.log"));
 }
 
 // Sources 004 and 005 in SQL storage: each of the three tables fetched once
