@@ -697,6 +697,27 @@ int64_t Indexes::prev(int64_t recno) {
 
 // ----------------------------------------------------------------- seek
 
+// The count has just been read again and the tags lack records another
+// program appended since they last looked.
+bool Indexes::behind() const {
+    return !reseeking_ && !set_->dbfPath.empty() && !set_->tags.empty() &&
+           int64_t(set_->tags.front()->in.size()) < cursor_.recordCount();
+}
+
+// The seek made over those records too (once: a writer that never stops
+// cannot keep it going).
+bool Indexes::seekAgain(const Value& key, std::optional<bool> soft) {
+    reseeking_ = true;
+    try {
+        bool r = seek(key, soft);
+        reseeking_ = false;
+        return r;
+    } catch (...) {
+        reseeking_ = false;
+        throw;
+    }
+}
+
 bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     found_ = false;
     checkActive();
@@ -734,6 +755,11 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
         }
     }
     if (cand == 0) {
+        // Past every key: records another program appended may hold it.
+        if (auto* tb = dynamic_cast<Table*>(&cursor_); tb && !reseeking_) {
+            tb->reccount();
+            if (behind()) return seekAgain(key, softIn);
+        }
         cursor_.position(cursor_.recordCount() + 1);
         return false;
     }
@@ -750,6 +776,7 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
         throw;
     }
     seekStart_ = 0;
+    if (behind()) return seekAgain(key, softIn);
     bool match = false;
     if (!cursor_.eof() && canMatch) {
         uint32_t r = uint32_t(cursor_.recno());

@@ -108,6 +108,8 @@ class Indexes : public Ordering, public RecordListener {
     void changed();
     void checkActive();
     void catchUp();
+    bool behind() const;
+    bool seekAgain(const Value& key, std::optional<bool> soft);
     void rebuildAll();
     template <class Update>
     void eachTag(Update&& update);
@@ -119,6 +121,7 @@ class Indexes : public Ordering, public RecordListener {
     bool found_ = false;
     uint64_t generation_ = 0;  // of the tag list when active_ was checked
     int64_t seekStart_ = 0;    // during a seek: where the walk starts
+    bool reseeking_ = false;   // a seek made again over records just appended
 };
 
 // Tag orders kept for files that are not open (and reuses of open ones).
