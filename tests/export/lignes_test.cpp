@@ -458,6 +458,26 @@ TEST_F(Builder, PackageTableFoundAgainAfterItMoved) {
     EXPECT_EQ(xbase::workAreas().cursor("ebien").recordCount(), 6);
 }
 
+TEST_F(ProgramFolder, PreparationTransferLogAppendsWithinTheMinute) {
+    std::tm t{};
+    t.tm_year = 124, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 9, t.tm_min = 7, t.tm_sec = 30;
+    EXPECT_EQ(zd::nomPrTrLog(t), "PrTr_20240305_0907.log");
+    // No log folder: the lines are lost and nothing fails.
+    EXPECT_FALSE(zd::ouvrirPrTrLog(windows(dir / "absent"), t));
+    zd::prtrlog("perdu");
+    zd::fermerPrTrLog(t);
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
+    for (const char* line : {"premier", "second"}) {
+        ASSERT_TRUE(zd::ouvrirPrTrLog(windows(dir / "log"), t));
+        zd::prtrlog(line);
+        zd::fermerPrTrLog(t);
+    }
+    const std::string end =
+        "\r\n******************\r\n* Fin \xe0 09:07:30 *\r\n******************\r\n";
+    EXPECT_EQ(read(dir / "log" / "PrTr_20240305_0907.log"),
+              "premier\r\n" + end + "second\r\n" + end);
+}
+
 TEST(BuilderFormats, RubricValuesByType) {
     using xbase::Value;
     const std::vector<std::tuple<Value, std::string, double, double, std::string>> cases = {
