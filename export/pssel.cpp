@@ -685,14 +685,19 @@ void ecrireSelection() {
         xbase::setOrder(k ? "smnk" : "smn", "plsbi");
         std::string cle = source + texte(t.get(fMand)) + texte(t.get(k ? fNumk : fNumero));
         if (!seekEgal("plsbi", Value::text(cle))) continue;  // gone since: choice dropped
-        for (auto [i, j] : copie) {
-            Value v = t.get(j);
-            Value old = r.get(i);
-            if (v.type() == old.type() && v.isNull() == old.isNull() && !v.isNull() &&
-                xbase::compare(v, old, true) == 0 && (!v.isText() || v.str() == old.str()))
-                continue;
-            r.put(i, xbase::conformValue(r.field(i), v));
-        }
+        // One listing per unit: a row another workstation holds locked is
+        // told, and the choices of the others are still written.
+        RecoveryUnit("pssel").run([&] {
+            for (auto [i, j] : copie) {
+                Value v = t.get(j);
+                Value old = r.get(i);
+                if (v.type() == old.type() && v.isNull() == old.isNull() && !v.isNull() &&
+                    xbase::compare(v, old, true) == 0 && (!v.isText() || v.str() == old.str()))
+                    continue;
+                r.put(i, xbase::conformValue(r.field(i), v));
+            }
+            r.skip(0);  // written now, inside the unit
+        });
     }
 }
 
