@@ -24,7 +24,7 @@ QString qu(const char* utf8) {
 
 QLabel* texte(QWidget* parent, const QString& t, int y, int h = 18) {
     auto* l = new QLabel(t, parent);
-    l->setGeometry(8, y, 640, h);
+    l->setGeometry(8, y, 740, h);
     l->setWordWrap(true);
     return l;
 }
@@ -39,19 +39,19 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     setWindowTitle(q(l_.caption()));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
-    resize(680, 560);
+    resize(780, 560);
     const QString part = q(globals().gcpart);
 
     lblTitre = new QLabel(this);
     lblTitre->setObjectName(QStringLiteral("lblTitre"));
-    lblTitre->setGeometry(12, 8, 656, 24);
+    lblTitre->setGeometry(12, 8, 756, 24);
     QFont f = lblTitre->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 3);
     lblTitre->setFont(f);
 
     pages = new QStackedWidget(this);
-    pages->setGeometry(12, 36, 656, 470);
+    pages->setGeometry(12, 36, 756, 470);
 
     // Page 1, genres.
     auto* p1 = new QWidget;
@@ -67,7 +67,7 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     texte(p1, qu("Cliquez sur le bouton \"Suivant >\" lorsque vous avez fini le paramétrage."), 62);
     grdGenres = new QTableWidget(p1);
     grdGenres->setObjectName(QStringLiteral("grdGenres"));
-    grdGenres->setGeometry(8, 90, 640, 370);
+    grdGenres->setGeometry(8, 90, 740, 370);
     grdGenres->setColumnCount(2);
     grdGenres->setHorizontalHeaderLabels({qu("Genre dans ") + part, qu("Genre dans Ovrin")});
     grdGenres->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -116,7 +116,7 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     lblCandidat->setGeometry(8, 160, 400, 20);
     grdCatalogue = new QTableWidget(p2);
     grdCatalogue->setObjectName(QStringLiteral("grdCatalogue"));
-    grdCatalogue->setGeometry(8, 184, 300, 244);
+    grdCatalogue->setGeometry(8, 184, 250, 244);
     grdCatalogue->setColumnCount(1);
     grdCatalogue->setHorizontalHeaderLabels({qu("Rubrique dans Ovrin")});
     grdCatalogue->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -126,17 +126,18 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     grdCatalogue->installEventFilter(this);
     grdRubriques = new QTableWidget(p2);
     grdRubriques->setObjectName(QStringLiteral("grdRubriques"));
-    grdRubriques->setGeometry(318, 184, 330, 244);
+    grdRubriques->setGeometry(266, 184, 482, 244);
     grdRubriques->setColumnCount(2);
     grdRubriques->setHorizontalHeaderLabels(
         {qu("Rubriques dans ") + part, qu("Rubrique correspondante dans  Ovrin")});
-    grdRubriques->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grdRubriques->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdRubriques->horizontalHeader()->setStretchLastSection(true);
     grdRubriques->verticalHeader()->hide();
     grdRubriques->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRubriques->setSelectionMode(QAbstractItemView::NoSelection);
     cmdBlanc = new QPushButton(qu("mettre à blanc la rubrique"), p2);
     cmdBlanc->setObjectName(QStringLiteral("cmdBlanc"));
-    cmdBlanc->setGeometry(448, 436, 200, 26);
+    cmdBlanc->setGeometry(548, 436, 200, 26);
     pages->addWidget(p2);
 
     connect(grdCatalogue, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
@@ -191,16 +192,16 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
 
     cmdAnnuler = new QPushButton(qu("Annuler"), this);
     cmdAnnuler->setObjectName(QStringLiteral("cmdAnnuler"));
-    cmdAnnuler->setGeometry(232, 518, 100, 28);
+    cmdAnnuler->setGeometry(332, 518, 100, 28);
     cmdPrecedent = new QPushButton(qu("< Précédent"), this);
     cmdPrecedent->setObjectName(QStringLiteral("cmdPrecedent"));
-    cmdPrecedent->setGeometry(344, 518, 100, 28);
+    cmdPrecedent->setGeometry(444, 518, 100, 28);
     cmdSuivant = new QPushButton(qu("Suivant >"), this);
     cmdSuivant->setObjectName(QStringLiteral("cmdSuivant"));
-    cmdSuivant->setGeometry(450, 518, 100, 28);
+    cmdSuivant->setGeometry(550, 518, 100, 28);
     cmdTerminer = new QPushButton(qu("Terminer"), this);
     cmdTerminer->setObjectName(QStringLiteral("cmdTerminer"));
-    cmdTerminer->setGeometry(562, 518, 100, 28);
+    cmdTerminer->setGeometry(662, 518, 100, 28);
     connect(cmdAnnuler, &QPushButton::clicked, this, [this] { annuler(); });
     connect(cmdPrecedent, &QPushButton::clicked, this, [this] { precedent(); });
     connect(cmdSuivant, &QPushButton::clicked, this, [this] { suivant(); });

@@ -167,8 +167,12 @@ class Installation : public exporttest::ProgramFolder {
             for (size_t i = 0; i < fields.size(); ++i) {
                 if (i) s += "/";
                 Value v = t->get(fields[i]);
-                s += v.type() == xbase::Type::Logical ? (v.boolean() ? "T" : "F")
-                                                      : std::string(xbase::trimRight(v.str()));
+                if (v.type() == xbase::Type::Logical)
+                    s += v.boolean() ? "T" : "F";
+                else if (v.isNumber())
+                    s += std::to_string(static_cast<long long>(v.num()));
+                else
+                    s += std::string(xbase::trimRight(v.str()));
             }
             out.push_back(s);
         }
