@@ -417,6 +417,17 @@ TEST(DemoInstallation, StartsAndTakesInTheAgencysListings) {
     char tmpl[] = "/tmp/zd_e2e_demo_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     fs::path root = tmpl;
+    // The start-up's registry key goes to a store of the test, never to the
+    // user's own; the folder goes even when an assertion stops the test.
+    struct Cleanup {
+        fs::path root;
+        ~Cleanup() {
+            unsetenv("ZD_REGISTRY_FILE");
+            unsetenv("XDG_CONFIG_HOME");
+            fs::remove_all(root);
+        }
+    } cleanup{root};
+    setenv("ZD_REGISTRY_FILE", (root / "registre.json").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     std::string command = std::string(ZD_MAKE_DEMO) + " --out " + (root / "demo").string() +
                           " --resources " + ZD_SOURCE_DIR +
@@ -484,8 +495,6 @@ TEST(DemoInstallation, StartsAndTakesInTheAgencysListings) {
     xbase::setPathMapper(nullptr);
     zd::ErrorHandler::remove();
     zd::ErrorHandler::setCancelAction({});
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(root);
 }
 
 }  // namespace

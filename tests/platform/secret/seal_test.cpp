@@ -32,13 +32,17 @@ class SealTest : public ::testing::Test {
 
 TEST_F(SealTest, RoundTripOfPasswordsOfEveryShape) {
     KeyStore store(keyFile());
-    for (std::string clear :
-         {std::string(""), std::string("a"), std::string("Mdp-Agence!7"),
-          std::string("\xE9t\xE9 2024 \xB5"), std::string(200, 'x'), std::string("avec\0nul", 8)}) {
+    for (std::string clear : {std::string(""), std::string("a"), std::string("Mdp-Agence!7"),
+                              std::string("\xE9t\xE9 2024 \xB5"), std::string(200, 'x'),
+                              std::string("avec\0nul", 8), std::string("MotDePasse2024")}) {
         std::string sealed = store.seal(clear);
         EXPECT_TRUE(plat::secret::isSealed(sealed));
         EXPECT_EQ(sealed.size(), plat::secret::sealedSize(clear.size()));
-        EXPECT_EQ(sealed.find(clear.empty() ? std::string("\x01") : clear), std::string::npos);
+        // Random base64 holds any short text by chance ("a" about every
+        // other time): only a clear text of some length shows a leak.
+        if (clear.size() >= 8) {
+            EXPECT_EQ(sealed.find(clear), std::string::npos);
+        }
         EXPECT_EQ(store.unseal(sealed).view(), clear);
     }
     // A fresh nonce each time: the same password never seals the same way.
