@@ -230,6 +230,39 @@ TEST_F(Pssel, WorkFilesErasedWhenTheWindowFails) {
     EXPECT_TRUE(tempFiles().empty());
 }
 
+// A register row another program holds locked at write-back: told through
+// the error handler, and the other listings' choices still reach the register.
+TEST_F(Pssel, LockedRegisterRowDoesNotDropTheOthers) {
+    auto shown = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scope(shown);
+    std::unique_ptr<xbase::Table> other;
+    zd::PsselHooks h;
+    h.attente = [](const std::string&) {};
+    h.finAttente = [] {};
+    h.fenetre = [&] {
+        label("009", "AB1234", 0, "Non");
+        label("001", "101", 0, "Non");
+        label("010", "000002000010001", 0, "Non");
+        // Another holder of the register locks the 001/101 row.
+        other = xbase::Table::open((dir / "data" / "plsbi.dbf").string(),
+                                   xbase::Table::OpenOptions{false, false, true});
+        ASSERT_TRUE(other->lockRecord(1));
+    };
+    zd::ErrorHandler::setLogFolder(dir.string());
+    zd::ErrorHandler::install();
+    shown->answer(plat::ui::Ok).answer(plat::ui::Ok).answer(plat::ui::Ok);
+    zd::pssel(h);
+    zd::ErrorHandler::remove();
+    zd::ErrorHandler::setLogFolder({});
+    other.reset();
+    EXPECT_EQ(shown->messages().size(), 1u);
+    auto after = registre();
+    EXPECT_EQ(after.at("001/AG1/101")[4], "2");  // locked: kept, numk not written either
+    EXPECT_EQ(after.at("009/VEL/AB1234AB1234")[4], "0");
+    EXPECT_EQ(after.at("010/HK/000002000010001")[4], "0");
+    EXPECT_TRUE(tempFiles().empty());
+}
+
 // A package table missing from its folder: told once through the error
 // handler, the rows of that package stay empty, the others are described.
 TEST_F(Pssel, MissingPackageTableToldOnceAndSkipped) {
