@@ -192,10 +192,12 @@ void FrmSelLogique::trier(int colonne) {
     xbase::Cursor& t = curseur();
     const int64_t courant = t.eof() ? 0 : t.recno();
     xbase::setOrder(colonnesSel()[size_t(colonne)].tag, alias_);
-    if (courant > 0)
+    if (courant > 0) {
         t.go(courant);
-    else
-        t.goBottom(), t.eof() ? void() : t.skip();
+    } else {
+        t.goBottom();
+        if (!t.eof()) t.skip();  // still past the last row
+    }
     gras_ = colonne;
 }
 

@@ -151,10 +151,12 @@ Emplacements emplacementsDe(xbase::Cursor& ptrsfrt) {
         s.montre = actif.type() == xbase::Type::Logical && actif.boolean() && !nom.empty();
         if (s.montre) s.entete = nom;
     }
-    if (garde > 0 && garde <= ptrsfrt.recordCount())
+    if (garde > 0 && garde <= ptrsfrt.recordCount()) {
         ptrsfrt.go(garde);
-    else
+    } else {
         ptrsfrt.goBottom();
+        if (!ptrsfrt.eof()) ptrsfrt.skip();
+    }
     return e;
 }
 

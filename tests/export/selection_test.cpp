@@ -320,7 +320,10 @@ TEST(PortalSlots, FromTheFirstFiveAccounts) {
                            {Value::logical(true), Value::text("QUATRE")},
                            {Value::logical(false), Value::text("")},
                            {Value::logical(true), Value::text("SIX")}});
+    p.goBottom();
+    p.skip();  // the accounts table left past its last record stays there
     zd::Emplacements s = zd::emplacementsDe(p);
+    EXPECT_TRUE(p.eof());
     EXPECT_FALSE(s[0].montre);
     EXPECT_FALSE(s[1].montre);  // active, no name
     EXPECT_TRUE(s[2].montre);
