@@ -1,7 +1,7 @@
 #include "transfer/psparam_grille.h"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QProxyStyle>
 
 namespace zd {
 
@@ -34,9 +34,26 @@ GrilleControlee* GrilleControlee::installer(VcxGrid* grille) {
     return p;
 }
 
+namespace {
+
+// Typed characters show as "*", whatever the platform's own mark.
+class StyleAsterisque : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* r) const override {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, r);
+    }
+};
+
+}  // namespace
+
 QWidget* DelegueMasque::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                      const QModelIndex&) const {
     auto* e = new QLineEdit(parent);
+    auto* style = new StyleAsterisque;
+    style->setParent(e);
+    e->setStyle(style);
     e->setEchoMode(QLineEdit::Password);
     return e;
 }

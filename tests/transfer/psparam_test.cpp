@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QTableWidget>
 
 #include "common/ui/pictures.h"
@@ -155,6 +156,17 @@ TEST_F(PsparamTest, GridEditsEveryRecordInPlaceAndNeverShowsThePassword) {
     EXPECT_EQ(m->data(passe, Qt::EditRole).toString(), QString::fromUtf8("********"));
     EXPECT_FALSE(m->data(passe, zd::CursorTableModel::OctetsRole).isValid());
     EXPECT_TRUE(m->data(m->index(0, zd::Psparam::kPasse), Qt::DisplayRole).toString().isEmpty());
+
+    // Typing shows asterisks only.
+    QStyleOptionViewItem option;
+    auto* editeur =
+        qobject_cast<QLineEdit*>(w.grdPtrsfrt->itemDelegateForColumn(zd::Psparam::kPasse)
+                                     ->createEditor(w.grdPtrsfrt, option, passe));
+    ASSERT_NE(editeur, nullptr);
+    editeur->setText(QStringLiteral("abc"));
+    EXPECT_EQ(editeur->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(editeur->displayText(), QStringLiteral("***"));
+    delete editeur;
 
     // Cells written as they are left.
     ASSERT_TRUE(
