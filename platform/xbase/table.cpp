@@ -843,6 +843,7 @@ void Table::create(std::string_view path, const std::vector<FieldDef>& fields, C
 
 std::unique_ptr<Table> Table::openAgain() const {
     ensureOpen();
+    file_->opened = stamp();  // what a layer opening its files now must compare
     std::unique_ptr<Table> t(new Table(file_));
     t->goTop();
     return t;

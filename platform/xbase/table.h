@@ -12,9 +12,9 @@
 
 namespace xbase {
 
-// Identity and change stamp of a table file. Two equal stamps mean the
-// header (and so the field list) need not be read again; the index layer
-// keys its own cache on it as well.
+// Identity and change stamp of a table file; the index layer keys its cache
+// on it. A reopen keeps the parsed header while size and time are the same
+// and the header bytes read again (one read with the first record) match.
 struct FileStamp {
     uint64_t device = 0;
     uint64_t inode = 0;
@@ -84,8 +84,8 @@ class Table : public Cursor {
     uint16_t memoBlockSize() const;  // 0 without memo file
     bool hasMemoFile() const;
     FileStamp stamp() const;
-    // The stamp as the open found the file (no I/O): for layers that open
-    // their own files right after the table's.
+    // The stamp as the latest open (or open again) found the file, no I/O:
+    // for layers that open their own files right after the table's.
     const FileStamp& openStamp() const;
 
     // Record and table locks (RLOCK, FLOCK, UNLOCK). In shared mode a write
