@@ -284,7 +284,14 @@ void Pbralwiz::precedent() {
 void Pbralwiz::annuler() {
     if (!l_.annuler()) return;
     fin_ = true;
-    reject();
+    QDialog::reject();
+}
+
+void Pbralwiz::reject() {
+    if (fin_)
+        QDialog::reject();
+    else
+        annuler();
 }
 
 void Pbralwiz::terminer() {

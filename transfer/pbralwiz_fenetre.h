@@ -15,6 +15,8 @@ namespace zd {
 
 class Pbralwiz : public QDialog {
   public:
+    // Escape: as "Annuler", with its question.
+    void reject() override;
     Pbralwiz(PbralwizLogique& logique, QWidget* parent = nullptr);
 
     void suivant();

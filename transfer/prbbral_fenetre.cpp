@@ -193,7 +193,14 @@ void Prbbralcomp::ok() {
 
 void Prbbralcomp::annuler() {
     logique_->annuler();
-    reject();
+    FrmSecond::reject();
+}
+
+void Prbbralcomp::reject() {
+    if (logique_->termine())
+        FrmSecond::reject();
+    else
+        annuler();
 }
 
 void Prbbralcomp::closeEvent(QCloseEvent* e) {

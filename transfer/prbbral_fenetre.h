@@ -41,6 +41,8 @@ void ouvrirPrbbral(QWidget* parent = nullptr);
 
 class Prbbralcomp : public FrmSecond {
   public:
+    // Escape: as "Annuler".
+    void reject() override;
     // Loads the copy before the window shows.
     explicit Prbbralcomp(QWidget* parent = nullptr);
 

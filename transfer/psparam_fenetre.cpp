@@ -155,12 +155,7 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
         logique_.optionsFtp(grdPtrsfrt->modele()->recnoAt(row));
         afficher();
     });
-    connect(imgbtnAnnuler, &VcxImgBtn::Click, this, [this] {
-        fermeture_ = true;
-        grdPtrsfrt->setFocus();  // an open editor writes its cell first
-        logique_.fermer();
-        accept();
-    });
+    connect(imgbtnAnnuler, &VcxImgBtn::Click, this, [this] { fermer(); });
     afficher();
 }
 
@@ -179,6 +174,20 @@ bool Psparam::event(QEvent* e) {
         afficher();
     }
     return FrmSecond::event(e);
+}
+
+void Psparam::fermer() {
+    fermeture_ = true;
+    grdPtrsfrt->setFocus();  // an open editor writes its cell first
+    logique_.fermer();
+    accept();
+}
+
+void Psparam::reject() {
+    if (fermeture_)
+        FrmSecond::reject();
+    else
+        fermer();
 }
 
 void Psparam::closeEvent(QCloseEvent* e) {

@@ -14,6 +14,8 @@ namespace zd {
 
 class Psparam : public FrmSecond {
   public:
+    // Escape: as the close button.
+    void reject() override;
     // Empty hooks open the Qt windows of the screens.
     explicit Psparam(QWidget* parent = nullptr, PsparamHooks hooks = {});
 
@@ -53,6 +55,7 @@ class Psparam : public FrmSecond {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    void fermer();
     static PsparamHooks completer(PsparamHooks hooks, Psparam* self);
     PsparamLogique logique_;
     bool fermeture_ = false;

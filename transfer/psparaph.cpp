@@ -47,6 +47,13 @@ void Psparaph::fermer() {
     accept();
 }
 
+void Psparaph::reject() {
+    if (fermeture_)
+        FrmSecond::reject();
+    else
+        fermer();
+}
+
 void Psparaph::closeEvent(QCloseEvent* e) {
     // No way out but "Fermer", which writes.
     if (!fermeture_) {

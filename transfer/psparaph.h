@@ -13,6 +13,8 @@ namespace zd {
 
 class Psparaph : public FrmSecond {
   public:
+    // Escape: as "Fermer", the only way out.
+    void reject() override;
     // numann: the account's number, which the dialog does not use.
     explicit Psparaph(double numann = 0, QWidget* parent = nullptr);
 

@@ -206,6 +206,9 @@ TEST_F(PsparamTest, ButtonsOpenTheScreensOnTheirPreparedTables) {
     EXPECT_EQ(w.lblL->text(), QStringLiteral("Locations : Ovrin"));
     EXPECT_EQ(w.lblA->text(), QStringLiteral("Ventes VEK :"));
     EXPECT_TRUE(w.cmdAssistant->isEnabled());
+    // Escape closes as the close button does.
+    w.reject();
+    EXPECT_TRUE(ptrsfrt().eof());
 }
 
 TEST(ValeurSaisie, ReadsTheLeadingNumber) {
@@ -267,7 +270,7 @@ TEST_F(PsparamTest, PhotoChoicesAreWrittenByFermer) {
     EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Paramétrage envoi des photos"));
     d.chkPhoto[0]->setChecked(false);
     d.chkPhoto[9]->setChecked(false);
-    d.cmdFermer->click();
+    d.reject();  // Escape writes as "Fermer" does
     EXPECT_EQ(lignes("ptrsfrt", {"trovphoto1", "trovphoto2", "trovphoto9", "trovphoto0"})[2],
               "F/T/T/F");
     ptrsfrt().go(3);
