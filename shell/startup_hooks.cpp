@@ -13,6 +13,8 @@
 #include "shell/kit/jbasereg.h"
 #include "shell/kit/settings.h"
 #include "shell/revision.h"
+#include "transfer/pcomm.h"
+#include "transfer/psparam_fenetre.h"
 
 namespace zd {
 
@@ -94,11 +96,11 @@ StartHooks applicationHooks() {
     return h;
 }
 
-// The transfer and settings programs are not in the program yet: their
-// buttons do nothing.
 FrmKdPrcplHooks mainWindowHooks() {
     FrmKdPrcplHooks h;
     h.pssel = [] { pssel(); };
+    h.ptransf = [] { ptransf(); };
+    h.psparam = [] { psparam(goapp()); };
     return h;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <algorithm>
 #include <map>
 
@@ -679,6 +681,32 @@ TEST_F(ApplicationHooksTest, SqlLogsAndReloadsAreBoundToTheShell) {
     ASSERT_TRUE(zd::sqlCursors().used("civilite"));
     closeTables();
     EXPECT_FALSE(zd::sqlCursors().used("civilite"));
+}
+
+// The main window's buttons reach the selection and the transfer, which
+// both refuse while no portal account is usable.
+TEST(MainWindowHooks, SelectionAndTransferRefuseWithoutAUsableAccount) {
+    static int argc = 1;
+    static char name[] = "test_shell";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scoped(boxes);
+    zd::globals() = zd::Globals{};
+    zd::globals().glannexiste = false;
+    boxes->answer(plat::ui::Ok);
+    boxes->answer(plat::ui::Ok);
+    zd::FrmKdPrcplHooks h = zd::mainWindowHooks();
+    ASSERT_TRUE(h.pssel && h.ptransf && h.psparam);
+    h.pssel();
+    h.ptransf();
+    std::vector<std::string> texts;
+    for (const auto& b : boxes->messages()) texts.push_back(b.text);
+    const std::string head = plat::text::cp(
+        "Les données enregistrées sur les annonceurs, ne permettent pas de réaliser ");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind(head + plat::text::cp("une sélection"), 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind(head + "un transfert", 0), 0u) << texts[1];
 }
 
 }  // namespace
