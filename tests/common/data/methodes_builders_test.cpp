@@ -41,6 +41,13 @@ class MethodesBuilders : public testpeer::SqlFixture {
         o.set("PK_ARCHIVE", Value::integer(0));
         o.set("EXTRA", Value::text("not a column"));
     }
+    void TearDown() override {
+        // The named instance outlives the test: its session goes while the
+        // scripted driver it belongs to is still there.
+        zd::storeSqlGlobal("goSQLTest", nullptr);
+        peer.reset();
+        SqlFixture::TearDown();
+    }
     FakeOutcome structure() { return FakeOutcome::rowsOf(rappbaColumns(), {}); }
 
     std::shared_ptr<zd::sql> peer;
