@@ -1,0 +1,554 @@
+// End to end: one publication on the demo installation. The demo tool
+// writes the installation against a loopback FTP server; the start
+// sequence runs on it and takes in the listings; the modes of slot 1 are
+// chosen by code; the transfer screen's logic prepares and sends. The test
+// then reads the local transfer folder, the server tree, the tables and
+// the logs, and looks for the account's clear password in every file.
+// A second transfer with nothing changed sends only the listing file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "common/data/globals.h"
+#include "export/contexte.h"
+#include "export/pbralpr.h"
+#include "export/prtrlog.h"
+#include "platform/secret/seal.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/scriptedboxes.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/fileio.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
+#include "shell/frmkdprcpl.h"
+#include "shell/hostwindow.h"
+#include "shell/kit/erreur.h"
+#include "shell/kit/tables.h"
+#include "shell/sources/intake.h"
+#include "shell/sources/liaison.h"
+#include "shell/startup.h"
+#include "shell/startup_hooks.h"
+#include "shell/startup_tables.h"
+#include "tests/support/ftpserver.h"
+#include "transfer/comptes.h"
+#include "transfer/pbraltr.h"
+#include "transfer/pcomm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xbase::Value;
+
+class Host : public zd::HostWindow {
+  public:
+    long long handle() const override { return 1; }
+    std::string caption() const override { return caption_; }
+    void setCaption(const std::string& c) override { caption_ = c; }
+    void setIcon(const std::string&) override {}
+    void hide() override {}
+    void showMinimized() override {}
+    void showMaximized() override {}
+    void center() override {}
+    void setFrameButtons(bool) override {}
+    void setReportMenu(bool) override {}
+    bool visible() const override { return false; }
+
+  private:
+    std::string caption_;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string trim(std::string_view s) {
+    size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
+}
+
+std::set<std::string> names(const fs::path& folder) {
+    std::set<std::string> out;
+    if (!fs::exists(folder)) return out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// A listing of the demo package as the test chose it.
+struct Choice {
+    std::string numero;
+    int mode = 0;
+    int photos = 0;  // photo files the package holds for it
+    std::string transaction;
+};
+
+const char kPassword[] = "Rq7-zw!Kp2vTx9";  // nothing else in the tree can read so
+
+class Road : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "road_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+
+        char tmpl[] = "/tmp/zd_e2e_road_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        setenv("ZD_REGISTRY_FILE", (root_ / "registre.json").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        plat::secret::setKeyFile((root_ / "config" / "zelbor-diffusion" / "comptes.key").string());
+        server_ = std::make_unique<zdtest::FtpServer>(
+            zdtest::FtpServerOptions::withUsers({{"demo", kPassword, "elradfmw"}}));
+        // The portal keeps a listing folder and a photo folder per member;
+        // the transfer changes into them and makes none.
+        fs::create_directories(server_->root() / "base" / "DEMO01");
+        fs::create_directories(server_->root() / "photos" / "DEMO01");
+        std::string command = std::string(ZD_MAKE_DEMO) + " --out " + (root_ / "demo").string() +
+                              " --resources " + ZD_SOURCE_DIR + "/resources --ftp-port " +
+                              std::to_string(server_->port()) + " --ftp-password " + kPassword +
+                              " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        start_ = root_ / "demo" / "Zelbor" / "Diffusion";
+        ASSERT_TRUE(fs::exists(start_ / "DATA" / "ptrsfrt.dbf"));
+        // The transfer reaches the server through the account's site
+        // ("host:port"); the demo keeps its port in ftp_port, which only
+        // the settings window reads. Give the site the port here.
+        {
+            auto t = xbase::Table::open((start_ / "DATA" / "ptrsfrt.dbf").string(), true);
+            t->goTop();
+            if (trim(t->get("site").str()) == "127.0.0.1")
+                t->put("site", Value::text(server_->site()));
+            t->close();
+        }
+
+        // The demo's rubrics need two mends. Its postcode rubric calls pcbrcpvi without its leading
+        // argument and with one joined expression: every listing would stop
+        // in the error handler. Call it as the converter expects.
+        for (const fs::path& t : {start_ / "DATA" / "prbbral.dbf", start_ / "DATA" / "prbbralg.dbf",
+                                  start_ / "stru" / "prbbral.dbf"}) {
+            if (!fs::exists(t)) continue;
+            auto r = xbase::Table::open(t.string(), true);
+            for (int64_t i = 1; i <= r->recordCount(); ++i) {
+                r->go(i);
+                // Rubric 004 is the photo marker, whose expression the data
+                // revision sets to "µ": the demo's genre converter and its
+                // mandatory flag there would reject every listing.
+                if (trim(r->get("ordre").str()) == "004") {
+                    r->put("bral_chp", Value::text("PHOTO"));
+                    r->put("controle", Value::text(""));
+                    r->put("obligat", Value::text("N"));
+                }
+                if (trim(r->get("controle").str()) != "pcbrcpvi") continue;
+                r->put("controle", Value::text("pcbrcpvi with 1"));
+                r->put("ovrin_chp", Value::text("ebien.cp,ebien.ville"));
+            }
+            r->close();
+        }
+
+        genreTable();
+        packageAddressFields();
+        // The preparation-transfer log goes to log\ of the program folder,
+        // which the demo does not make (without it the log's lines are lost).
+        fs::create_directories(start_ / "log");
+
+        boxes_ = std::make_shared<plat::ui::ScriptedBoxes>();
+        previous_ = plat::ui::setBoxes(boxes_);
+        xbase::setPathMapper([](std::string_view p) {
+            bool windows = (p.size() > 1 && p[1] == ':') || p.substr(0, 2) == "\\\\";
+            return windows ? plat::winpath::mapper().toHost(p) : std::string(p);
+        });
+        savedOptions_ = zd::optionsTransfert();
+        zd::optionsTransfert().pause = std::chrono::milliseconds(0);
+        readPackage();
+    }
+    void TearDown() override {
+        zd::optionsTransfert() = savedOptions_;
+        xbase::workAreas().closeAll();
+        xbase::setPathMapper(nullptr);
+        zd::ErrorHandler::remove();
+        zd::ErrorHandler::setCancelAction({});
+        plat::ui::setBoxes(previous_);
+        plat::secret::setKeyFile({});
+        server_.reset();
+        unsetenv("ZD_REGISTRY_FILE");
+        unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(root_);
+    }
+
+    // The package's evb is the genre table the rejects report reads (tag
+    // vbcodgenre, vblibelle); the demo writes a visits table under that
+    // name. One row per genre its listings use.
+    void genreTable() {
+        fs::path data = root_ / "demo" / "c" / "bralune" / "DATA";
+        std::set<std::string> genres;
+        {
+            auto e = xbase::Table::open((data / "ebien.dbf").string());
+            for (e->goTop(); !e->eof(); e->skip()) genres.insert(trim(e->get("genre").str()));
+            e->close();
+        }
+        for (const char* ext : {".dbf", ".cdx", ".fpt"})
+            fs::remove(data / ("evb" + std::string(ext)));
+        xbase::Table::create((data / "evb.dbf").string(),
+                             {{"VBCODGENRE", xbase::Type::Character, 1, 0},
+                              {"VBLIBELLE", xbase::Type::Character, 40, 0}});
+        xbase::UseOptions o;
+        o.alias = "ROADEVB";
+        o.exclusive = true;
+        o.area = xbase::kFreeArea;
+        xbase::workAreas().use((data / "evb.dbf").string(), o);
+        for (const auto& g : genres)
+            xbase::workAreas().cursor("ROADEVB").appendRecord(
+                {Value::text(g), Value::text("Genre " + g)});
+        xbase::indexOn({"vbcodgenre", "vbcodgenre", "", false, false}, "ROADEVB");
+        xbase::workAreas().close("ROADEVB");
+    }
+
+    // The rejects report reads the listing's postcode, town and type as
+    // bien_cp, bien_ville and type; the demo's ebien names them cp and
+    // ville and has no type. Add them with the same values.
+    void packageAddressFields() {
+        auto e = xbase::Table::open(
+            (root_ / "demo" / "c" / "bralune" / "DATA" / "ebien.dbf").string(), true);
+        e->addField({"BIEN_CP", xbase::Type::Character, 5, 0});
+        e->addField({"BIEN_VILLE", xbase::Type::Character, 40, 0});
+        if (e->fieldIndex("type") < 0) e->addField({"TYPE", xbase::Type::Character, 20, 0});
+        for (int64_t r = 1; r <= e->recordCount(); ++r) {
+            e->go(r);
+            e->put("bien_cp", e->get("cp"));
+            e->put("bien_ville", e->get("ville"));
+        }
+        e->close();
+    }
+
+    // Photos per listing of the agency's dossier, from the package itself.
+    void readPackage() {
+        auto e =
+            xbase::Table::open((root_ / "demo" / "c" / "bralune" / "DATA" / "ebien.dbf").string());
+        for (e->goTop(); !e->eof(); e->skip()) {
+            if (std::string(e->get("mandataire").str()) != "000001") continue;
+            std::string n = trim(e->get("numero").str());
+            int count = 0;
+            for (int i = 1; i <= 10; ++i)
+                if (!trim(e->get("photo" + std::to_string(i)).str()).empty()) ++count;
+            photos_[n] = count;
+            transactionOf_[n] = trim(e->get("type_trans").str());
+            transactions_.insert(trim(e->get("type_trans").str()));
+        }
+        e->close();
+    }
+
+    // The portal's transaction code comes from the mapping file of the
+    // program folder, which the demo does not write: a listing without one
+    // is rejected. Every transaction is mapped but `unmapped`.
+    void mappings(const std::string& unmapped) {
+        std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VFPData>\n";
+        for (const auto& tr : transactions_) {
+            if (tr == unmapped) continue;
+            std::string utf8 = plat::text::toUtf8(tr);
+            std::string code = utf8.rfind("Location s", 0) == 0 ? "S" : utf8.substr(0, 1);
+            t += "<row><ovrin_t>" + utf8 + "</ovrin_t><bralune_t>" + code + "</bralune_t></row>\n";
+        }
+        std::ofstream(start_ / "pcorrtrans.xml", std::ios::binary) << t << "</VFPData>\n";
+    }
+
+    // The selection's write-back for slot 1: the first available listings
+    // in key order get modes 1, 2, 3 in turn; every other one is off.
+    void choose(int howMany) {
+        zd::gsele("plsbi", "smn");
+        xbase::Cursor& p = xbase::workAreas().cursor("plsbi");
+        int i = 0;
+        for (p.goTop(); !p.eof(); p.skip()) {
+            const bool available = p.get("tr_able_br").num() != 0;
+            int mode = 0;
+            if (available && i < howMany) {
+                mode = 1 + i % 3;
+                std::string n = trim(p.get("numero").str());
+                chosen_.push_back({n, mode, photos_[n], transactionOf_[n]});
+                ++i;
+            }
+            p.put("tr_able_br", Value::number(mode));
+        }
+    }
+
+    // One run of the transfer screen, slot 1, both ticks.
+    std::string transfer() {
+        zd::HooksPcomm h;
+        h.preparation = [] { zd::pbralpr(nullptr); };
+        zd::PcommLogique screen(h);
+        screen.ouvrir();
+        for (size_t i = 0; i < screen.entrees().size(); ++i)
+            if (screen.entrees()[i].slot == 1) screen.choisir(int(i));
+        EXPECT_EQ(zd::etatRun().gnNocolplsbi, 1);
+        EXPECT_TRUE(screen.ecran().chkPrep && screen.ecran().chkTransf);
+        screen.lancer();
+        return screen.ecran().edtTransfert;
+    }
+
+    // The start sequence; the main window's first activation runs the
+    // intake, then `road` stands for the user's clicks.
+    void run(const std::function<void()>& road) {
+        xbase::workAreas().closeAll();
+        zd::globals() = zd::Globals{};
+        zd::setIntakeHooks({});
+        zd::StartEnvironment env;
+        env.startFolder = start_.string();
+        env.systemTemp = [this] { return root_.string(); };
+        env.getenv = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+        env.screenWidth = [] { return 1280; };
+        zd::StartHooks hooks = zd::applicationHooks();
+        if (!hooks.gliaison) hooks.gliaison = [] { return zd::gliaison(); };
+        hooks.closeAllTables = [] { xbase::workAreas().closeAll(); };
+        hooks.runMainWindow = [&] {
+            zd::FrmKdPrcplHooks h;
+            h.pentree = [] { zd::pentree(); };
+            h.pssource = [] { ADD_FAILURE() << "set-up window opened"; };
+            zd::FrmKdPrcplLogique(h).activation();
+            road();
+        };
+        zd::ErrorHandler::setCancelAction([] { throw std::runtime_error("Cancel in gerreur"); });
+        Host host;
+        zd::EngineStartTables tables;
+        // The program runs from its folder (the run command goes there).
+        struct Here {
+            fs::path before = fs::current_path();
+            explicit Here(const fs::path& p) { fs::current_path(p); }
+            ~Here() { fs::current_path(before); }
+        } here(start_);
+        EXPECT_EQ(zd::Startup(env, host, tables, hooks).run(), zd::StartOutcome::Ran);
+    }
+
+    // Rows of a table as maps of trimmed field values, deleted rows left out.
+    std::vector<std::map<std::string, std::string>> rows(const char* table,
+                                                         std::vector<std::string> fields) {
+        std::vector<std::map<std::string, std::string>> out;
+        auto t = xbase::Table::open((start_ / "DATA" / (std::string(table) + ".dbf")).string());
+        for (int64_t r = 1; r <= t->recordCount(); ++r) {
+            t->go(r);
+            if (t->deleted()) continue;
+            std::map<std::string, std::string> row;
+            for (const auto& f : fields) {
+                Value v = t->get(f);
+                row[f] = v.type() == xbase::Type::Numeric ? std::to_string(int64_t(v.num()))
+                         : v.type() == xbase::Type::Date  ? v.dtos()
+                                                          : trim(v.str());
+            }
+            out.push_back(row);
+        }
+        t->close();
+        return out;
+    }
+
+    fs::path root_, start_;
+    std::unique_ptr<zdtest::FtpServer> server_;
+    std::shared_ptr<plat::ui::ScriptedBoxes> boxes_;
+    std::shared_ptr<plat::ui::Boxes> previous_;
+    zd::OptionsTransfert savedOptions_;
+    std::map<std::string, int> photos_;
+    std::map<std::string, std::string> transactionOf_;
+    std::set<std::string> transactions_;
+    std::vector<Choice> chosen_;
+};
+
+// What the folders and tables hold right after one transfer.
+struct Snapshot {
+    std::string biens, serverBiens;
+    std::set<std::string> local, server;
+    std::vector<std::map<std::string, std::string>> pbralph;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+// The values of one listing line: "v1"|"v2"|...|"vn"|
+std::vector<std::string> values(const std::string& line) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < line.size()) {
+        if (line[at] != '"') return {};
+        size_t end = line.find("\"|", at + 1);
+        if (end == std::string::npos) return {};
+        out.push_back(line.substr(at + 1, end - at - 1));
+        at = end + 2;
+    }
+    return out;
+}
+
+TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNoPhoto) {
+    Snapshot first, second;
+    std::vector<std::string> commands1, commands2;
+    std::string unmapped;
+    auto snapshot = [this] {
+        Snapshot s;
+        s.biens = slurp(start_ / "transfert" / "biens.txt");
+        s.serverBiens = slurp(server_->root() / "base" / "DEMO01" / "biens.txt");
+        s.local = names(start_ / "transfert" / "photo");
+        s.server = names(server_->root() / "photos" / "DEMO01");
+        s.pbralph = rows("pbralph", {"numero", "photo", "dest", "taille"});
+        return s;
+    };
+    run([&] {
+        choose(15);
+        // The listings of the least chosen transaction are rejected.
+        std::map<std::string, int> count;
+        for (const auto& c : chosen_) ++count[c.transaction];
+        unmapped = std::min_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                       return a.second < b.second;
+                   })->first;
+        mappings(unmapped);
+        boxes_->answer(plat::ui::Yes);  // "Certains biens manquent de renseignements..."
+        transfer();
+        first = snapshot();
+        commands1 = server_->commands();
+        server_->clearLog();
+        boxes_->answer(plat::ui::Yes);
+        transfer();
+        second = snapshot();
+        commands2 = server_->commands();
+    });
+    ASSERT_EQ(chosen_.size(), 15u);
+    EXPECT_EQ(boxes_->messages().size(), 2u) << "one confirmation per transfer, no error box";
+
+    std::vector<Choice> accepted, rejected;
+    for (const auto& c : chosen_) (c.transaction == unmapped ? rejected : accepted).push_back(c);
+    std::set<int> modes;
+    for (const auto& c : accepted)
+        if (c.photos > 0) modes.insert(c.mode);
+    ASSERT_EQ(modes, (std::set<int>{1, 2, 3})) << "the demo must give every mode a listing";
+    ASSERT_FALSE(rejected.empty());
+
+    // The listing file: one line per accepted listing in key order, CR LF,
+    // quoted values and a final "|"; the photo marker says whether photos
+    // went with it.
+    std::set<std::string> photos;  // server names, upper case
+    for (const auto& c : accepted) {
+        int n = c.mode == 1 ? 0 : c.mode == 2 ? std::min(1, c.photos) : c.photos;
+        for (int i = 1; i <= n; ++i)
+            photos.insert("DEMO01@0001" + c.numero + "@" + std::to_string(i) + ".JPG");
+    }
+    std::vector<std::string> ls = lines(first.biens);
+    ASSERT_EQ(ls.size(), accepted.size()) << first.biens;
+    EXPECT_EQ(first.biens.substr(first.biens.size() - 2), "\r\n");
+    for (size_t i = 0; i < ls.size(); ++i) {
+        SCOPED_TRACE(ls[i]);
+        EXPECT_EQ(ls[i].find('\n'), std::string::npos);
+        EXPECT_EQ(ls[i].back(), '|');
+        std::vector<std::string> v = values(ls[i]);
+        ASSERT_GE(v.size(), 4u) << "every value quoted";
+        EXPECT_EQ(v[2], "0001" + accepted[i].numero);
+        bool withPhotos = accepted[i].mode > 1 && accepted[i].photos > 0;
+        EXPECT_EQ(v[3], withPhotos ? "O" : "N");
+    }
+    EXPECT_EQ(first.local, photos);
+
+    // The server holds the same listing file and exactly those photos, in
+    // lower case; pbralph records each with its size.
+    EXPECT_TRUE(first.serverBiens == first.biens);
+    std::set<std::string> lower;
+    for (const auto& p : photos) lower.insert(lowerAscii(p));
+    EXPECT_EQ(first.server, lower);
+    std::set<std::string> recorded;
+    for (const auto& r : first.pbralph) {
+        recorded.insert(r.at("dest"));
+        EXPECT_EQ(r.at("taille"), std::to_string(fs::file_size(root_ / "demo" / "c" / "bralune" /
+                                                               "PHOTO" / r.at("photo"))))
+            << r.at("dest");
+    }
+    EXPECT_EQ(recorded, photos);
+    std::vector<std::string> stored;
+    for (const auto& c : commands1)
+        if (c.rfind("STOR ", 0) == 0) stored.push_back(c.substr(5));
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front(), "biens.txt") << "the listing file goes before the photos";
+    EXPECT_EQ(std::set<std::string>(stored.begin() + 1, stored.end()), lower);
+    EXPECT_EQ(stored.size(), lower.size() + 1);
+
+    // The rejected listings and their reason.
+    std::set<std::string> expectedRejects, rejects;
+    for (const auto& c : rejected) expectedRejects.insert(c.numero + ":TRANSACTION.");
+    for (const auto& r : rows("pobbral", {"numero", "manque"}))
+        rejects.insert(r.at("numero") + ":" + r.at("manque"));
+    EXPECT_EQ(rejects, expectedRejects);
+
+    // The second transfer, nothing changed: the listing file only, no photo
+    // re-sent, the server photo table as it was.
+    std::vector<std::string> stored2;
+    for (const auto& c : commands2)
+        if (c.rfind("STOR ", 0) == 0) stored2.push_back(c.substr(5));
+    EXPECT_EQ(stored2, std::vector<std::string>{"biens.txt"});
+    EXPECT_TRUE(second.local.empty());
+    // The marker tells of photos copied by this preparation: none now.
+    std::string unmarked;
+    for (const auto& l : ls) {
+        size_t at = 0;
+        for (int k = 0; k < 3; ++k) at = l.find("\"|", at) + 2;
+        unmarked += l.substr(0, at) + "\"N\"|" + l.substr(l.find("\"|", at) + 2) + "\r\n";
+    }
+    EXPECT_TRUE(second.biens == unmarked) << second.biens;
+    EXPECT_TRUE(second.serverBiens == second.biens);
+    EXPECT_EQ(second.server, first.server);
+    EXPECT_EQ(second.pbralph, first.pbralph);
+
+    // The logs: the preparation-transfer log of the run's minute and
+    // pscomm.log, with the two runs' lines.
+    std::vector<fs::path> prtr;
+    for (const auto& e : fs::directory_iterator(start_ / "log")) prtr.push_back(e.path());
+    ASSERT_GE(prtr.size(), 1u);
+    std::string prtrText;
+    for (const auto& p : prtr) {
+        std::string n = p.filename().string();
+        EXPECT_TRUE(n.size() == 22 && n.rfind("PrTr_", 0) == 0 && n[13] == '_' &&
+                    n.substr(18) == ".log")
+            << n;
+        prtrText += slurp(p);
+    }
+    std::string pscomm = slurp(start_ / "pscomm.log");
+    auto occurrences = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string biensOk = "Envoi fichier transfert\\biens.txt -> OK";
+    EXPECT_EQ(occurrences(prtrText, biensOk), 2u);
+    EXPECT_EQ(occurrences(pscomm, biensOk), 2u);
+    EXPECT_EQ(occurrences(pscomm, "Fin de transfert Zelbor Diffusion"), 2u);
+    for (const auto& p : lower) {
+        EXPECT_EQ(occurrences(prtrText, "Envoi photo : " + p + " -> OK"), 1u) << p;
+        EXPECT_EQ(occurrences(pscomm, "Envoi photo : " + p + " -> OK"), 1u) << p;
+    }
+    for (const auto& c : rejected)
+        EXPECT_NE(prtrText.find("001.000001." + c.numero), std::string::npos) << c.numero;
+    EXPECT_EQ(occurrences(prtrText, "PB champs obligatoires ; TRANSACTION."), 2 * rejected.size());
+
+    // The account's clear password is in no file of the installation.
+    for (const auto& e : fs::recursive_directory_iterator(root_ / "demo")) {
+        if (!e.is_regular_file()) continue;
+        EXPECT_EQ(slurp(e.path()).find(kPassword), std::string::npos) << e.path();
+    }
+}
+
+}  // namespace
