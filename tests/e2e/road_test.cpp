@@ -401,6 +401,7 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
     Snapshot first, second;
     std::vector<std::string> commands1, commands2;
     std::string unmapped;
+    std::vector<std::map<std::string, std::string>> decisions;
     auto snapshot = [this] {
         Snapshot s;
         s.biens = slurp(start_ / "transfert" / "biens.txt");
@@ -427,6 +428,7 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
         boxes_->answer(plat::ui::Yes);
         transfer();
         second = snapshot();
+        decisions = rows("tmpbrlph", {"dest", "codemaj"});
         commands2 = server_->commands();
     });
     ASSERT_EQ(chosen_.size(), 15u);
@@ -499,6 +501,10 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
     for (const auto& c : commands2)
         if (c.rfind("STOR ", 0) == 0) stored2.push_back(c.substr(5));
     EXPECT_EQ(stored2, std::vector<std::string>{"biens.txt"});
+    std::map<std::string, std::string> decided;
+    for (const auto& d : decisions) decided[d.at("dest")] = d.at("codemaj");
+    for (const auto& p : photos) EXPECT_EQ(decided[p], "-") << p << " is already on the server";
+    for (const auto& [dest, code] : decided) EXPECT_EQ(code, "-") << dest;
     EXPECT_TRUE(second.local.empty());
     // The marker tells of photos copied by this preparation: none now.
     std::string unmarked;
