@@ -1,9 +1,16 @@
 #include "platform/winpath/winpath.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <list>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/text/case.h"
 #include "platform/text/cp1252.h"
@@ -85,30 +92,133 @@ std::string hostNormal(const std::string& host) {
     return h;
 }
 
-// The entry of `dir` whose name matches `name` without regard to case; the
-// exact spelling first, then the lowest name, so the choice is stable.
-std::string matchEntry(const std::string& dir, const std::string& cpName, bool& exists) {
-    const std::string exact = text::toUtf8(cpName);
-    std::error_code ec;
-    if (fs::exists(fs::path(dir) / exact, ec)) {
-        exists = true;
-        return exact;
-    }
-    std::string best;
-    bool found = false;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (!text::equalsNoCase(text::fromUtf8(entry), cpName)) continue;
-        if (!found || entry < best) best = std::move(entry);
-        found = true;
-    }
-    exists = found;
-    return found ? best : exact;
+std::int64_t nanos(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 }  // namespace
 
-Mapper::Mapper() {
+// Host folders' entries, by upper-case cp1252 name, kept while the folder's
+// stat is unchanged. An entry created, renamed or deleted changes the
+// folder's mtime; a listing read within two seconds of that mtime is not
+// trusted again, since a second change in the same timestamp tick (or on a
+// file system with coarse times) would leave the mtime as it was.
+class FolderCache {
+  public:
+    // The on-disk name in host folder `dir` matching cp1252 `cpName` without
+    // regard to case: the exact spelling first, then the lowest name, so the
+    // choice is stable. Nothing when no entry matches or `dir` is no folder.
+    std::optional<std::string> find(const std::string& dir, const std::string& cpName);
+    std::uint64_t readings() const {
+        std::lock_guard lock(mutex_);
+        return readings_;
+    }
+
+  private:
+    struct Stamp {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        std::int64_t mtime = 0;
+        std::int64_t ctime = 0;
+        off_t size = 0;
+        nlink_t nlink = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Listing {
+        Stamp stamp;
+        bool settled = false;  // read long enough after the folder's mtime
+        std::size_t entries = 0;
+        std::unordered_map<std::string, std::vector<std::string>> byKey;  // names sorted
+    };
+    using Lru = std::list<std::pair<std::string, Listing>>;
+
+    static constexpr std::size_t kMaxFolders = 256;
+    static constexpr std::size_t kMaxEntries = 200'000;
+    static constexpr std::int64_t kSettleNanos = 2'000'000'000;
+
+    static std::optional<std::string> pick(const Listing& l, const std::string& cpName);
+    void drop(const std::string& dir);
+
+    mutable std::mutex mutex_;
+    Lru lru_;  // most recently used first
+    std::unordered_map<std::string, Lru::iterator> index_;
+    std::size_t entries_ = 0;
+    std::uint64_t readings_ = 0;
+};
+
+std::optional<std::string> FolderCache::pick(const Listing& l, const std::string& cpName) {
+    const auto it = l.byKey.find(text::upper(cpName));
+    if (it == l.byKey.end()) return std::nullopt;
+    const std::string exact = text::toUtf8(cpName);
+    const auto& names = it->second;
+    if (std::binary_search(names.begin(), names.end(), exact)) return exact;
+    return names.front();
+}
+
+void FolderCache::drop(const std::string& dir) {
+    const auto it = index_.find(dir);
+    if (it == index_.end()) return;
+    entries_ -= it->second->second.entries;
+    lru_.erase(it->second);
+    index_.erase(it);
+}
+
+std::optional<std::string> FolderCache::find(const std::string& dir, const std::string& cpName) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::lock_guard lock(mutex_);
+        drop(dir);
+        return std::nullopt;
+    }
+    Stamp stamp{st.st_dev,         st.st_ino,  nanos(st.st_mtim),
+                nanos(st.st_ctim), st.st_size, st.st_nlink};
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = index_.find(dir);
+        if (it != index_.end() && it->second->second.settled && it->second->second.stamp == stamp) {
+            lru_.splice(lru_.begin(), lru_, it->second);
+            return pick(it->second->second, cpName);
+        }
+    }
+
+    // Read outside the lock; the stamp taken before the read makes any change
+    // during it show at the next lookup.
+    Listing l;
+    l.stamp = stamp;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    l.settled = nanos(now) - stamp.mtime >= kSettleNanos;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        std::lock_guard lock(mutex_);
+        drop(dir);
+        return std::nullopt;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        l.byKey[text::upper(text::fromUtf8(std::string(name)))].emplace_back(name);
+        ++l.entries;
+    }
+    ::closedir(d);
+    for (auto& [key, names] : l.byKey) std::sort(names.begin(), names.end());
+    std::optional<std::string> found = pick(l, cpName);
+
+    std::lock_guard lock(mutex_);
+    ++readings_;
+    drop(dir);
+    entries_ += l.entries;
+    lru_.emplace_front(dir, std::move(l));
+    index_[dir] = lru_.begin();
+    while (lru_.size() > 1 && (lru_.size() > kMaxFolders || entries_ > kMaxEntries)) {
+        entries_ -= lru_.back().second.entries;
+        index_.erase(lru_.back().first);
+        lru_.pop_back();
+    }
+    return found;
+}
+
+Mapper::Mapper() : cache_(std::make_shared<FolderCache>()) {
     addRoot("Z:", "/");
 }
 
@@ -214,11 +324,25 @@ std::string Mapper::toHost(std::string_view path) const {
             PathError::Code::UnknownRoot,
             text::cp("Lecteur ou partage non défini dans ") + kMapFileName + " : " + s.root);
     std::string host = root->host;
-    bool exists = true;
+    std::string spelled = host;
     for (const auto& part : s.parts) {
-        std::string name = exists ? matchEntry(host, part, exists) : text::toUtf8(part);
-        if (host.back() != '/') host += '/';
-        host += name;
+        if (spelled.back() != '/') spelled += '/';
+        spelled += text::toUtf8(part);
+    }
+    // Usually the path is spelled as on disk: one stat, and each component
+    // is then the exact spelling, which wins anyway.
+    struct stat st {};
+    if (!s.parts.empty() && ::stat(spelled.c_str(), &st) == 0) {
+        host = std::move(spelled);
+    } else {
+        bool exists = true;
+        for (const auto& part : s.parts) {
+            std::optional<std::string> name;
+            if (exists) name = cache_->find(host, part);
+            exists = name.has_value();
+            if (host.back() != '/') host += '/';
+            host += exists ? *name : text::toUtf8(part);
+        }
     }
     if ((s.trailing || s.parts.empty()) && host.back() != '/') host += '/';
     return host;
@@ -252,6 +376,10 @@ std::optional<std::string> Mapper::fromHost(std::string_view hostPath) const {
     std::string out = best->windows + "\\" + text::fromUtf8(rest);
     if (trailing && !rest.empty()) out += '\\';
     return out;
+}
+
+std::uint64_t Mapper::folderReadings() const {
+    return cache_->readings();
 }
 
 Mapper& mapper() {

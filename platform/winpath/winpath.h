@@ -11,6 +11,8 @@
 // form.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,9 +33,15 @@ class PathError : public std::runtime_error {
     Code code_;
 };
 
+class FolderCache;
+
 class Mapper {
   public:
     Mapper();
+    // Copies share the folder cache: it is keyed on host folders, not on the
+    // map, and is safe across threads.
+    Mapper(const Mapper&) = default;
+    Mapper& operator=(const Mapper&) = default;
 
     // Maps a drive ("C:") or share ("\\SERVEUR\partage") to a host folder.
     // A later call for the same root replaces the earlier one.
@@ -55,12 +63,17 @@ class Mapper {
 
     // Host path; each component is matched case-insensitively against what
     // exists on disk (the exact spelling wins among several). A path ending
-    // with '\' gives a host path ending with '/'.
+    // with '\' gives a host path ending with '/'. Folder listings are kept
+    // while the folder is unchanged on disk, so a repeated lookup costs a
+    // stat per folder rather than a read of the folder.
     std::string toHost(std::string_view path) const;
     std::optional<std::string> tryToHost(std::string_view path) const noexcept;
 
     // Windows form of a host path (longest mapped root wins).
     std::optional<std::string> fromHost(std::string_view hostPath) const;
+
+    // Folders read from disk so far by toHost (diagnostics).
+    std::uint64_t folderReadings() const;
 
   private:
     struct Root {
@@ -71,6 +84,7 @@ class Mapper {
 
     std::vector<Root> roots_;
     std::string start_;
+    std::shared_ptr<FolderCache> cache_;
 };
 
 // The process's mapper, used by the helpers below and by the INI layer.

@@ -1,7 +1,9 @@
 #include "platform/winpath/winpath.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,6 +38,12 @@ class WinPath : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+    // Puts the folder's mtime in the past, so that its listing is old enough
+    // to be kept.
+    static void backdate(const fs::path& p, time_t when = 1577836800) {
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+    }
     std::string host(const std::string& rel) const { return (dir / rel).string(); }
 
     fs::path dir;
@@ -202,6 +210,122 @@ TEST_F(WinPath, ExistsAndMakeFolderGoThroughTheProcessMapper) {
     EXPECT_TRUE(makeFolder("Q:\\data\\Neuf\\Sous\\"));
     EXPECT_TRUE(fs::is_directory(dir / "agence" / "DATA" / "Neuf" / "Sous"));
     EXPECT_FALSE(makeFolder("Y:\\x"));
+}
+
+TEST_F(WinPath, PathSpelledAsOnDiskReadsNoFolder) {
+    EXPECT_EQ(m.toHost("C:\\DATA\\EBIEN.DBF"), host("agence/DATA/EBIEN.DBF"));
+    EXPECT_EQ(m.toHost("C:\\Photos\\Lot1\\"), host("agence/Photos/Lot1/"));
+    EXPECT_EQ(m.folderReadings(), 0u);
+}
+
+TEST_F(WinPath, UnchangedFolderIsReadOnce) {
+    backdate(dir / "agence");
+    backdate(dir / "agence" / "DATA");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m.toHost("c:\\data\\EBIEN.cdx"), host("agence/DATA/ebien.cdx"));
+        EXPECT_EQ(m.toHost("c:\\data\\dUP.txt"), host("agence/DATA/DUP.TXT"));
+        EXPECT_EQ(m.toHost("c:\\data\\dup.txt"), host("agence/DATA/dup.txt"));
+    }
+    EXPECT_EQ(m.folderReadings(), 2u);  // C:\ and C:\DATA
+}
+
+TEST_F(WinPath, ChangesInACachedFolderAreSeen) {
+    const fs::path cache = dir / "agence" / "Cache";
+    fs::create_directories(cache);
+    touch(cache / "Fiche.DBF");
+    touch(cache / "Garde.txt");
+    const auto settle = [&] {
+        backdate(dir / "agence");
+        backdate(cache);
+        // Warm the cache with a lookup that must go through the listing.
+        EXPECT_EQ(m.toHost("c:\\cache\\GARDE.TXT"), host("agence/Cache/Garde.txt"));
+        const auto readings = m.folderReadings();
+        EXPECT_EQ(m.toHost("c:\\cache\\GARDE.TXT"), host("agence/Cache/Garde.txt"));
+        EXPECT_EQ(m.folderReadings(), readings);  // kept
+    };
+
+    settle();
+    EXPECT_EQ(m.toHost("c:\\cache\\fiche.dbf"), host("agence/Cache/Fiche.DBF"));
+    touch(cache / "NOUVEAU.dbf");
+    EXPECT_EQ(m.toHost("c:\\cache\\nouveau.DBF"), host("agence/Cache/NOUVEAU.dbf"));
+
+    settle();
+    fs::rename(cache / "Fiche.DBF", cache / "Bien.DBF");
+    EXPECT_EQ(m.toHost("c:\\cache\\bien.dbf"), host("agence/Cache/Bien.DBF"));
+    EXPECT_EQ(m.toHost("c:\\cache\\fiche.dbf"), host("agence/Cache/fiche.dbf"));
+
+    settle();
+    fs::remove(cache / "NOUVEAU.dbf");
+    EXPECT_EQ(m.toHost("c:\\cache\\nouveau.DBF"), host("agence/Cache/nouveau.DBF"));
+
+    // A name added with another case next to an exact one: the exact
+    // spelling still wins, the new one is found under its own case only.
+    settle();
+    touch(cache / "garde.TXT");
+    EXPECT_EQ(m.toHost("c:\\cache\\Garde.txt"), host("agence/Cache/Garde.txt"));
+    EXPECT_EQ(m.toHost("c:\\cache\\garde.TXT"), host("agence/Cache/garde.TXT"));
+
+    // A folder removed and made again under the same name with new content.
+    settle();
+    fs::remove_all(cache);
+    fs::create_directories(cache);
+    touch(cache / "Autre.dbf");
+    backdate(cache);
+    EXPECT_EQ(m.toHost("c:\\cache\\GARDE.TXT"), host("agence/Cache/GARDE.TXT"));
+    EXPECT_EQ(m.toHost("c:\\cache\\autre.DBF"), host("agence/Cache/Autre.dbf"));
+}
+
+TEST_F(WinPath, ChangeThatLeavesTheMtimeAsItWasIsSeen) {
+    // Two changes in the same timestamp tick, or a tool that puts the
+    // folder's time back, leave the mtime unchanged.
+    const fs::path tick = dir / "agence" / "Tick";
+    fs::create_directories(tick);
+    backdate(dir / "agence");
+    backdate(tick);
+    EXPECT_EQ(m.toHost("c:\\tick\\a.txt"), host("agence/Tick/a.txt"));
+    touch(tick / "A.TXT");
+    backdate(tick);
+    EXPECT_EQ(m.toHost("c:\\tick\\a.txt"), host("agence/Tick/A.TXT"));
+    fs::rename(tick / "A.TXT", tick / "B.TXT");
+    backdate(tick);
+    EXPECT_EQ(m.toHost("c:\\tick\\a.txt"), host("agence/Tick/a.txt"));
+    EXPECT_EQ(m.toHost("c:\\tick\\b.txt"), host("agence/Tick/B.TXT"));
+}
+
+TEST_F(WinPath, RecentlyChangedFolderIsReadAgain) {
+    // The folder was just made: its listing may miss a change made in the
+    // same tick, so it is not kept.
+    fs::create_directories(dir / "agence" / "Recent");
+    backdate(dir / "agence");
+    m.toHost("c:\\recent\\x");
+    const auto readings = m.folderReadings();
+    m.toHost("c:\\recent\\x");
+    EXPECT_EQ(m.folderReadings(), readings + 1);  // C:\ kept, Recent read again
+}
+
+TEST_F(WinPath, CacheFollowsTheMapAndStaysBounded) {
+    fs::create_directories(dir / "autre" / "Data");
+    touch(dir / "autre" / "Data" / "Ebien.dbf");
+    backdate(dir / "agence");
+    backdate(dir / "agence" / "DATA");
+    backdate(dir / "autre");
+    backdate(dir / "autre" / "Data");
+    EXPECT_EQ(m.toHost("C:\\data\\ebien.dbf"), host("agence/DATA/EBIEN.DBF"));
+    m.addRoot("C:", (dir / "autre").string());
+    EXPECT_EQ(m.toHost("C:\\data\\ebien.dbf"), host("autre/Data/Ebien.dbf"));
+    m.addRoot("C:", (dir / "agence").string());
+
+    // Hundreds of other folders push the first ones out.
+    const fs::path many = dir / "many";
+    for (int i = 0; i < 600; ++i) {
+        fs::create_directories(many / ("D" + std::to_string(i)));
+        backdate(many / ("D" + std::to_string(i)));
+    }
+    m.addRoot("M:", many.string());
+    for (int i = 0; i < 600; ++i) m.toHost("M:\\d" + std::to_string(i) + "\\x");
+    const auto readings = m.folderReadings();
+    EXPECT_EQ(m.toHost("C:\\data\\ebien.dbf"), host("agence/DATA/EBIEN.DBF"));
+    EXPECT_GT(m.folderReadings(), readings);
 }
 
 }  // namespace
