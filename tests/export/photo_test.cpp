@@ -148,7 +148,8 @@ class Photos : public Machine {
 };
 
 TEST_F(Photos, PhotosInFieldsTwoAndFiveKeepTheirNumbersAndAreCopiedByteForByte) {
-    std::string bytes("\xff\xd8\xff\xe0 photo \x00\x01\x02 end", 20);
+    const char raw[] = "\xff\xd8\xff\xe0 photo \x00\x01\x02 end";
+    const std::string bytes(raw, sizeof raw - 1);  // the NULs inside, not the final one
     file(std::string(kPhotos) + "b.jpg", bytes);
     file(std::string(kPhotos) + "e.JpG", "second");
     ebien({{"AG0001", "123", "Vente", "", "b.jpg", "", "", "e.JpG"}});
