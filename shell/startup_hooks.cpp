@@ -13,6 +13,9 @@
 #include "shell/kit/jbasereg.h"
 #include "shell/kit/settings.h"
 #include "shell/revision.h"
+#include "shell/sources/intake.h"
+#include "shell/sources/liaison.h"
+#include "shell/sources/pssource.h"
 #include "transfer/pcomm.h"
 #include "transfer/psparam_fenetre.h"
 
@@ -88,6 +91,7 @@ StartHooks applicationHooks() {
     };
     h.releaseDataAccess = [] { goSQL().sqldeconnect(); };
     h.grevsrc = [] { grevsrc(); };
+    h.gliaison = [] { return gliaison(); };
     h.previs = [] { previs(); };
     h.psini = [] { psini(); };
     // The installation sets no FTP account of its own: the keys are seeded
@@ -98,6 +102,8 @@ StartHooks applicationHooks() {
 
 FrmKdPrcplHooks mainWindowHooks() {
     FrmKdPrcplHooks h;
+    h.pentree = [] { pentree(); };
+    h.pssource = [] { pssource(goapp()); };
     h.pssel = [] { pssel(); };
     h.ptransf = [] { ptransf(); };
     h.psparam = [] { psparam(goapp()); };

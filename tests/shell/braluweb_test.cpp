@@ -326,11 +326,44 @@ TEST_F(BraluwebTest, FirstStartRevisesLinksAndOpensTheMainWindow) {
     fs::path data = start_ / "DATA";
     EXPECT_EQ(tableRows(data / "prbbral.dbf"),
               (std::vector<std::string>{"A|V|001|reference|C||10|0|O|\"001\"|T"}));
+    std::vector<std::string> prp = tableRows(data / "prp.dbf");
+    EXPECT_NE(std::find(prp.begin(), prp.end(), "001|D||T|C:\\BRALUNE\\DATA\\"), prp.end())
+        << ::testing::PrintToString(prp);
+    EXPECT_NE(zdtest::readAll(start_ / "prp.ini").find("C:\\BRALUNE\\DATA\\"), std::string::npos);
+    EXPECT_EQ(zdtest::readAll(start_ / "ptr.ini").rfind("V,Vente,001\r\n", 0), 0u);
+    // The intake of the first activation took in the package's sale, read
+    // through the drive map.
+    std::vector<std::string> reg = tableRows(data / "plsbi.dbf");
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].rfind(std::string("001|000001|") + zdtest::kVenteNumero + "|", 0), 0u)
+        << reg[0];
     EXPECT_GT(fieldNames(data / "pobbral.dbf").size(), 4u);
     // A second start finds nothing left to revise.
     ASSERT_EQ(braluweb(r, start_), 0);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(tableRows(data / "prbbral.dbf").size(), 1u);
+}
+
+// The agency package's listing table is not where the linking looks and
+// the user cancels the file dialog: the start ends through the shutdown.
+TEST_F(BraluwebTest, LinkingThatCannotFindTheListingsEndsTheRun) {
+    zdtest::writeInstallation(start_);
+    fs::remove(start_ / "c" / "BRALUNE" / "DATA" / "ebien.dbf");
+    RunSpec r = base();
+    r.env["ZD_BOXES_ANSWERS"] = "2";
+    EXPECT_EQ(braluweb(r, start_), 2);
+    std::vector<std::string> b = boxes();
+    ASSERT_EQ(b.size(), 3u) << ::testing::PrintToString(b);
+    EXPECT_EQ(b[0],
+              "48|Zelbor Diffusion|Vous allez devoir pr\xE9"
+              "ciser o\xF9 se trouve le fichier EBIEN.DBF de Bralune");
+    EXPECT_EQ(b[1].rfind("FILE|", 0), 0u) << b[1];
+    EXPECT_EQ(b[2].rfind("16|Zelbor Diffusion|Impossible de continuer sans pr\xE9"
+                         "ciser o\xF9 se trouve EBIEN.DBF",
+                         0),
+              0u)
+        << b[2];
+    EXPECT_FALSE(fs::exists(start_ / "transfert"));
 }
 
 // No transaction type has a source yet: after the intake the main window

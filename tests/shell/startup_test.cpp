@@ -697,7 +697,7 @@ TEST(MainWindowHooks, SelectionAndTransferRefuseWithoutAUsableAccount) {
     boxes->answer(plat::ui::Ok);
     boxes->answer(plat::ui::Ok);
     zd::FrmKdPrcplHooks h = zd::mainWindowHooks();
-    ASSERT_TRUE(h.pssel && h.ptransf && h.psparam);
+    ASSERT_TRUE(h.pssel && h.ptransf && h.psparam && h.pentree && h.pssource);
     h.pssel();
     h.ptransf();
     std::vector<std::string> texts;
