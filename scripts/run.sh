@@ -11,7 +11,10 @@ cmake --build "$BUILD" -j "$(nproc)" --target braluweb make_demo
 BUILD=$(cd "$BUILD" && pwd)
 DEMO="$BUILD/demo"
 FTP="$BUILD/demo-ftp"
-mkdir -p "$FTP/racine"
+# The portal keeps a listing folder and a photo folder per member; the
+# transfer changes into them and makes none (demo member DEMO01, no base
+# folder).
+mkdir -p "$FTP/racine/base/DEMO01" "$FTP/racine/photos/DEMO01"
 
 # The demo account's password: drawn once, kept beside the demo, readable
 # by the user only.

@@ -126,46 +126,6 @@ class Road : public ::testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0);
         start_ = root_ / "demo" / "Zelbor" / "Diffusion";
         ASSERT_TRUE(fs::exists(start_ / "DATA" / "ptrsfrt.dbf"));
-        // The transfer reaches the server through the account's site
-        // ("host:port"); the demo keeps its port in ftp_port, which only
-        // the settings window reads. Give the site the port here.
-        {
-            auto t = xbase::Table::open((start_ / "DATA" / "ptrsfrt.dbf").string(), true);
-            t->goTop();
-            if (trim(t->get("site").str()) == "127.0.0.1")
-                t->put("site", Value::text(server_->site()));
-            t->close();
-        }
-
-        // The demo's rubrics need two mends. Its postcode rubric calls pcbrcpvi without its leading
-        // argument and with one joined expression: every listing would stop
-        // in the error handler. Call it as the converter expects.
-        for (const fs::path& t : {start_ / "DATA" / "prbbral.dbf", start_ / "DATA" / "prbbralg.dbf",
-                                  start_ / "stru" / "prbbral.dbf"}) {
-            if (!fs::exists(t)) continue;
-            auto r = xbase::Table::open(t.string(), true);
-            for (int64_t i = 1; i <= r->recordCount(); ++i) {
-                r->go(i);
-                // Rubric 004 is the photo marker, whose expression the data
-                // revision sets to "µ": the demo's genre converter and its
-                // mandatory flag there would reject every listing.
-                if (trim(r->get("ordre").str()) == "004") {
-                    r->put("bral_chp", Value::text("PHOTO"));
-                    r->put("controle", Value::text(""));
-                    r->put("obligat", Value::text("N"));
-                }
-                if (trim(r->get("controle").str()) != "pcbrcpvi") continue;
-                r->put("controle", Value::text("pcbrcpvi with 1"));
-                r->put("ovrin_chp", Value::text("ebien.cp,ebien.ville"));
-            }
-            r->close();
-        }
-
-        genreTable();
-        packageAddressFields();
-        // The preparation-transfer log goes to log\ of the program folder,
-        // which the demo does not make (without it the log's lines are lost).
-        fs::create_directories(start_ / "log");
 
         boxes_ = std::make_shared<plat::ui::ScriptedBoxes>();
         previous_ = plat::ui::setBoxes(boxes_);
@@ -191,51 +151,6 @@ class Road : public ::testing::Test {
         fs::remove_all(root_);
     }
 
-    // The package's evb is the genre table the rejects report reads (tag
-    // vbcodgenre, vblibelle); the demo writes a visits table under that
-    // name. One row per genre its listings use.
-    void genreTable() {
-        fs::path data = root_ / "demo" / "c" / "bralune" / "DATA";
-        std::set<std::string> genres;
-        {
-            auto e = xbase::Table::open((data / "ebien.dbf").string());
-            for (e->goTop(); !e->eof(); e->skip()) genres.insert(trim(e->get("genre").str()));
-            e->close();
-        }
-        for (const char* ext : {".dbf", ".cdx", ".fpt"})
-            fs::remove(data / ("evb" + std::string(ext)));
-        xbase::Table::create((data / "evb.dbf").string(),
-                             {{"VBCODGENRE", xbase::Type::Character, 1, 0},
-                              {"VBLIBELLE", xbase::Type::Character, 40, 0}});
-        xbase::UseOptions o;
-        o.alias = "ROADEVB";
-        o.exclusive = true;
-        o.area = xbase::kFreeArea;
-        xbase::workAreas().use((data / "evb.dbf").string(), o);
-        for (const auto& g : genres)
-            xbase::workAreas().cursor("ROADEVB").appendRecord(
-                {Value::text(g), Value::text("Genre " + g)});
-        xbase::indexOn({"vbcodgenre", "vbcodgenre", "", false, false}, "ROADEVB");
-        xbase::workAreas().close("ROADEVB");
-    }
-
-    // The rejects report reads the listing's postcode, town and type as
-    // bien_cp, bien_ville and type; the demo's ebien names them cp and
-    // ville and has no type. Add them with the same values.
-    void packageAddressFields() {
-        auto e = xbase::Table::open(
-            (root_ / "demo" / "c" / "bralune" / "DATA" / "ebien.dbf").string(), true);
-        e->addField({"BIEN_CP", xbase::Type::Character, 5, 0});
-        e->addField({"BIEN_VILLE", xbase::Type::Character, 40, 0});
-        if (e->fieldIndex("type") < 0) e->addField({"TYPE", xbase::Type::Character, 20, 0});
-        for (int64_t r = 1; r <= e->recordCount(); ++r) {
-            e->go(r);
-            e->put("bien_cp", e->get("cp"));
-            e->put("bien_ville", e->get("ville"));
-        }
-        e->close();
-    }
-
     // Photos per listing of the agency's dossier, from the package itself.
     void readPackage() {
         auto e =
@@ -248,23 +163,8 @@ class Road : public ::testing::Test {
                 if (!trim(e->get("photo" + std::to_string(i)).str()).empty()) ++count;
             photos_[n] = count;
             transactionOf_[n] = trim(e->get("type_trans").str());
-            transactions_.insert(trim(e->get("type_trans").str()));
         }
         e->close();
-    }
-
-    // The portal's transaction code comes from the mapping file of the
-    // program folder, which the demo does not write: a listing without one
-    // is rejected. Every transaction is mapped but `unmapped`.
-    void mappings(const std::string& unmapped) {
-        std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VFPData>\n";
-        for (const auto& tr : transactions_) {
-            if (tr == unmapped) continue;
-            std::string utf8 = plat::text::toUtf8(tr);
-            std::string code = utf8.rfind("Location s", 0) == 0 ? "S" : utf8.substr(0, 1);
-            t += "<row><ovrin_t>" + utf8 + "</ovrin_t><bralune_t>" + code + "</bralune_t></row>\n";
-        }
-        std::ofstream(start_ / "pcorrtrans.xml", std::ios::binary) << t << "</VFPData>\n";
     }
 
     // The selection's write-back for slot 1: the first available listings
@@ -361,7 +261,6 @@ class Road : public ::testing::Test {
     zd::OptionsTransfert savedOptions_;
     std::map<std::string, int> photos_;
     std::map<std::string, std::string> transactionOf_;
-    std::set<std::string> transactions_;
     std::vector<Choice> chosen_;
 };
 
@@ -400,7 +299,6 @@ std::vector<std::string> values(const std::string& line) {
 TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNoPhoto) {
     Snapshot first, second;
     std::vector<std::string> commands1, commands2;
-    std::string unmapped;
     std::vector<std::map<std::string, std::string>> decisions;
     auto snapshot = [this] {
         Snapshot s;
@@ -413,13 +311,6 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
     };
     run([&] {
         choose(15);
-        // The listings of the least chosen transaction are rejected.
-        std::map<std::string, int> count;
-        for (const auto& c : chosen_) ++count[c.transaction];
-        unmapped = std::min_element(count.begin(), count.end(), [](auto& a, auto& b) {
-                       return a.second < b.second;
-                   })->first;
-        mappings(unmapped);
         boxes_->answer(plat::ui::Yes);  // "Certains biens manquent de renseignements..."
         transfer();
         first = snapshot();
@@ -435,7 +326,11 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
     EXPECT_EQ(boxes_->messages().size(), 2u) << "one confirmation per transfer, no error box";
 
     std::vector<Choice> accepted, rejected;
-    for (const auto& c : chosen_) (c.transaction == unmapped ? rejected : accepted).push_back(c);
+    // The demo maps its three transactions to portal codes; a listing with
+    // none is rejected for its transaction.
+    const std::set<std::string> mapped = {"Vente", "Location",
+                                          plat::text::cp("Location saisonnière")};
+    for (const auto& c : chosen_) (mapped.count(c.transaction) ? accepted : rejected).push_back(c);
     std::set<int> modes;
     for (const auto& c : accepted)
         if (c.photos > 0) modes.insert(c.mode);
@@ -491,8 +386,14 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
     // The rejected listings and their reason.
     std::set<std::string> expectedRejects, rejects;
     for (const auto& c : rejected) expectedRejects.insert(c.numero + ":TRANSACTION.");
-    for (const auto& r : rows("pobbral", {"numero", "manque"}))
+    for (const auto& r : rows("pobbral", {"numero", "manque", "grlib", "cp", "ville"})) {
         rejects.insert(r.at("numero") + ":" + r.at("manque"));
+        // The report takes the genre's label from the package's evb and
+        // the address from the listing.
+        EXPECT_NE(r.at("grlib"), "?") << r.at("numero");
+        EXPECT_EQ(r.at("cp").size(), 5u) << r.at("numero");
+        EXPECT_FALSE(r.at("ville").empty()) << r.at("numero");
+    }
     EXPECT_EQ(rejects, expectedRejects);
 
     // The second transfer, nothing changed: the listing file only, no photo

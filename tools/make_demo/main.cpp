@@ -4,7 +4,8 @@
 //
 // Layout under FOLDER:
 //   Zelbor/Diffusion/       start folder: param.ini, ptr.ini, lecteurs.ini,
-//                           DATA/ (application tables and tags), stru/, Etats/
+//                           pcorrtrans.xml, pcorrGenre.xml, DATA/ (application
+//                           tables and tags), stru/, Etats/, log/
 //   VekCommun/Image/        the picture set (gcrepexec + "..\..\VekCommun\Image\")
 //   c/                      drive C: of the demo: the Bralune package (source
 //                           001) in c/bralune with its DATA and PHOTO folders
@@ -12,7 +13,8 @@
 // The installation is built in a sibling folder and renamed into place, so
 // a half-built demo is never opened. When FOLDER already holds a demo, only
 // the portal account's FTP port (and password, when given) is set again:
-// the loopback server's port changes from one run to the next. The
+// the loopback server's port changes from one run to the next (the site
+// carries it, "127.0.0.1:<port>", and so does ftp_port). The
 // password is stored sealed, with the user's key (platform/secret).
 #include <QColor>
 #include <QFont>
@@ -183,6 +185,9 @@ std::vector<Listing> listings(int count) {
         l.etage = g.code[0] == 'A' ? pick(8) : 0;
         l.heating = kHeating[pick(5)];
         l.kitchen = kKitchen[pick(4)];
+        // A few sales under a label of the package that the portal mapping
+        // leaves out: they show in the rejects report.
+        if (l.transaction == "Vente" && i % 7 == 4) l.transaction = "Vente en viager";
         out.push_back(l);
     }
     return out;
@@ -246,15 +251,17 @@ void writeBralune(const fs::path& c) {
     writeFile(data / "gwdoss.mem", mem({{"doss_code", "000001"}}));
 
     std::vector<Listing> all = listings(230);
-    std::vector<FieldDef> ebien = {C("MANDATAIRE", 6),  C("NUMERO", 8),       C("TYPE_TRANS", 25),
-                                   C("GENRE", 1),       C("AVANCEMNT", 3),    C("MANDAT", 10),
-                                   C("NOM", 30),        C("VENDEUR", 25),     Nf("PRIX", 12, 2),
-                                   Nf("SURFACE", 9, 2), Nf("PIECES", 2),      C("VILLE", 40),
-                                   C("CP", 5),          C("PUB_COURTE", 100), Mf("PUB_LONGUE"),
-                                   C("CARACTERIS", 60), C("COMM_MINIT", 60),  Df("DT_MAJ")};
+    std::vector<FieldDef> ebien = {
+        C("MANDATAIRE", 6), C("NUMERO", 8), C("TYPE_TRANS", 25), C("GENRE", 1), C("AVANCEMNT", 3),
+        C("MANDAT", 10), C("NOM", 30), C("VENDEUR", 25), Nf("PRIX", 12, 2), Nf("SURFACE", 9, 2),
+        Nf("PIECES", 2), C("VILLE", 40), C("CP", 5), C("PUB_COURTE", 100), Mf("PUB_LONGUE"),
+        C("CARACTERIS", 60), C("COMM_MINIT", 60), Df("DT_MAJ"),
+        // The rejects report reads the address and the type
+        // under these names.
+        C("BIEN_CP", 5), C("BIEN_VILLE", 40), C("TYPE", 20)};
     for (int i = 1; i <= 10; ++i)
         ebien.push_back({"PHOTO" + std::to_string(i), Type::Character, 40, 0});
-    std::vector<std::vector<Value>> rows, rows2, visits;
+    std::vector<std::vector<Value>> rows, rows2;
     for (size_t i = 0; i < all.size(); ++i) {
         const Listing& l = all[i];
         std::string court =
@@ -283,15 +290,14 @@ void writeBralune(const fs::path& c) {
             Value::text(longue, true),
             T(cp(l.rooms > 3 ? "Jardin, garage" : "Balcon")),
             T(cp("Visite sur rendez-vous")),
-            Value::dateYmd(2024, 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28))};
+            Value::dateYmd(2024, 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28)),
+            T(l.cp),
+            T(cp(l.town.c_str())),
+            T(cp(l.genreWord.c_str()))};
         for (int n = 1; n <= 10; ++n) r.push_back(T(n <= l.photos ? photoName(l, n) : ""));
         rows.push_back(r);
         rows2.push_back({T(l.mandataire), T(l.numero), T(cp(l.heating.c_str())),
                          T(cp(l.kitchen.c_str())), N(l.etage), L(l.rooms > 3)});
-        if (i % 4 == 0)
-            visits.push_back({T(l.mandataire), T(l.numero),
-                              Value::dateYmd(2024, 6, 1 + static_cast<int>(i % 28)),
-                              T(cp("Visite avec un couple intéressé"))});
         for (int n = 1; n <= l.photos; ++n) drawPhoto(photo / photoName(l, n), l, n);
     }
     table(data / "ebien.dbf", ebien, rows, {{"mandataire", "mandataire+numero"}});
@@ -299,8 +305,12 @@ void writeBralune(const fs::path& c) {
           {C("MANDATAIRE", 6), C("NUMERO", 8), C("CHAUFFAGE", 20), C("CUISINE", 20), Nf("ETAGE", 2),
            Lf("JARDIN")},
           rows2, {{"code2", "mandataire+numero"}});
-    table(data / "evb.dbf", {C("MANDATAIRE", 6), C("NUMERO", 8), Df("DATE"), C("COMMENT", 60)},
-          visits, {{"bien", "mandataire+numero"}});
+    // The package's genre table: the selection and the rejects report take
+    // the genre's label from it.
+    std::vector<std::vector<Value>> genres;
+    for (const Genre& g : kGenres) genres.push_back({T(g.code), U(g.word)});
+    table(data / "evb.dbf", {C("VBCODGENRE", 1), C("VBLIBELLE", 40)}, genres,
+          {{"vbcodgenre", "vbcodgenre"}});
 }
 
 // ---- rubric tables ----------------------------------------------------------
@@ -316,27 +326,66 @@ struct Rubric {
 };
 
 // The export line of one genre and transaction; every rubric type, the XML
-// block and several converters.
+// block and several converters. Rubric 004 is the photo marker, which the
+// preparation replaces by "O" or "N"; rubric 005 is the XML block, which
+// the data revision keeps optional.
 std::vector<Rubric> rubrics(const std::string& tr) {
+    static const std::string marker = "\"" + cp("µ") + "\"";
     std::vector<Rubric> r = {
         {"001", "CODE_SOURCE", "C", "", 3, 0, "N", "\"001\""},
         {"002", "TRANSACTION", "C", "pcorrtrans", 1, 0, "O", "ebien.type_trans"},
         {"003", "REFERENCE", "C", "", 12, 0, "O", "right(ebien.mandataire,4)+ebien.numero"},
-        {"004", "GENRE", "C", "pcorrgenre", 1, 0, "O", "ebien.genre"},
-        {"005", "PRIX", "N", "", 10, 0, "O", "ebien.prix"},
-        {"006", "SURFACE", "F", "", 9, 2, "N", "ebien.surface"},
-        {"007", "PIECES", "N", "", 2, 0, "N", "ebien.pieces"},
-        {"008", "CP_VILLE", "C", "pcbrcpvi", 60, 0, "O", "ebien.cp+ebien.ville"},
-        {"009", "TITRE", "C", "", 100, 0, "N", "ebien.pub_courte"},
-        {"010", "TEXTE", "M", "pcbropub", 4000, 0, "N", "ebien.pub_longue"},
-        {"011", "MAJ", "D", "", 10, 0, "N", "ebien.dt_maj"},
-        {"012", "CHAUFFAGE", "C", "pcbrchau", 20, 0, "N", "ebien2.chauffage"},
-        {"013", "CUISINE", "C", "pcbrcuis", 20, 0, "N", "ebien2.cuisine"},
-        {"014", "MANDAT", "C", "", 10, 0, "N", "ebien.mandat"},
-        {"015", "COMPLEMENT", "C", "", 0, 0, "N", "XML"},
+        {"004", "PHOTO", "C", "", 1, 0, "N", marker.c_str()},
+        {"005", "COMPLEMENT", "C", "", 0, 0, "N", "XML"},
+        {"006", "GENRE", "C", "pcorrgenre", 1, 0, "O", "ebien.genre"},
+        {"007", "PRIX", "N", "", 10, 0, "O", "ebien.prix"},
+        {"008", "SURFACE", "F", "", 9, 2, "N", "ebien.surface"},
+        {"009", "PIECES", "N", "", 2, 0, "N", "ebien.pieces"},
+        {"010", "CP", "C", "pcbrcpvi with 1", 5, 0, "O", "ebien.cp,ebien.ville"},
+        {"011", "VILLE", "C", "", 40, 0, "O", "ebien.ville"},
+        {"012", "TITRE", "C", "", 100, 0, "N", "ebien.pub_courte"},
+        {"013", "TEXTE", "M", "pcbropub", 4000, 0, "N", "ebien.pub_longue"},
+        {"014", "MAJ", "D", "", 10, 0, "N", "ebien.dt_maj"},
+        {"015", "CHAUFFAGE", "C", "pcbrchau", 20, 0, "N", "ebien2.chauffage"},
+        {"016", "CUISINE", "C", "pcbrcuis", 20, 0, "N", "ebien2.cuisine"},
+        {"017", "MANDAT", "C", "", 10, 0, "N", "ebien.mandat"},
     };
     if (tr == "S" || tr == "A") r[0].expr = "";
     return r;
+}
+
+// The portal codes of the package's transactions and genres, read by the
+// converters pcorrtrans and pcorrgenre from the program folder.
+struct Mapping {
+    const char* ovrin;
+    const char* bralune;
+};
+const Mapping kTransactionCodes[] = {
+    {"Vente", "V"}, {"Location", "L"}, {"Location saisonnière", "S"}};
+const Mapping kGenreCodes[] = {{"A", "A"}, {"M", "M"}, {"T", "T"}, {"L", "C"}, {"P", "P"}};
+
+std::string xmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+template <size_t N>
+void writeMapping(const fs::path& file, const Mapping (&rows)[N]) {
+    std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VFPData>\r\n";
+    for (const Mapping& m : rows)
+        t += "<row><ovrin_t>" + xmlEscape(m.ovrin) + "</ovrin_t><bralune_t>" +
+             xmlEscape(m.bralune) + "</bralune_t></row>\r\n";
+    writeFile(file, t + "</VFPData>\r\n");
 }
 
 std::vector<Value> rubricRow(const std::string& g, const std::string& tr, const Rubric& r,
@@ -407,6 +456,11 @@ void writeRubrics(const fs::path& data, const fs::path& stru) {
 
 // ---- application tables -------------------------------------------------------
 
+// The transfer reaches the server through the site, "host:port".
+std::string site(int port) {
+    return "127.0.0.1:" + std::to_string(port);
+}
+
 std::vector<FieldDef> ptrsfrtFields() {
     std::vector<FieldDef> f = {Lf("ACTIF"),     C("ANNONCEUR", 30), C("ADHERENT", 20),
                                Lf("PEMROLAN"),  C("SITE", 60),      C("COMPTE", 30),
@@ -447,7 +501,7 @@ void writeApplicationTables(const fs::path& data, int port, const std::string& p
                                   U("Portail démo"),
                                   T("DEMO01"),
                                   L(false),
-                                  T("127.0.0.1"),
+                                  T(site(port)),
                                   T("demo"),
                                   T(plat::secret::keyStore().seal(password)),
                                   N(1)};
@@ -472,6 +526,7 @@ void setAccount(const fs::path& data, int port, const std::string* password) {
     auto t = xbase::Table::open((data / "ptrsfrt.dbf").string(), true);
     t->goTop();
     if (t->eof()) throw std::runtime_error("ptrsfrt has no account");
+    t->put("site", T(site(port)));
     t->put("ftp_port", N(port));
     // Sealed as the portal settings store it.
     if (password) t->put("passe", T(plat::secret::keyStore().seal(*password)));
@@ -546,6 +601,10 @@ int main(int argc, char** argv) {
             fs::create_directories(wstart / "Etats");
         }
         fs::create_directories(wstart / "temp");
+        // The preparation-transfer log goes there; the start does not make it.
+        fs::create_directories(wstart / "log");
+        writeMapping(wstart / "pcorrtrans.xml", kTransactionCodes);
+        writeMapping(wstart / "pcorrGenre.xml", kGenreCodes);
         if (fs::exists(out)) fs::remove_all(out);
         fs::rename(work, out);
         std::printf("%s\n", start.string().c_str());
