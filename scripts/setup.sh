@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6printsupport6 libqt6opengl6-dev
-  unixodbc unixodbc-dev libsqliteodbc
+  unixodbc unixodbc-dev libsqliteodbc sqlite3
   libcurl4-openssl-dev libssl-dev
   pxlib-dev
   nlohmann-json3-dev libpugixml-dev libzip-dev
