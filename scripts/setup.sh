@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6printsupport6 libqt6opengl6-dev
   unixodbc unixodbc-dev libsqliteodbc sqlite3
-  libcurl4-openssl-dev libssl-dev
+  libcurl4-openssl-dev libssl-dev curl
   pxlib-dev
   nlohmann-json3-dev libpugixml-dev libzip-dev
   python3 python3-dbf python3-dbfread python3-pyftpdlib python3-aiosmtpd
