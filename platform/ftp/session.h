@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "platform/ftp/error.h"
-#include "platform/ftp/securestring.h"
+#include "platform/secret/securestring.h"
 
 namespace plat::ftp {
+
+// Passwords are held in the same wiping string as the sealed account secrets.
+using plat::secret::SecureString;
 
 enum class Mode { Active, Passive };
 

@@ -6,55 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/case.h"
 #include "platform/xbase/settings.h"
 
 namespace xbase {
 
-unsigned char upperByte(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x9A:
-            return 0x8A;  // s caron
-        case 0x9C:
-            return 0x8C;  // oe
-        case 0x9E:
-            return 0x8E;  // z caron
-        case 0xFF:
-            return 0x9F;  // y diaeresis
-        default:
-            return c;
-    }
-}
-
-unsigned char lowerByte(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-    switch (c) {
-        case 0x8A:
-            return 0x9A;
-        case 0x8C:
-            return 0x9C;
-        case 0x8E:
-            return 0x9E;
-        case 0x9F:
-            return 0xFF;
-        default:
-            return c;
-    }
-}
-
-std::string upperText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(upperByte(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string lowerText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(lowerByte(static_cast<unsigned char>(c)));
-    return out;
-}
+// The code page's case rules live in the text layer; the run-time's UPPER()
+// and LOWER() are those rules.
+unsigned char upperByte(unsigned char c) { return plat::text::upperByte(c); }
+unsigned char lowerByte(unsigned char c) { return plat::text::lowerByte(c); }
+std::string upperText(std::string_view s) { return plat::text::upper(s); }
+std::string lowerText(std::string_view s) { return plat::text::lower(s); }
 
 namespace {
 

@@ -4,10 +4,11 @@
 
 #include "platform/ftp/listing.h"
 #include "platform/ftp/remotepath.h"
-#include "platform/ftp/securestring.h"
+#include "platform/secret/securestring.h"
 #include "platform/ftp/session.h"
 
 using namespace plat::ftp;
+using plat::secret::SecureString;
 
 TEST(RemotePath, ResolvesAgainstTheCurrentFolder) {
     struct Case {
