@@ -657,6 +657,15 @@ void packRegister() {
 
 }  // namespace
 
+std::unique_ptr<IntakeProgress> makeIntakeProgress(
+    const std::function<std::unique_ptr<IntakeProgress>()>& factory) {
+    std::unique_ptr<IntakeProgress> p = factory ? factory() : nullptr;
+    if (!p && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        p = std::make_unique<ThermoProgress>();
+    if (!p) p = std::make_unique<NoProgress>();
+    return p;
+}
+
 void setIntakeHooks(IntakeHooks hooks) {
     hooksStore() = std::move(hooks);
 }
@@ -739,10 +748,7 @@ void pentree() {
         if (!named.count(cut(c.get(reg.fSource()).str(), 3))) c.remove();
 
     // 3. Progress.
-    std::unique_ptr<IntakeProgress> progress = hooks.progress ? hooks.progress() : nullptr;
-    if (!progress && qobject_cast<QApplication*>(QCoreApplication::instance()))
-        progress = std::make_unique<ThermoProgress>();
-    if (!progress) progress = std::make_unique<NoProgress>();
+    std::unique_ptr<IntakeProgress> progress = makeIntakeProgress(hooks.progress);
     progress->setlib(text("Récupération des affaires ..."));
     progress->show();
     progress->setcntmax(total);

@@ -40,6 +40,11 @@ struct IntakeHooks {
     std::function<std::vector<std::string>()> sources;
 };
 
+// The progress window a factory gives, else frmThermo when a QApplication
+// runs, else one that shows nothing.
+std::unique_ptr<IntakeProgress> makeIntakeProgress(
+    const std::function<std::unique_ptr<IntakeProgress>()>& factory);
+
 void setIntakeHooks(IntakeHooks hooks);
 IntakeHooks& intakeHooks();
 

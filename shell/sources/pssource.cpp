@@ -19,7 +19,6 @@
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
-#include "shell/kit/kthermo.h"
 #include "shell/sources/liaison.h"
 #include "shell/sources/miroirs.h"
 
@@ -93,37 +92,6 @@ const std::map<std::string, std::pair<const char*, const char*>>& captions() {
     return c;
 }
 
-class NoProgress : public IntakeProgress {
-  public:
-    void setlib(const std::string&) override {}
-    void show() override {}
-    void setcntmax(long long) override {}
-    void setcnt(long long) override {}
-    void affiche() override {}
-};
-
-class ThermoProgress : public IntakeProgress {
-  public:
-    void setlib(const std::string& text) override { form_.setlib(text); }
-    void show() override { form_.show(); }
-    void setcntmax(long long count) override { form_.setcntmax(static_cast<double>(count)); }
-    void setcnt(long long count) override { form_.setcnt(static_cast<double>(count)); }
-    void affiche() override { form_.affiche(); }
-
-  private:
-    // Over the window that is active, as the application's windows open.
-    FrmThermo form_{QApplication::activeWindow()};
-};
-
-std::unique_ptr<IntakeProgress> makeProgress(
-    const std::function<std::unique_ptr<IntakeProgress>()>& factory) {
-    std::unique_ptr<IntakeProgress> p = factory ? factory() : nullptr;
-    if (!p && qobject_cast<QApplication*>(QCoreApplication::instance()))
-        p = std::make_unique<ThermoProgress>();
-    if (!p) p = std::make_unique<NoProgress>();
-    return p;
-}
-
 Value blankValue(const xbase::FieldDef& f) {
     switch (f.type) {
         case xbase::Type::Character:
@@ -170,7 +138,7 @@ long long replaceRubrics(std::string_view table, std::string_view templates, std
         from.push_back(src.fieldIndex(f.name));
         blank.push_back(blankValue(f));
     }
-    auto p = makeProgress(progress);
+    auto p = makeIntakeProgress(progress);
     p->setlib(caption);
     p->show();
     p->setcntmax(static_cast<long long>(rows.size()));
