@@ -471,16 +471,23 @@ TEST(DemoInstallation, StartsAndTakesInTheAgencysListings) {
     // Every listing of the agency's own dossier, none of the other one;
     // the withdrawn and sold ones with slot 1 off.
     std::map<std::string, bool> unavailable;
-    {
+    // Bralune (001) feeds the sales and rentals, Ovrin (002) the seasonal
+    // rentals.
+    std::map<std::string, std::string> sourceOf;
+    for (auto [package, source] : {std::pair{"bralune", "001"}, std::pair{"ovrin5", "002"}}) {
         auto e =
-            xbase::Table::open((root / "demo" / "c" / "bralune" / "DATA" / "ebien.dbf").string());
+            xbase::Table::open((root / "demo" / "c" / package / "DATA" / "ebien.dbf").string());
         for (e->goTop(); !e->eof(); e->skip()) {
             if (std::string(e->get("mandataire").str()) != "000001") continue;
             std::string a(xbase::trimRight(e->get("avancemnt").str()));
-            unavailable[std::string(xbase::trimRight(e->get("numero").str()))] =
-                a == "COM" || a == "ACT" || a == "RET" || a == "EST";
+            std::string n(xbase::trimRight(e->get("numero").str()));
+            unavailable[n] = a == "COM" || a == "ACT" || a == "RET" || a == "EST";
+            sourceOf[n] = source;
         }
     }
+    EXPECT_TRUE(std::any_of(sourceOf.begin(), sourceOf.end(), [](const auto& s) {
+        return s.second == "002";
+    })) << "the demo has seasonal rentals in Ovrin";
     auto p = xbase::Table::open((start / "DATA" / "plsbi.dbf").string());
     EXPECT_GE(p->recordCount(), 200);
     EXPECT_EQ(p->recordCount(), static_cast<int64_t>(unavailable.size()));
@@ -488,6 +495,7 @@ TEST(DemoInstallation, StartsAndTakesInTheAgencysListings) {
         std::string n(xbase::trimRight(p->get("numero").str()));
         ASSERT_TRUE(unavailable.count(n)) << n;
         EXPECT_EQ(std::string(p->get("mandataire").str()), "000001");
+        EXPECT_EQ(std::string(p->get("source").str()), sourceOf[n]) << n;
         EXPECT_EQ(p->get("tr_able_br").num(), unavailable[n] ? 0 : 2) << n;
     }
     p->close();

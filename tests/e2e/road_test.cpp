@@ -151,36 +151,46 @@ class Road : public ::testing::Test {
         fs::remove_all(root_);
     }
 
-    // Photos per listing of the agency's dossier, from the package itself.
+    // Photos per listing of the agency's dossier, from the packages
+    // themselves: Bralune holds the sales and rentals, Ovrin the seasonal
+    // rentals (listing numbers do not repeat between them).
     void readPackage() {
-        auto e =
-            xbase::Table::open((root_ / "demo" / "c" / "bralune" / "DATA" / "ebien.dbf").string());
-        for (e->goTop(); !e->eof(); e->skip()) {
-            if (std::string(e->get("mandataire").str()) != "000001") continue;
-            std::string n = trim(e->get("numero").str());
-            int count = 0;
-            for (int i = 1; i <= 10; ++i)
-                if (!trim(e->get("photo" + std::to_string(i)).str()).empty()) ++count;
-            photos_[n] = count;
-            transactionOf_[n] = trim(e->get("type_trans").str());
+        for (const char* package : {"bralune", "ovrin5"}) {
+            auto e = xbase::Table::open(
+                (root_ / "demo" / "c" / package / "DATA" / "ebien.dbf").string());
+            for (e->goTop(); !e->eof(); e->skip()) {
+                if (std::string(e->get("mandataire").str()) != "000001") continue;
+                std::string n = trim(e->get("numero").str());
+                int count = 0;
+                for (int i = 1; i <= 10; ++i)
+                    if (!trim(e->get("photo" + std::to_string(i)).str()).empty()) ++count;
+                photos_[n] = count;
+                transactionOf_[n] = trim(e->get("type_trans").str());
+                packageOf_[n] = package;
+                // Ovrin keeps the garden in a numbered field.
+                if (e->fieldIndex("b06") >= 0) gardenOf_[n] = trim(e->get("b06").str());
+            }
+            e->close();
         }
-        e->close();
     }
 
     // The selection's write-back for slot 1: the first available listings
-    // in key order get modes 1, 2, 3 in turn; every other one is off.
+    // in key order, and the first three of Ovrin (the seasonal rentals),
+    // get modes 1, 2, 3 in turn; every other one is off.
     void choose(int howMany) {
         zd::gsele("plsbi", "smn");
         xbase::Cursor& p = xbase::workAreas().cursor("plsbi");
-        int i = 0;
+        int i = 0, ovrin = 0;
         for (p.goTop(); !p.eof(); p.skip()) {
             const bool available = p.get("tr_able_br").num() != 0;
+            const bool fromOvrin = std::string(p.get("source").str()) == "002";
             int mode = 0;
-            if (available && i < howMany) {
+            if (available && (i < howMany || (fromOvrin && ovrin < 3))) {
                 mode = 1 + i % 3;
                 std::string n = trim(p.get("numero").str());
                 chosen_.push_back({n, mode, photos_[n], transactionOf_[n]});
                 ++i;
+                ovrin += fromOvrin;
             }
             p.put("tr_able_br", Value::number(mode));
         }
@@ -261,6 +271,8 @@ class Road : public ::testing::Test {
     zd::OptionsTransfert savedOptions_;
     std::map<std::string, int> photos_;
     std::map<std::string, std::string> transactionOf_;
+    std::map<std::string, std::string> packageOf_;
+    std::map<std::string, std::string> gardenOf_;
     std::vector<Choice> chosen_;
 };
 
@@ -322,7 +334,7 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
         decisions = rows("tmpbrlph", {"dest", "codemaj"});
         commands2 = server_->commands();
     });
-    ASSERT_EQ(chosen_.size(), 15u);
+    ASSERT_EQ(chosen_.size(), 18u);
     EXPECT_EQ(boxes_->messages().size(), 2u) << "one confirmation per transfer, no error box";
 
     std::vector<Choice> accepted, rejected;
@@ -347,6 +359,7 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
             photos.insert("DEMO01@0001" + c.numero + "@" + std::to_string(i) + ".JPG");
     }
     std::vector<std::string> ls = lines(first.biens);
+    int fromOvrin = 0;
     ASSERT_EQ(ls.size(), accepted.size()) << first.biens;
     EXPECT_EQ(first.biens.substr(first.biens.size() - 2), "\r\n");
     for (size_t i = 0; i < ls.size(); ++i) {
@@ -358,7 +371,14 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
         EXPECT_EQ(v[2], "0001" + accepted[i].numero);
         bool withPhotos = accepted[i].mode > 1 && accepted[i].photos > 0;
         EXPECT_EQ(v[3], withPhotos ? "O" : "N");
+        // The seasonal rentals come from Ovrin through its own rubrics.
+        if (gardenOf_.count(accepted[i].numero)) {
+            ++fromOvrin;
+            const std::string garden = "<jardin>" + gardenOf_[accepted[i].numero] + "</jardin>";
+            EXPECT_NE(ls[i].find(garden), std::string::npos) << garden;
+        }
     }
+    EXPECT_EQ(fromOvrin, 3);
     EXPECT_EQ(first.local, photos);
 
     // The server holds the same listing file and exactly those photos, in
@@ -370,7 +390,8 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
     std::set<std::string> recorded;
     for (const auto& r : first.pbralph) {
         recorded.insert(r.at("dest"));
-        EXPECT_EQ(r.at("taille"), std::to_string(fs::file_size(root_ / "demo" / "c" / "bralune" /
+        const std::string& package = packageOf_[trim(r.at("numero"))];
+        EXPECT_EQ(r.at("taille"), std::to_string(fs::file_size(root_ / "demo" / "c" / package /
                                                                "PHOTO" / r.at("photo"))))
             << r.at("dest");
     }

@@ -8,7 +8,9 @@
 //                           tables and tags), stru/, Etats/, log/
 //   VekCommun/Image/        the picture set (gcrepexec + "..\..\VekCommun\Image\")
 //   c/                      drive C: of the demo: the Bralune package (source
-//                           001) in c/bralune with its DATA and PHOTO folders
+//                           001, sales and rentals) in c/bralune and the Ovrin
+//                           package (source 002, seasonal rentals) in c/ovrin5,
+//                           each with its DATA and PHOTO folders
 //
 // The installation is built in a sibling folder and renamed into place, so
 // a half-built demo is never opened. When FOLDER already holds a demo, only
@@ -144,6 +146,7 @@ struct Listing {
     double price, surface;
     int rooms, photos, etage;
     std::string heating, kitchen;
+    size_t index = 0;  // place in the generated list
 };
 
 std::vector<Listing> listings(int count) {
@@ -152,6 +155,7 @@ std::vector<Listing> listings(int count) {
     std::vector<Listing> out;
     for (int i = 0; i < count; ++i) {
         Listing l;
+        l.index = static_cast<size_t>(i);
         // A few listings of a second agency, left out while the agency filter is on.
         l.mandataire = i % 23 == 22 ? "000002" : "000001";
         l.numero = std::to_string(1001 + i);
@@ -230,27 +234,73 @@ void drawPhoto(const fs::path& path, const Listing& l, int n) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
-void writeBralune(const fs::path& c) {
-    fs::path pkg = c / "bralune", data = pkg / "DATA", photo = pkg / "PHOTO";
-    // ereph.mem and gwdoss.mem: saved-variables files (one text each).
-    auto mem = [](const std::vector<std::pair<std::string, std::string>>& vars) {
-        std::string out;
-        for (const auto& [name, value] : vars) {
-            std::string h(32, '\0');
-            for (size_t i = 0; i < name.size() && i < 10; ++i) h[i] = name[i];
-            h[11] = static_cast<char>('C' | 0x80);
-            size_t len = value.size() + 1;
-            h[16] = static_cast<char>(len & 0xFF);
-            h[17] = static_cast<char>((len >> 8) & 0xFF);
-            out += h + value + '\0';
-        }
-        return out + '\x1A';
-    };
-    writeFile(pkg / "ereph.mem",
-              mem({{"rep_data", "C:\\BRALUNE\\DATA\\"}, {"rep_phot", "C:\\BRALUNE\\PHOTO\\"}}));
-    writeFile(data / "gwdoss.mem", mem({{"doss_code", "000001"}}));
+// The seasonal rentals are kept in Ovrin, the rest in Bralune: an agency
+// that runs both packages, and a transaction type fed by source 002 for the
+// mapping wizard.
+bool seasonal(const Listing& l) {
+    return l.transaction == "Location saisonnière";
+}
 
-    std::vector<Listing> all = listings(230);
+// Ovrin's numbered fields: the catalogue evb2 describes them per genre, the
+// listing table holds them as columns B01...
+struct Catalogue {
+    const char* ordre;
+    const char* label;
+    bool title;
+};
+const Catalogue kOvrinFields[] = {{"01", "Intérieur", true},   {"02", "Chauffage", false},
+                                  {"03", "Cuisine", false},    {"04", "Extérieur", true},
+                                  {"05", "Étage", false},      {"06", "Jardin", false},
+                                  {"07", "Exposition", false}, {"08", "Vue", false}};
+
+std::string memFile(const std::vector<std::pair<std::string, std::string>>& vars) {
+    // Saved-variables file: a 32-byte header per text variable.
+    std::string out;
+    for (const auto& [name, value] : vars) {
+        std::string h(32, '\0');
+        for (size_t i = 0; i < name.size() && i < 10; ++i) h[i] = name[i];
+        h[11] = static_cast<char>('C' | 0x80);
+        size_t len = value.size() + 1;
+        h[16] = static_cast<char>(len & 0xFF);
+        h[17] = static_cast<char>((len >> 8) & 0xFF);
+        out += h + value + '\0';
+    }
+    return out + '\x1A';
+}
+
+// The packages keep a long advert as lines of 40 characters: 38 of text and
+// a line end (the export reads it so).
+std::string advertLines(const std::string& text) {
+    std::string out, line;
+    auto flush = [&] {
+        line.resize(38, ' ');
+        out += line + "\r\n";
+        line.clear();
+    };
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > 38) flush();
+        if (!line.empty()) line += ' ';
+        line += word.substr(0, 38);
+        at = end + 1;
+    }
+    if (!line.empty()) flush();
+    return out;
+}
+
+// One agency package: c/<folder> with ereph.mem, DATA and PHOTO.
+void writePackage(const fs::path& c, const char* folder, const std::vector<Listing>& all,
+                  bool ovrin) {
+    std::string upperName = folder;
+    for (char& ch : upperName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    fs::path pkg = c / folder, data = pkg / "DATA", photo = pkg / "PHOTO";
+    writeFile(pkg / "ereph.mem", memFile({{"rep_data", "C:\\" + upperName + "\\DATA\\"},
+                                          {"rep_phot", "C:\\" + upperName + "\\PHOTO\\"}}));
+    writeFile(data / "gwdoss.mem", memFile({{"doss_code", "000001"}}));
+
     std::vector<FieldDef> ebien = {
         C("MANDATAIRE", 6), C("NUMERO", 8), C("TYPE_TRANS", 25), C("GENRE", 1), C("AVANCEMNT", 3),
         C("MANDAT", 10), C("NOM", 30), C("VENDEUR", 25), Nf("PRIX", 12, 2), Nf("SURFACE", 9, 2),
@@ -261,6 +311,9 @@ void writeBralune(const fs::path& c) {
         C("BIEN_CP", 5), C("BIEN_VILLE", 40), C("TYPE", 20)};
     for (int i = 1; i <= 10; ++i)
         ebien.push_back({"PHOTO" + std::to_string(i), Type::Character, 40, 0});
+    if (ovrin)
+        for (const Catalogue& f : kOvrinFields)
+            if (!f.title) ebien.push_back({std::string("B") + f.ordre, Type::Character, 25, 0});
     std::vector<std::vector<Value>> rows, rows2;
     for (size_t i = 0; i < all.size(); ++i) {
         const Listing& l = all[i];
@@ -272,29 +325,37 @@ void writeBralune(const fs::path& c) {
                                  std::to_string(static_cast<int>(l.surface)) + " m² à " + l.town +
                                  ". Proche commerces et écoles. Chauffage " + l.heating + ".")
                                     .c_str());
-        std::vector<Value> r = {
-            T(l.mandataire),
-            T(l.numero),
-            T(cp(l.transaction.c_str())),
-            T(l.genre),
-            T(l.avancement),
-            T("M" + l.numero),
-            T(cp(l.seller.c_str())),
-            T(cp(l.seller.c_str())),
-            N(l.price),
-            N(l.surface),
-            N(l.rooms),
-            T(cp(l.town.c_str())),
-            T(l.cp),
-            T(court),
-            Value::text(longue, true),
-            T(cp(l.rooms > 3 ? "Jardin, garage" : "Balcon")),
-            T(cp("Visite sur rendez-vous")),
-            Value::dateYmd(2024, 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28)),
-            T(l.cp),
-            T(cp(l.town.c_str())),
-            T(cp(l.genreWord.c_str()))};
+        std::vector<Value> r = {T(l.mandataire),
+                                T(l.numero),
+                                T(cp(l.transaction.c_str())),
+                                T(l.genre),
+                                T(l.avancement),
+                                T("M" + l.numero),
+                                T(cp(l.seller.c_str())),
+                                T(cp(l.seller.c_str())),
+                                N(l.price),
+                                N(l.surface),
+                                N(l.rooms),
+                                T(cp(l.town.c_str())),
+                                T(l.cp),
+                                T(court),
+                                Value::text(advertLines(longue), true),
+                                T(cp(l.rooms > 3 ? "Jardin, garage" : "Balcon")),
+                                T(cp("Visite sur rendez-vous")),
+                                Value::dateYmd(2024, 1 + static_cast<int>(l.index % 12),
+                                               1 + static_cast<int>(l.index % 28)),
+                                T(l.cp),
+                                T(cp(l.town.c_str())),
+                                T(cp(l.genreWord.c_str()))};
         for (int n = 1; n <= 10; ++n) r.push_back(T(n <= l.photos ? photoName(l, n) : ""));
+        if (ovrin) {
+            r.push_back(T(cp(l.heating.c_str())));
+            r.push_back(T(cp(l.kitchen.c_str())));
+            r.push_back(T(std::to_string(l.etage)));
+            r.push_back(T(l.rooms > 3 ? "Oui" : "Non"));
+            r.push_back(T(l.etage % 2 ? "Sud" : "Ouest"));
+            r.push_back(T(cp(l.etage > 3 ? "Dégagée" : "")));
+        }
         rows.push_back(r);
         rows2.push_back({T(l.mandataire), T(l.numero), T(cp(l.heating.c_str())),
                          T(cp(l.kitchen.c_str())), N(l.etage), L(l.rooms > 3)});
@@ -307,10 +368,25 @@ void writeBralune(const fs::path& c) {
           rows2, {{"code2", "mandataire+numero"}});
     // The package's genre table: the selection and the rejects report take
     // the genre's label from it.
-    std::vector<std::vector<Value>> genres;
-    for (const Genre& g : kGenres) genres.push_back({T(g.code), U(g.word)});
+    std::vector<std::vector<Value>> genres, fields;
+    for (const Genre& g : kGenres) {
+        genres.push_back({T(g.code), U(g.word)});
+        for (const Catalogue& f : kOvrinFields)
+            fields.push_back({T(g.code), T(f.ordre), U(f.label), T(f.title ? "I" : "")});
+    }
     table(data / "evb.dbf", {C("VBCODGENRE", 1), C("VBLIBELLE", 40)}, genres,
           {{"vbcodgenre", "vbcodgenre"}});
+    if (ovrin)
+        table(data / "evb2.dbf",
+              {C("VBCODGENRE", 1), C("VBORDRE", 2), C("VBLIBL", 40), C("VBTYP", 1)}, fields,
+              {{"vbcodgenre", "vbcodgenre+vbordre"}});
+}
+
+void writePackages(const fs::path& c) {
+    std::vector<Listing> bralune, ovrin;
+    for (const Listing& l : listings(230)) (seasonal(l) ? ovrin : bralune).push_back(l);
+    writePackage(c, "bralune", bralune, false);
+    writePackage(c, "ovrin5", ovrin, true);
 }
 
 // ---- rubric tables ----------------------------------------------------------
@@ -329,7 +405,7 @@ struct Rubric {
 // block and several converters. Rubric 004 is the photo marker, which the
 // preparation replaces by "O" or "N"; rubric 005 is the XML block, which
 // the data revision keeps optional.
-std::vector<Rubric> rubrics(const std::string& tr) {
+std::vector<Rubric> rubrics(const std::string& tr, const std::string& source) {
     static const std::string marker = "\"" + cp("µ") + "\"";
     std::vector<Rubric> r = {
         {"001", "CODE_SOURCE", "C", "", 3, 0, "N", "\"001\""},
@@ -351,6 +427,13 @@ std::vector<Rubric> rubrics(const std::string& tr) {
         {"017", "MANDAT", "C", "", 10, 0, "N", "ebien.mandat"},
     };
     if (tr == "S" || tr == "A") r[0].expr = "";
+    // In Ovrin, heating and kitchen are numbered fields of ebien, as the
+    // mapping wizard writes them.
+    if (source == "002")
+        for (Rubric& x : r) {
+            if (std::string(x.chp) == "CHAUFFAGE") x.expr = "ebien.b02";
+            if (std::string(x.chp) == "CUISINE") x.expr = "ebien.b03";
+        }
     return r;
 }
 
@@ -389,7 +472,7 @@ void writeMapping(const fs::path& file, const Mapping (&rows)[N]) {
 }
 
 std::vector<Value> rubricRow(const std::string& g, const std::string& tr, const Rubric& r,
-                             bool withSource) {
+                             const std::string& source) {
     std::vector<Value> row = {T(g),
                               T(tr),
                               T(r.ordre),
@@ -401,7 +484,7 @@ std::vector<Value> rubricRow(const std::string& g, const std::string& tr, const 
                               T(r.obligat),
                               T(r.expr),
                               L(std::string(r.ordre) > "004")};
-    if (withSource) row.push_back(T("001"));
+    if (!source.empty()) row.push_back(T(source));
     return row;
 }
 
@@ -416,6 +499,22 @@ const Complement kComplements[] = {{"etage", "ebien2.etage", true, false},
                                    {"commentaire_interne", "ebien.comm_minit", true, true},
                                    {"vendeur", "ebien.vendeur", false, true}};
 
+const char* complementExpr(const Complement& c, const std::string& source) {
+    if (source == "002" && std::string(c.chp) == "etage") return "ebien.b05";
+    if (source == "002" && std::string(c.chp) == "jardin") return "ebien.b06";
+    return c.expr;
+}
+
+// The source feeding each transaction type (as ptr.ini says), and the
+// sources whose templates prbbralg keeps for it.
+std::string sourceOf(const std::string& tr) {
+    return tr == "S" ? "002" : "001";
+}
+std::vector<std::string> templateSources(const std::string& tr) {
+    if (tr == "S") return {"001", "002"};
+    return {"001"};
+}
+
 void writeRubrics(const fs::path& data, const fs::path& stru) {
     const char* transactions[] = {"V", "L", "S"};
     std::vector<std::vector<Value>> prb, prbg, comp, compg, genres;
@@ -426,21 +525,28 @@ void writeRubrics(const fs::path& data, const fs::path& stru) {
                                 : std::string(tr) == "L" ? "Location"
                                                          : "Location saisonnière";
             genres.push_back({T(bral), T(tr), T(cp(g.word)), T(g.code), T(cp(label.c_str()))});
-            for (const Rubric& r : rubrics(tr)) {
-                prb.push_back(rubricRow(bral, tr, r, false));
-                prbg.push_back(rubricRow(bral, tr, r, true));
-            }
-            int ordre = 1;
-            for (const Complement& c : kComplements) {
-                char o[4];
-                std::snprintf(o, sizeof o, "%03d", ordre++);
-                std::vector<Value> row = {T(bral),         T(tr),         T(o),
-                                          T(c.chp),        T(c.expr),     L(true),
-                                          L(c.transferer), L(c.confident)};
-                comp.push_back(row);
-                row.push_back(T("001"));
-                compg.push_back(row);
-            }
+            for (const Rubric& r : rubrics(tr, sourceOf(tr)))
+                prb.push_back(rubricRow(bral, tr, r, ""));
+            for (const std::string& source : templateSources(tr))
+                for (const Rubric& r : rubrics(tr, source))
+                    prbg.push_back(rubricRow(bral, tr, r, source));
+            auto complements = [&](const std::string& source) {
+                std::vector<std::vector<Value>> out;
+                int ordre = 1;
+                for (const Complement& c : kComplements) {
+                    char o[4];
+                    std::snprintf(o, sizeof o, "%03d", ordre++);
+                    out.push_back({T(bral), T(tr), T(o), T(c.chp), T(complementExpr(c, source)),
+                                   L(true), L(c.transferer), L(c.confident)});
+                }
+                return out;
+            };
+            for (auto& row : complements(sourceOf(tr))) comp.push_back(row);
+            for (const std::string& source : templateSources(tr))
+                for (auto& row : complements(source)) {
+                    row.push_back(T(source));
+                    compg.push_back(row);
+                }
         }
     }
     layoutTable(data, "prbbral", prb);
@@ -587,12 +693,12 @@ int main(int argc, char** argv) {
         fs::create_directories(wstart / "DATA");
         writeApplicationTables(wstart / "DATA", port, password);
         writeRubrics(wstart / "DATA", wstart / "stru");
-        writeBralune(work / "c");
+        writePackages(work / "c");
         writeFile(wstart / "param.ini", "[SITE]\r\nFiltreAg=O\r\n[FTP]\r\nBaseDir=\r\n");
         // The transaction types and their source: the linking reads them first.
         writeFile(
             wstart / "ptr.ini",
-            cp("V,Vente,001\r\nL,Location,001\r\nS,Location saisonnière,001\r\nA,Vente VEK,\r\n"));
+            cp("V,Vente,001\r\nL,Location,001\r\nS,Location saisonnière,002\r\nA,Vente VEK,\r\n"));
         writeFile(wstart / "lecteurs.ini", "; Drive C: of the demo\r\nC:=../../c\r\n");
         if (!resources.empty()) {
             copyFolder(resources / "Etats", wstart / "Etats");
