@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the screenshots of docs/ that show the demo installation: the
-# parameters window and a page of the mapping wizard. The program runs on a
+# selection, the parameters window and a page of the mapping wizard. The program runs on a
 # fresh demo under Xvfb; windows are captured one by one (there is no
 # window manager, so they have no frame).
 #
@@ -65,6 +65,15 @@ capture() {  # window file
 APP=$!
 MAIN=$(window "Zelbor Diffusion")
 sleep 3  # the intake runs at the first activation
+
+click "$MAIN" 352 224  # "Sélection"
+SEL=$(window "Sélection des biens")
+sleep 1
+capture "$SEL" selection-demo.png
+click "$SEL" 962 542  # "Fermer"
+sleep 1
+xdotool search --onlyvisible --name "^Sélection des biens\$" >/dev/null 2>&1 &&
+  { echo "screenshots.sh: the selection window did not close" >&2; exit 1; }
 
 click "$MAIN" 352 444  # "Paramètres"
 PARAM=$(window "Paramètres")
