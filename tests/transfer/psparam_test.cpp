@@ -61,11 +61,9 @@ class PsparamTest : public Installation {
         ptrsfrt().go(recno);
         ptrsfrt().put("actif", Value::logical(on));
     }
-    QString dossierImages() {
-        return qEnvironmentVariableIsSet("ZD_WRITE_SCREENSHOTS")
-                   ? QStringLiteral(ZD_SOURCE_DIR "/docs")
-                   : QString::fromStdString((dir / "temp").string());
-    }
+    // The pictures of docs/ are taken on the demo installation
+    // (scripts/screenshots.sh); these stay in the fixture.
+    QString dossierImages() { return QString::fromStdString((dir / "temp").string()); }
 };
 
 TEST_F(PsparamTest, TransactionLinesNameTheProductFeedingEachType) {
@@ -280,7 +278,7 @@ TEST_F(PsparamTest, PhotoChoicesAreWrittenByFermer) {
     EXPECT_FALSE(p[9]);
 }
 
-TEST_F(PsparamTest, ScreenshotsOfTheParametersWindowAndOfAWizardPage) {
+TEST_F(PsparamTest, ParametersWindowAndAWizardRubricPageDraw) {
     const QString out = dossierImages();
     {
         zd::Psparam w;
