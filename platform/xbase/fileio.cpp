@@ -1,11 +1,14 @@
 #include "platform/xbase/fileio.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/xbase/error.h"
 
@@ -58,6 +61,33 @@ std::string osText(int e) {
     return std::strerror(e);
 }
 
+// Descriptors of closed files, most recently released last. The engine is
+// used from one thread; a forked child finds the flag set and closes its
+// copies (closing them there takes nothing from the parent).
+struct Kept {
+    std::string path;
+    int access;
+    int fd;
+    uint64_t device, inode;
+};
+
+bool gForked = false;
+
+std::vector<Kept>& kept() {
+    static auto* k = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { gForked = true; });
+        auto* v = new std::vector<Kept>;  // never destroyed: tables may close at exit
+        v->reserve(kKeptFilesMax + 1);
+        return v;
+    }();
+    if (gForked) {
+        gForked = false;
+        for (const Kept& e : *k) io::ops().close(e.fd);
+        k->clear();
+    }
+    return *k;
+}
+
 }  // namespace
 
 void setPathMapper(std::function<std::string(std::string_view)> m) {
@@ -74,6 +104,9 @@ File& File::operator=(File&& o) noexcept {
         if (fd_ >= 0) io::ops().close(fd_);
         fd_ = o.fd_;
         path_ = std::move(o.path_);
+        access_ = o.access_;
+        device_ = o.device_;
+        inode_ = o.inode_;
         o.fd_ = -1;
     }
     return *this;
@@ -96,6 +129,91 @@ File File::open(const std::string& hostPath, int flags, mode_t mode) {
         throw Error(kCannotWrite, "Cannot open '" + hostPath + "': " + osText(e), hostPath, e);
     }
     return File(fd, hostPath);
+}
+
+File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
+    const int access = flags & O_ACCMODE;
+    auto& k = kept();
+    for (size_t i = k.size(); i-- > 0;) {
+        if (k[i].access != access || k[i].path != hostPath) continue;
+        Kept e = std::move(k[i]);
+        k.erase(k.begin() + std::ptrdiff_t(i));
+        // Another program may have put a new file under the name (written
+        // beside and renamed over) or erased it: the kept one is then stale.
+        if (::stat(hostPath.c_str(), &st) == 0 && uint64_t(st.st_dev) == e.device &&
+            uint64_t(st.st_ino) == e.inode) {
+            File f(e.fd, hostPath);
+            f.access_ = access;
+            f.device_ = e.device;
+            f.inode_ = e.inode;
+            return f;
+        }
+        io::ops().close(e.fd);
+        break;
+    }
+    File f = open(hostPath, flags);
+    if (::fstat(f.fd(), &st) != 0) {
+        st = {};
+        return f;  // not kept: its identity is unknown
+    }
+    f.access_ = access;
+    f.device_ = uint64_t(st.st_dev);
+    f.inode_ = uint64_t(st.st_ino);
+    return f;
+}
+
+void File::release() noexcept {
+    if (fd_ < 0) return;
+    int fd = fd_;
+    fd_ = -1;
+    struct flock all {};
+    all.l_type = F_UNLCK;
+    all.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole lock space
+    int r;
+    while ((r = ::fcntl(fd, F_OFD_SETLK, &all)) != 0 && errno == EINTR) {
+    }
+    if (access_ < 0 || r != 0) {
+        io::ops().close(fd);
+        return;
+    }
+    try {
+        auto& k = kept();
+        for (size_t i = 0; i < k.size(); ++i)
+            if (k[i].access == access_ && k[i].path == path_) {
+                io::ops().close(k[i].fd);
+                k.erase(k.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        k.push_back(Kept{std::move(path_), access_, fd, device_, inode_});
+        if (k.size() > kKeptFilesMax) {
+            io::ops().close(k.front().fd);
+            k.erase(k.begin());
+        }
+    } catch (...) {
+        io::ops().close(fd);
+    }
+}
+
+void forgetKeptFiles(const std::string& hostPath) {
+    auto& k = kept();
+    if (k.empty()) return;
+    k.erase(std::remove_if(k.begin(), k.end(),
+                           [&](const Kept& e) {
+                               if (e.path != hostPath) return false;
+                               io::ops().close(e.fd);
+                               return true;
+                           }),
+            k.end());
+}
+
+void closeKeptFiles() {
+    auto& k = kept();
+    for (const Kept& e : k) io::ops().close(e.fd);
+    k.clear();
+}
+
+size_t keptFiles() {
+    return kept().size();
 }
 
 size_t File::readAt(void* buf, size_t n, uint64_t off) const {
@@ -160,6 +278,8 @@ void File::close() {
 }
 
 void renameFile(const std::string& from, const std::string& to) {
+    forgetKeptFiles(from);
+    forgetKeptFiles(to);
     if (io::ops().rename(from.c_str(), to.c_str()) != 0) {
         int e = errno;
         throw Error(kCannotWrite, "Cannot rename '" + from + "' to '" + to + "': " + osText(e), to,
@@ -168,6 +288,7 @@ void renameFile(const std::string& from, const std::string& to) {
 }
 
 void removeFile(const std::string& path) {
+    forgetKeptFiles(path);
     if (io::ops().unlink(path.c_str()) != 0 && errno != ENOENT) {
         int e = errno;
         throw Error(kCannotWrite, "Cannot erase '" + path + "': " + osText(e), path, e);

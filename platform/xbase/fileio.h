@@ -4,6 +4,7 @@
 // table on disk is still whole.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -49,7 +50,14 @@ class File {
   public:
     File() = default;
     File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    File(File&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+    File(File&& o) noexcept
+        : fd_(o.fd_),
+          path_(std::move(o.path_)),
+          access_(o.access_),
+          device_(o.device_),
+          inode_(o.inode_) {
+        o.fd_ = -1;
+    }
     File& operator=(File&& o) noexcept;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -58,6 +66,11 @@ class File {
     // flags as for open(2). Throws kFileNotFound when absent, kFileInUse when
     // access is denied, kCannotWrite otherwise.
     static File open(const std::string& hostPath, int flags, mode_t mode = 0644);
+    // The same for an existing file (flags O_RDONLY or O_RDWR only), taking
+    // the descriptor an earlier release() kept for this path and access
+    // when the path still names that file (one stat instead of an open).
+    // st receives the file's status. Same errors as open.
+    static File reopen(const std::string& hostPath, int flags, struct stat& st);
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -70,11 +83,27 @@ class File {
     void truncate(uint64_t len);
     uint64_t size() const;
     void close();  // may throw; the destructor never does
+    // Drops every lock this descriptor holds and keeps it for a later
+    // reopen() of the same path; closes it when it was not opened by
+    // reopen(). Never throws.
+    void release() noexcept;
 
   private:
     int fd_ = -1;
     std::string path_;
+    int access_ = -1;  // O_RDONLY / O_RDWR when opened by reopen(), else -1
+    uint64_t device_ = 0, inode_ = 0;
 };
+
+// Kept descriptors: at most kKeptFilesMax, the least recently released
+// closed first. One that still names a file this process renamed over or
+// erased holds its disk space until then, so the engine's own renames and
+// erasures drop the path's entries, and CLOSE ALL drops them all. A forked
+// child never uses its parent's (they share the locks).
+inline constexpr size_t kKeptFilesMax = 32;
+void forgetKeptFiles(const std::string& hostPath);
+void closeKeptFiles();
+size_t keptFiles();
 
 // rename(2) through the seam; throws kCannotWrite.
 void renameFile(const std::string& from, const std::string& to);

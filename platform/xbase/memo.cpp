@@ -23,7 +23,8 @@ MemoFile MemoFile::open(const std::string& hostPath, Kind kind, bool writable) {
     m.kind_ = kind;
     m.writable_ = writable && kind == Kind::Fpt;
     try {
-        m.file_ = File::open(hostPath, m.writable_ ? O_RDWR : O_RDONLY);
+        struct stat st {};
+        m.file_ = File::reopen(hostPath, m.writable_ ? O_RDWR : O_RDONLY, st);
     } catch (const Error& e) {
         if (e.number() == kFileNotFound)
             throw Error(kMemoFileMissing, "Memo file '" + hostPath + "' is missing or is invalid.",

@@ -35,6 +35,8 @@ class MemoFile {
 
     void sync() { file_.sync(); }
     void close() { file_.close(); }
+    // Keeps the descriptor for the next open of the same file (File::release).
+    void release() noexcept { file_.release(); }
 
   private:
     uint32_t nextFree() const;

@@ -61,7 +61,19 @@ struct TableFile {
     std::set<int64_t> lockedRecords;
     bool tableLocked = false;
     bool modified = false;       // records edited: the header date is set at close
+    bool wrote = false;          // anything written: a close must report its errors
     uint64_t* writes = nullptr;  // this file's counter of local writes
+
+    TableFile() = default;
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+    // A table dropped without close() gives its descriptors back too.
+    ~TableFile() {
+        if (!closed && !wrote) {
+            memo.release();
+            dbf.release();
+        }
+    }
 };
 
 namespace {
@@ -91,19 +103,22 @@ std::map<std::pair<uint64_t, uint64_t>, uint64_t>& writeCounters() {
     return c;
 }
 
-FileStamp statStamp(int fd, uint32_t count) {
-    struct stat st {};
+FileStamp stampOf(const struct stat& st, uint32_t count) {
     FileStamp s;
-    if (::fstat(fd, &st) == 0) {
-        s.device = st.st_dev;
-        s.inode = st.st_ino;
-        s.size = static_cast<uint64_t>(st.st_size);
-        s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = static_cast<uint64_t>(st.st_size);
+    s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.recordCount = count;
     auto it = writeCounters().find(std::make_pair(s.device, s.inode));
     if (it != writeCounters().end()) s.localWrites = it->second;
     return s;
+}
+
+FileStamp statStamp(int fd, uint32_t count) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) st = {};
+    return stampOf(st, count);
 }
 
 bool knownVersion(uint8_t v) {
@@ -722,11 +737,15 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
     tf->path = opt.hostPath ? std::string(path) : mapPath(path);
     tf->readOnly = opt.readOnly;
     tf->exclusive = opt.exclusive;
+    // A descriptor kept from the last close of this path serves when the
+    // path still names that file: the lock and the header read below see
+    // the file as any open would.
+    struct stat sb {};
     try {
-        tf->dbf = File::open(tf->path, opt.readOnly ? O_RDONLY : O_RDWR);
+        tf->dbf = File::reopen(tf->path, opt.readOnly ? O_RDONLY : O_RDWR, sb);
     } catch (const Error& e) {
         if (opt.readOnly || e.number() != kFileInUse) throw;
-        tf->dbf = File::open(tf->path, O_RDONLY);
+        tf->dbf = File::reopen(tf->path, O_RDONLY, sb);
         tf->readOnly = true;
     }
     int fd = tf->dbf.fd();
@@ -735,7 +754,7 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
                       : !opt.exclusive && lock::tryLock(fd, lock::kOpenByte, 1, lock::Mode::Read);
     if (!locked) throw Error(kFileInUse, "File access is denied.", tf->path, EAGAIN, true);
 
-    FileStamp st = statStamp(fd, 0);
+    FileStamp st = stampOf(sb, 0);
     const uint64_t size = st.size;
     auto key = std::make_pair(st.device, st.inode);
     tf->writes = &writeCounters()[key];
@@ -1181,6 +1200,7 @@ void Table::writeRecord() {
     ++file_->generation;
     ++*file_->writes;
     file_->modified = true;
+    file_->wrote = true;
     if (blockCount_ > 0 && bufRecno_ >= blockFirst_ && bufRecno_ < blockFirst_ + blockCount_) {
         std::memcpy(block_.data() + size_t(bufRecno_ - blockFirst_) * rl, rec_.data(), rl);
         blockGeneration_ = file_->generation;
@@ -1218,6 +1238,7 @@ int64_t Table::appendBuffer() {
         throw;
     }
     if (shared) lock::unlock(fd, lock::kAppendByte, 1);
+    tf.wrote = true;
     tf.count = recno;
     ++tf.generation;
     ++*tf.writes;
@@ -1308,8 +1329,16 @@ void Table::close() {
             tf->dbf.writeAt(d, sizeof d, dbf::Header::kUpdateYear);
         }
         tf->closed = true;
-        tf->memo.close();
-        tf->dbf.close();
+        // A file written through this open is closed for real, so that a
+        // late write error shows here; one only read is kept for the next
+        // open of the same path (its locks released now).
+        if (tf->wrote) {
+            tf->memo.close();
+            tf->dbf.close();
+        } else {
+            tf->memo.release();
+            tf->dbf.release();
+        }
     }
 }
 
@@ -1367,6 +1396,7 @@ void Table::rewrite(const std::shared_ptr<const TableLayout>& given, bool freshM
     }
     // The new table is in place: adopt it whatever happens to the memo.
     tf.dbf = std::move(fresh);
+    tf.wrote = true;
     tf.layout = L;
     tf.count = count;
     ++tf.generation;

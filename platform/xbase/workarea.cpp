@@ -115,27 +115,28 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     // A file name that is no valid name gives the area's own alias.
     if (alias.empty()) alias = areaAlias(n);
     closeArea(n);
-    // The same file in another area is found by its identity; with no other
-    // table open the open itself tells (one look at the file less).
-    Table* same = nullptr;
+    // The same file in another area is found by its identity. For USE AGAIN
+    // it is looked up first (the open is the other area's); otherwise the
+    // open itself gives the identity, and only a refused open needs a look.
     bool othersOpen = false;
     for (auto& [num, w] : areas_)
         if (w.table) othersOpen = true;
-    if (othersOpen) {
-        struct stat st {};
+    auto openHere = [&](uint64_t device, uint64_t inode) -> Table* {
+        for (auto& [num, w] : areas_)
+            if (w.table && w.device == device && w.inode == inode) return w.table;
+        return nullptr;
+    };
+    auto identity = [&](struct stat& st) {
         if (::stat(host.c_str(), &st) != 0)
             throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, errno);
-        for (auto& [num, w] : areas_) {
-            if (!w.table || w.device != uint64_t(st.st_dev) || w.inode != uint64_t(st.st_ino))
-                continue;
-            if (!opt.again) throw Error(kFileInUseHere, "File is in use.", host);
-            same = w.table;
-            break;
-        }
+    };
+    auto inUseHere = [&] { return Error(kFileInUseHere, "File is in use.", host); };
+    Table* same = nullptr;
+    if (othersOpen && opt.again) {
+        struct stat st {};
+        identity(st);
+        same = openHere(uint64_t(st.st_dev), uint64_t(st.st_ino));
     }
-    int other = areaOf(alias);
-    if (other != 0 && other != n)
-        throw Error(kAliasInUse, "Alias name '" + alias + "' is already in use.");
     std::unique_ptr<Table> t;
     if (same) t = same->openAgain();
     if (!t) {
@@ -143,9 +144,25 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
         try {
             t = Table::open(host, Table::OpenOptions{exclusive, opt.readOnly, true});
         } catch (const Error& e) {
-            if (e.number() != kFileNotFound) throw;
-            throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, e.osError());
+            if (e.number() == kFileNotFound)
+                throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, e.osError());
+            // Refused because one of our own areas holds it.
+            if (e.number() == kFileInUse && othersOpen) {
+                struct stat st {};
+                identity(st);
+                if (openHere(uint64_t(st.st_dev), uint64_t(st.st_ino))) throw inUseHere();
+            }
+            throw;
         }
+        if (othersOpen && !opt.again && openHere(t->openStamp().device, t->openStamp().inode)) {
+            t->close();
+            throw inUseHere();
+        }
+    }
+    int other = areaOf(alias);
+    if (other != 0 && other != n) {
+        t->close();
+        throw Error(kAliasInUse, "Alias name '" + alias + "' is already in use.");
     }
     const FileStamp& id = t->openStamp();
     WorkArea w;
@@ -205,6 +222,7 @@ void WorkAreas::closeAll() {
         }
     }
     current_ = 1;
+    closeKeptFiles();  // nothing of this session stays open
     if (first) std::rethrow_exception(first);
 }
 
