@@ -620,7 +620,8 @@ std::optional<std::string> gcsphoto(std::string_view expression, std::string_vie
     auto ici = plat::winpath::mapper().fromHost(std::filesystem::current_path(ec).string());
     if (ec || !ici) return std::string();
     std::string fichier = numero + ".jpg";
-    if (!gconvjpg(globauxSnpi().rep_phot + nom, *ici + "\\snpi\\photo", fichier, 400, 250, 70))
+    if (!gconvjpg(plat::winpath::addBs(globals().rep_phot) + nom, *ici + "\\snpi\\photo", fichier,
+                  400, 250, 70))
         return std::string();
     return fichier;
 }

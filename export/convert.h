@@ -100,9 +100,9 @@ std::string psnpidsc(int ligne, std::string_view expression, std::string_view ty
 // nullopt (nothing assigned) unless gcSNPI_photo is "1" and the expression
 // gives a name. A name or number that would lead out of those folders
 // gives an empty text.
+// The photo folder is the global rep_phot that the linking sets.
 struct GlobauxSnpi {
     std::string gcSNPI_photo;  // nothing in the system sets it
-    std::string rep_phot;      // photo folder of the Bralune package, final backslash
 };
 GlobauxSnpi& globauxSnpi();
 std::optional<std::string> gcsphoto(std::string_view expression, std::string_view type,

@@ -30,6 +30,8 @@ struct Globals {
     std::string gcsql = "N";
     std::string gcdossier;  // current dossier code (pk_dossier of the SQL tables)
     std::string gcfolio;    // current folio code (pk_folio)
+    // Photo folder of the Bralune or Ovrin package, as the linking found it.
+    std::string rep_phot;
     // Interface library: picture folders, field style, rights and colours.
     std::string grepimage = "..\\..\\VekCommun\\Image\\";
     std::string gvekcommun;

@@ -213,6 +213,7 @@ void Linking::agency(const std::string& source, const char* data, const char* ph
     }
     prp_.add(source, "D", "", repData, true);
     prp_.add(source, "P", "", repPhot, true);
+    g_.rep_phot = repPhot;
 }
 
 bool Linking::rental() {

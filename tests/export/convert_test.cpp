@@ -366,7 +366,8 @@ TEST_F(Converters, SnpiPhotoOnlyWhenSwitchedOn) {
     std::filesystem::create_directories(dir / "photos");
     std::filesystem::create_directories(dir / "snpi" / "photo");
     writeBmp(dir / "photos" / "p1.bmp");
-    zd::globauxSnpi() = {"", windows(dir / "photos") + "\\"};
+    zd::globauxSnpi() = {};
+    zd::globals().rep_phot = windows(dir / "photos");  // no final backslash: added
     EXPECT_EQ(zd::gcsphoto("\"p1.bmp\"", "C", 10, ctx), std::nullopt);
     zd::globauxSnpi().gcSNPI_photo = "1";
     EXPECT_EQ(zd::gcsphoto("\"\"", "C", 10, ctx), std::nullopt);

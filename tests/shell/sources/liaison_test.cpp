@@ -38,6 +38,8 @@ TEST_F(Liaison, AgencySourcesFromTheirSettingsFiles) {
         {"002", "P", "", true, "C:\\OVRIN5\\PHOTO\\"},
     };
     EXPECT_EQ(prp(), expected);
+    // The older photo converter's folder: the last agency package linked.
+    EXPECT_EQ(zd::globals().rep_phot, "C:\\OVRIN5\\PHOTO\\");
     EXPECT_TRUE(boxes_->messages().empty());
     EXPECT_EQ(registrations_, 0);
 
