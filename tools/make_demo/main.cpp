@@ -140,6 +140,15 @@ const char* kSellers[] = {"M. et Mme Durand", "Mme Lefèvre", "M. Girard",      
                           "Mme Roux",         "M. Fournier", "Indivision Morel", "M. Lambert"};
 const char* kHeating[] = {"Gaz individuel", "Électrique", "Collectif", "Pompe à chaleur", "Fioul"};
 const char* kKitchen[] = {"Équipée", "Aménagée", "Américaine", "Indépendante"};
+// The packages keep heating and kitchen as codes, which the portal's
+// converters pcbrchau and pcbrcuis turn into its own words: 2 individual,
+// 3 collective, 1 none given; E equipped, O a kitchen, N none.
+const char* heatingCode(const std::string& h) {
+    return h == "Collectif" ? "3" : h == "Fioul" ? "1" : "2";
+}
+const char* kitchenCode(const std::string& k) {
+    return k == "Équipée" ? "E" : k == "Indépendante" ? "N" : "O";
+}
 
 struct Listing {
     std::string mandataire, numero, transaction, genre, genreWord, town, cp, seller, avancement;
@@ -349,16 +358,16 @@ void writePackage(const fs::path& c, const char* folder, const std::vector<Listi
                                 T(cp(l.genreWord.c_str()))};
         for (int n = 1; n <= 10; ++n) r.push_back(T(n <= l.photos ? photoName(l, n) : ""));
         if (ovrin) {
-            r.push_back(T(cp(l.heating.c_str())));
-            r.push_back(T(cp(l.kitchen.c_str())));
+            r.push_back(T(heatingCode(l.heating)));
+            r.push_back(T(kitchenCode(l.kitchen)));
             r.push_back(T(std::to_string(l.etage)));
             r.push_back(T(l.rooms > 3 ? "Oui" : "Non"));
             r.push_back(T(l.etage % 2 ? "Sud" : "Ouest"));
             r.push_back(T(cp(l.etage > 3 ? "Dégagée" : "")));
         }
         rows.push_back(r);
-        rows2.push_back({T(l.mandataire), T(l.numero), T(cp(l.heating.c_str())),
-                         T(cp(l.kitchen.c_str())), N(l.etage), L(l.rooms > 3)});
+        rows2.push_back({T(l.mandataire), T(l.numero), T(heatingCode(l.heating)),
+                         T(kitchenCode(l.kitchen)), N(l.etage), L(l.rooms > 3)});
         for (int n = 1; n <= l.photos; ++n) drawPhoto(photo / photoName(l, n), l, n);
     }
     table(data / "ebien.dbf", ebien, rows, {{"mandataire", "mandataire+numero"}});
