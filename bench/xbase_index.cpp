@@ -164,6 +164,37 @@ void BM_UseSeek_10k_On_100k(benchmark::State& state) {
 }
 BENCHMARK(BM_UseSeek_10k_On_100k)->Unit(benchmark::kMillisecond);
 
+// The same with two other tables open in other areas, as in the
+// preparation: use() must tell the file is not already open here.
+void BM_UseSeek_10k_On_100k_OthersOpen(benchmark::State& state) {
+    const std::string& path = mediumTable();
+    static const std::string a = makeTable("othera", 10), b = makeTable("otherb", 10);
+    WorkAreas& w = workAreas();
+    UseOptions in2, in3;
+    in2.area = 2;
+    in3.area = 3;
+    w.use(a, in2);
+    w.use(b, in3);
+    w.select(1);
+    w.use(path);
+    w.close();
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int64_t> pick(0, 99999);
+    uint64_t builds = indexTagBuilds();
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            w.use(path);
+            setOrder("code");
+            benchmark::DoNotOptimize(seek(Value::text(code(pick(rng)))));
+            w.close();
+        }
+    }
+    if (indexTagBuilds() != builds) state.SkipWithError("a reopen rebuilt a tag");
+    w.closeAll();
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_UseSeek_10k_On_100k_OthersOpen)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -68,7 +68,7 @@ struct Kept {
     std::string path;
     int access;
     int fd;
-    uint64_t device, inode;
+    FileIdentity id;
 };
 
 bool gForked = false;
@@ -105,8 +105,7 @@ File& File::operator=(File&& o) noexcept {
         fd_ = o.fd_;
         path_ = std::move(o.path_);
         access_ = o.access_;
-        device_ = o.device_;
-        inode_ = o.inode_;
+        id_ = o.id_;
         o.fd_ = -1;
     }
     return *this;
@@ -131,6 +130,11 @@ File File::open(const std::string& hostPath, int flags, mode_t mode) {
     return File(fd, hostPath);
 }
 
+FileIdentity FileIdentity::of(const struct stat& st) {
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino), uint32_t(st.st_mode), uint32_t(st.st_uid),
+            uint32_t(st.st_gid)};
+}
+
 File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
     const int access = flags & O_ACCMODE;
     auto& k = kept();
@@ -139,13 +143,12 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
         Kept e = std::move(k[i]);
         k.erase(k.begin() + std::ptrdiff_t(i));
         // Another program may have put a new file under the name (written
-        // beside and renamed over) or erased it: the kept one is then stale.
-        if (::stat(hostPath.c_str(), &st) == 0 && uint64_t(st.st_dev) == e.device &&
-            uint64_t(st.st_ino) == e.inode) {
+        // beside and renamed over), erased it or changed who may open it:
+        // the kept one is then stale.
+        if (::stat(hostPath.c_str(), &st) == 0 && FileIdentity::of(st) == e.id) {
             File f(e.fd, hostPath);
             f.access_ = access;
-            f.device_ = e.device;
-            f.inode_ = e.inode;
+            f.id_ = e.id;
             return f;
         }
         io::ops().close(e.fd);
@@ -157,8 +160,7 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
         return f;  // not kept: its identity is unknown
     }
     f.access_ = access;
-    f.device_ = uint64_t(st.st_dev);
-    f.inode_ = uint64_t(st.st_ino);
+    f.id_ = FileIdentity::of(st);
     return f;
 }
 
@@ -184,7 +186,7 @@ void File::release() noexcept {
                 k.erase(k.begin() + std::ptrdiff_t(i));
                 break;
             }
-        k.push_back(Kept{std::move(path_), access_, fd, device_, inode_});
+        k.push_back(Kept{std::move(path_), access_, fd, id_});
         if (k.size() > kKeptFilesMax) {
             io::ops().close(k.front().fd);
             k.erase(k.begin());

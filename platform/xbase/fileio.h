@@ -44,6 +44,15 @@ void rewritePoint(std::string_view stage);
 void setPathMapper(std::function<std::string(std::string_view)> mapper);
 std::string mapPath(std::string_view path);
 
+// What a kept descriptor must still match when its path is opened again:
+// the file the path names, under the permissions it was opened with.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    uint32_t mode = 0, uid = 0, gid = 0;
+    static FileIdentity of(const struct stat& st);
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // Move-only owner of a file descriptor. Reads and writes are whole: a short
 // transfer is retried, and failures throw xbase::Error with the OS error.
 class File {
@@ -51,11 +60,7 @@ class File {
     File() = default;
     File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     File(File&& o) noexcept
-        : fd_(o.fd_),
-          path_(std::move(o.path_)),
-          access_(o.access_),
-          device_(o.device_),
-          inode_(o.inode_) {
+        : fd_(o.fd_), path_(std::move(o.path_)), access_(o.access_), id_(o.id_) {
         o.fd_ = -1;
     }
     File& operator=(File&& o) noexcept;
@@ -92,7 +97,7 @@ class File {
     int fd_ = -1;
     std::string path_;
     int access_ = -1;  // O_RDONLY / O_RDWR when opened by reopen(), else -1
-    uint64_t device_ = 0, inode_ = 0;
+    FileIdentity id_;
 };
 
 // Kept descriptors: at most kKeptFilesMax, the least recently released

@@ -367,3 +367,52 @@ TEST_F(KeptFilesTest, AReadOnlyDescriptorNeverServesAWritableOpen) {
     EXPECT_EQ(workAreas().cursor().get("NOTE").str(), std::string(200, 'x'));
     workAreas().close();
 }
+
+namespace {
+int gOpens = 0;
+}  // namespace
+
+TEST_F(KeptFilesTest, OnlyAChangedNameOrPermissionCostsAFreshOpen) {
+    // Opens through the engine's seam are counted; the kept descriptor
+    // serves as long as the path names the same file with the same
+    // permissions, whatever was written into it meanwhile.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        int opens;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const std::string&) {}, 0},
+        {"appended by another program",
+         [](const std::string& p) {
+             ASSERT_EQ(inChild([&] { Table::open(p)->appendRecord({Value::text("z")}); }), 0);
+         },
+         0},
+        {"permissions changed",
+         [](const std::string& p) { ASSERT_EQ(::chmod(p.c_str(), 0600), 0); }, 1},
+        {"replaced",
+         [](const std::string& p) {
+             std::filesystem::copy_file(p, p + ".new");
+             ASSERT_EQ(::rename((p + ".new").c_str(), p.c_str()), 0);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string p = dir.file(std::string(c.what).substr(0, 5) + ".dbf");
+        Table::create(p, {fd("CODE", Type::Character, 4)});
+        Table::open(p, true)->appendRecord({Value::text("a")});
+        Table::open(p)->close();
+        int64_t before = Table::open(p)->recordCount();
+        c.change(p);
+        gOpens = 0;
+        io::ops().open = [](const char* path, int flags, mode_t mode) {
+            ++gOpens;
+            return io::systemOps().open(path, flags, mode);
+        };
+        auto t = Table::open(p);
+        io::ops() = io::systemOps();
+        EXPECT_EQ(gOpens, c.opens);
+        EXPECT_EQ(t->recordCount(), before + (c.opens == 0 && c.what[0] == 'a' ? 1 : 0));
+    }
+}
