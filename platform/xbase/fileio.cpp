@@ -117,6 +117,10 @@ File::~File() {
 
 File File::open(const std::string& hostPath, int flags, mode_t mode) {
     int fd = io::ops().open(hostPath.c_str(), flags, mode);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !kept().empty()) {
+        closeKeptFiles();  // the kept descriptors give way first
+        fd = io::ops().open(hostPath.c_str(), flags, mode);
+    }
     if (fd < 0) {
         int e = errno;
         if (e == ENOENT)

@@ -4,12 +4,14 @@
 // more than a few of them nor one of a file it replaced itself.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/xbase/error.h"
@@ -302,6 +304,23 @@ TEST_F(KeptFilesTest, KeptDescriptorsAreBoundedAndDroppedByCloseAll) {
     workAreas().closeAll();
     EXPECT_EQ(keptFiles(), 0u);
     EXPECT_EQ(descriptors().open, before.open);
+
+    // Out of descriptors: the kept ones give way to a new open.
+    std::string last = dir.file("last.dbf");
+    Table::create(last, {fd("CODE", Type::Character, 4)});
+    EXPECT_EQ(inChild([&] {
+                  for (size_t i = 0; i < 8; ++i)
+                      Table::open(dir.file("t" + std::to_string(i) + ".dbf"))->close();
+                  if (keptFiles() != 8) throw std::runtime_error("not kept");
+                  struct rlimit lim {};
+                  ::getrlimit(RLIMIT_NOFILE, &lim);
+                  lim.rlim_cur = descriptors().open + 4;
+                  ::setrlimit(RLIMIT_NOFILE, &lim);
+                  while (::open("/dev/null", O_RDONLY) >= 0) {
+                  }  // every descriptor left is taken
+                  Table::open(last)->close();
+              }),
+              0);
 }
 
 TEST_F(KeptFilesTest, OurOwnReplacementsLeaveNoDescriptorOfTheOldFile) {
