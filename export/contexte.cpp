@@ -1,10 +1,8 @@
 #include "export/contexte.h"
 
-#include <cctype>
 #include <filesystem>
 #include <unordered_map>
 
-#include "common/data/globals.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/format.h"
@@ -80,21 +78,6 @@ ExactScope::~ExactScope() {
     xbase::settings().exact = saved_;
 }
 
-namespace {
-
-void setOrderText(std::string_view order, std::string_view alias) {
-    std::string o = alltrim(order);
-    if (o.empty()) return;
-    bool digits = true;
-    for (unsigned char c : o) digits = digits && std::isdigit(c);
-    if (digits)
-        xbase::setOrder(std::stoi(o), alias);
-    else
-        xbase::setOrder(o, alias);
-}
-
-}  // namespace
-
 bool seekEgal(std::string_view alias, const Value& key) {
     Value probe = key;
     if (key.isText() && !key.isNull()) {
@@ -112,29 +95,6 @@ bool seekEgal(std::string_view alias, const Value& key) {
 bool seekPrefixe(std::string_view alias, std::string_view prefix) {
     ExactScope exact(false);
     return xbase::seek(Value::text(std::string(prefix)), alias, false);
-}
-
-void gsele(std::string_view table, std::string_view order) {
-    auto& w = xbase::workAreas();
-    std::string alias = alltrim(table);
-    if (w.areaOf(alias) == 0) {
-        xbase::UseOptions o;
-        o.alias = alias;
-        o.exclusive = false;
-        o.area = xbase::kFreeArea;
-        w.use(globals().gcrepexec + "data\\" + alias, o);
-    }
-    w.select(alias);
-    setOrderText(order, alias);
-}
-
-void gclose(std::string_view alias) {
-    auto& w = xbase::workAreas();
-    std::string a = alltrim(alias);
-    if (w.areaOf(a) == 0) return;
-    std::string before = w.alias();
-    w.close(a);
-    if (!before.empty() && w.areaOf(before) != 0) w.select(before);
 }
 
 namespace {

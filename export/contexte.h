@@ -11,6 +11,7 @@
 
 #include "platform/xbase/expr.h"
 #include "platform/xbase/value.h"
+#include "shell/kit/gsele.h"
 
 namespace zd {
 
@@ -67,15 +68,6 @@ class ExactScope {
   private:
     bool saved_;
 };
-
-// Opens a table of the program's data folder (gcrepexec + "data\") shared
-// under its own name in a new work area when no table of that alias is
-// open, selects it and sets the order when one is given (a tag name, or a
-// number written in digits). The record pointer is not moved.
-void gsele(std::string_view table, std::string_view order = {});
-// Closes the table open under alias, if any, and selects again the alias
-// that was current before when it is still open.
-void gclose(std::string_view alias);
 
 // Opens folder + table shared under the table's name: in the area of that
 // alias when it is open (replacing what was there), else in a new one; then

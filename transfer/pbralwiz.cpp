@@ -11,6 +11,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/gsele.h"
 #include "transfer/paramtxftp.h"
 
 namespace zd {
@@ -24,25 +25,7 @@ std::string champ(const xbase::Cursor& c, std::string_view nom) {
 }
 
 xbase::Cursor& donnee(std::string_view table, std::string_view ordre = {}) {
-    gsele(table, ordre);
-    return xbase::workAreas().cursor(table);
-}
-
-// A table of the data folder of source 002 (the first "002D" row of prp,
-// else the current folder).
-xbase::Cursor& ovrin(std::string_view table) {
-    xbase::WorkAreas& w = xbase::workAreas();
-    if (!w.used(table)) {
-        std::string dossier;
-        {
-            xbase::WorkAreas::Saved garde(w);
-            xbase::Cursor& prp = donnee("prp", "code");
-            if (seekPrefixe("prp", "002D")) dossier = champ(prp, "rep");
-        }
-        if (!dossier.empty() && dossier.back() != '\\') dossier += '\\';
-        ouvrirSource(dossier, table);
-    }
-    return w.cursor(table);
+    return *gsele(table, ordre).cursor;
 }
 
 // Walks a cursor in physical order and puts its order back.
@@ -103,7 +86,7 @@ bool PbralwizLogique::preparer() {
     annonceDepart_ = gnannonce;
     page_ = step_ = max_ = 1;
 
-    xbase::Cursor& evb = ovrin("evb");
+    xbase::Cursor& evb = *gseleel("evb").cursor;
     parcourir(evb, [&] { evb_.emplace_back(champ(evb, "vbcodgenre"), champ(evb, "vblibelle")); });
     std::vector<std::string> libelles;
     for (const auto& e : evb_) libelles.push_back(e.second);
@@ -131,7 +114,7 @@ bool PbralwizLogique::preparer() {
         genres_.push_back(g);
     }
 
-    xbase::Cursor& evb2 = ovrin("evb2");
+    xbase::Cursor& evb2 = *gseleel("evb2").cursor;
     parcourir(evb2, [&] {
         evb2_.push_back({champ(evb2, "vbcodgenre"), champ(evb2, "vbordre"), champ(evb2, "vblibl"),
                          champ(evb2, "vbtyp") == "I"});

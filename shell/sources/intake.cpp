@@ -20,10 +20,12 @@
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/gsele.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/kthermo.h"
 #include "shell/kit/tables.h"
 #include "shell/sources/liaison.h"
+#include "shell/sources/miroirs_tables.h"
 
 #include <QApplication>
 
@@ -124,10 +126,6 @@ int field(const Cursor& c, std::string_view name) {
 
 // ---- tables of DATA and of the source folders -------------------------
 
-std::string dataPath(std::string_view name) {
-    return globals().gcrepexec + "DATA\\" + std::string(name);
-}
-
 // Windows-form table path (".dbf" added) to the host file.
 std::string hostTable(std::string_view path) {
     std::string p(path);
@@ -136,26 +134,16 @@ std::string hostTable(std::string_view path) {
     return plat::winpath::toHost(p);
 }
 
-xbase::WorkArea& useShared(std::string_view path, std::string_view alias) {
+// Closes the alias and opens folder + table shared in a free area.
+Cursor& reopenSource(std::string_view folder, std::string_view table) {
     xbase::WorkAreas& w = xbase::workAreas();
+    w.close(table);
     xbase::UseOptions o;
-    o.alias = std::string(alias);
+    o.alias = std::string(table);
     o.area = xbase::kFreeArea;
     o.exclusive = false;
-    w.use(hostTable(path), o);
-    return *w.area(alias);
-}
-
-// The DATA table open under its own name (opened shared when it is not).
-Cursor& dataTable(std::string_view name) {
-    xbase::WorkAreas& w = xbase::workAreas();
-    if (w.areaOf(name) == 0) useShared(dataPath(name), name);
-    return w.cursor(name);
-}
-
-Cursor& reopenSource(std::string_view folder, std::string_view table) {
-    xbase::workAreas().close(table);
-    return *useShared(std::string(folder) + std::string(table), table).cursor;
+    w.use(hostTable(std::string(folder) + std::string(table)), o);
+    return w.cursor(table);
 }
 
 void closeIfOpen(std::string_view alias) {
@@ -171,8 +159,7 @@ struct Folder {
 
 // prp in the order of its key source + type + dossier.
 std::vector<Folder> readPrp() {
-    Cursor& c = dataTable("prp");
-    xbase::setOrder("", "prp");
+    Cursor& c = *gsele("prp", "0").cursor;
     int fs = field(c, "source"), ft = field(c, "type"), fd = field(c, "dossier"),
         fa = field(c, "actif"), fr = field(c, "rep");
     std::vector<Folder> out;
@@ -192,8 +179,7 @@ struct Type {
 
 // ptr in the order of its code.
 std::vector<Type> readPtr() {
-    Cursor& c = dataTable("ptr");
-    xbase::setOrder("", "ptr");
+    Cursor& c = *gsele("ptr", "0").cursor;
     int fc = field(c, "code"), fs = field(c, "source");
     std::vector<Type> out;
     for (c.goTop(); !c.eof(); c.skip())
@@ -212,9 +198,8 @@ std::vector<const Folder*> dataFolders(const std::vector<Folder>& prp, std::stri
 }
 
 std::string produit(std::string_view source) {
-    Cursor& c = dataTable("psr");
+    Cursor& c = *gsele("psr", "0").cursor;
     int fc = field(c, "code"), fp = field(c, "produit");
-    xbase::setOrder("", "psr");
     for (c.goTop(); !c.eof(); c.skip())
         if (trim(c.get(fc).str()) == source) return trim(c.get(fp).str());
     return {};
@@ -224,7 +209,7 @@ std::string produit(std::string_view source) {
 
 class Register {
   public:
-    Register() : c_(dataTable("plsbi")) {
+    Register() : c_(*gsele("plsbi").cursor) {
         fSource_ = field(c_, "source");
         fMand_ = field(c_, "mandataire");
         fNumero_ = field(c_, "numero");
@@ -446,7 +431,7 @@ void readAffaires(Pass& p, const Register& reg) {
 void readVelcomira(Pass& p, const Register& reg) {
     if (p.tr == "S") return;
     closeIfOpen("bralvelc");
-    Cursor& c = *useShared(dataPath("bralvelc"), "bralvelc").cursor;
+    Cursor& c = *gsele("bralvelc").cursor;
     int fn = field(c, "numero"), ftr = field(c, "velco_tr"), fg = field(c, "velco_g");
     std::string want = p.tr == "L" ? "l" : p.tr == "V" ? "v" : "";
     for (c.goTop(); !c.eof(); c.skip()) {
@@ -619,7 +604,7 @@ Known prepareAffaires() {
 Known prepareVelcomira(const Register& reg) {
     Known k;
     closeIfOpen("bralvelc");
-    Cursor& c = *useShared(dataPath("bralvelc"), "bralvelc").cursor;
+    Cursor& c = *gsele("bralvelc").cursor;
     int fn = field(c, "numero");
     for (c.goTop(); !c.eof(); c.skip()) {
         std::string n = trim(c.get(fn).str());
@@ -638,21 +623,6 @@ bool exists(const Known& k, const std::string& source, const std::string& mand,
         return k.keys.count(pairKey(std::to_string(valueNumber(Value::text(mand))),
                                     std::to_string(valueNumber(Value::text(numero))))) != 0;
     return true;
-}
-
-void packRegister() {
-    xbase::WorkAreas& w = xbase::workAreas();
-    w.close("plsbi");
-    {
-        xbase::UseOptions o;
-        o.alias = "plsbi";
-        o.area = xbase::kFreeArea;
-        o.exclusive = true;
-        w.use(hostTable(dataPath("plsbi")), o);
-        w.table("plsbi")->pack();
-        w.close("plsbi");
-    }
-    useShared(dataPath("plsbi"), "plsbi");
 }
 
 }  // namespace
@@ -861,7 +831,7 @@ void pentree() {
         xbase::settings().deleted = true;
     }
     // A register without deleted rows is left as it is: nothing to pack.
-    if (anyDeleted) packRegister();
+    if (anyDeleted) packDataTable("plsbi");
     w.select("plsbi");
     xbase::setOrder("", "plsbi");
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/gsele.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/sources/dulvaren.h"
 #include "shell/sources/liaison_tables.h"
@@ -189,7 +190,7 @@ bool Linking::checkTable(const std::string& source, const char* type, const char
 std::string Linking::productLabel(const std::string& source) {
     auto& w = xbase::workAreas();
     xbase::WorkAreas::Saved keep(w);
-    xbase::Cursor& psr = liaison::selectData("psr").cursor.operator*();
+    xbase::Cursor& psr = *gsele("psr").cursor;
     xbase::Ordering* order = psr.ordering();
     psr.setOrdering(nullptr);
     std::string label = "?";
@@ -465,7 +466,7 @@ bool Linking::run() {
     {
         auto& w = xbase::workAreas();
         xbase::WorkAreas::Saved keep(w);
-        xbase::Cursor& ptr = *liaison::selectData("ptr").cursor;
+        xbase::Cursor& ptr = *gsele("ptr").cursor;
         xbase::Ordering* order = ptr.ordering();
         ptr.setOrdering(nullptr);
         for (ptr.goTop(); !ptr.eof(); ptr.skip()) {

@@ -8,6 +8,7 @@
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/table.h"
+#include "shell/kit/gsele.h"
 #include "shell/kit/tables.h"
 
 namespace zd::liaison {
@@ -40,20 +41,6 @@ std::string withDbf(std::string_view name) {
 
 }  // namespace
 
-xbase::WorkArea& selectData(std::string_view name) {
-    auto& w = xbase::workAreas();
-    if (w.areaOf(name) != 0) {
-        w.select(name);
-        return *w.area();
-    }
-    xbase::UseOptions o;
-    o.alias = upper(name);
-    o.area = xbase::kFreeArea;
-    o.select = true;
-    o.exclusive = false;
-    return w.use(winpath::toHost(dataPath(withDbf(name))), o);
-}
-
 bool gfind(std::string_view folder, std::string_view name) {
     // Folders read from the packages' own settings may lack their final
     // backslash; joined as they are they would name another file.
@@ -82,7 +69,7 @@ bool fileIn(std::string_view folder, std::string_view name) {
 
 Prp::Prp() {
     xbase::WorkAreas::Saved keep(xbase::workAreas());
-    selectData("prp");
+    gsele("prp");
 }
 
 xbase::Cursor& Prp::cursor() {

@@ -20,10 +20,6 @@ std::string upper(std::string_view s);  // the code page's upper case
 
 // gcrepexec + "DATA\" + name.
 std::string dataPath(std::string_view name);
-// Selects the table of DATA open under its own name, opening it shared in a
-// free area when it is not open. The record pointer is left where it is.
-xbase::WorkArea& selectData(std::string_view name);
-
 // True when folder + name can NOT be opened shared ("no .dbf is added when
 // the name has an extension"). Leaves the selection as it was.
 bool gfind(std::string_view folder, std::string_view name);

@@ -76,7 +76,7 @@ void reload(const char* table, const std::vector<std::vector<Value>>& records) {
     for (const auto& r : records) t.appendRecord(r);
     xbase::workAreas().close(table);
     incomplete(table) = false;
-    selectData(table);
+    gsele(table);
 }
 
 std::string text(const xbase::Cursor& c, const char* field) {
@@ -139,7 +139,7 @@ bool ptrrd() {
     rows.reserve(lines.size());
     for (const std::string& l : lines) rows.push_back(parsePtrLine(l));
 
-    xbase::Cursor& shape = *selectData("ptr").cursor;
+    xbase::Cursor& shape = *gsele("ptr").cursor;
     std::vector<std::vector<Value>> records;
     records.reserve(rows.size());
     for (const PtrRow& r : rows)
@@ -157,7 +157,7 @@ bool prprd() {
     rows.reserve(lines.size());
     for (const std::string& l : lines) rows.push_back(parsePrpLine(l));
 
-    xbase::Cursor& shape = *selectData("prp").cursor;
+    xbase::Cursor& shape = *gsele("prp").cursor;
     std::vector<std::vector<Value>> records;
     records.reserve(rows.size());
     for (const PrpRow& r : rows)
@@ -173,7 +173,7 @@ bool prprd() {
 void ptrwr() {
     if (incomplete("ptr")) return;
     DeletedScope hide(true);
-    xbase::Cursor& c = *selectData("ptr").cursor;
+    xbase::Cursor& c = *gsele("ptr").cursor;
     removeDuplicates(c, {"code", "libelle", "source"});
     std::string out;
     for (c.goTop(); !c.eof(); c.skip()) {
@@ -185,7 +185,7 @@ void ptrwr() {
 void prpwr() {
     if (incomplete("prp")) return;
     DeletedScope hide(true);
-    xbase::Cursor& c = *selectData("prp", "code").cursor;
+    xbase::Cursor& c = *gsele("prp", "code").cursor;
     removeDuplicates(c, {"source", "type", "dossier", "actif", "rep"});
     std::string out;
     for (c.goTop(); !c.eof(); c.skip()) {

@@ -10,7 +10,6 @@
 
 #include "common/data/globals.h"
 #include "platform/winpath/winpath.h"
-#include "platform/xbase/order.h"
 #include "platform/xbase/settings.h"
 
 namespace zd {
@@ -27,21 +26,6 @@ bool isOpen(std::string_view alias) {
     return xbase::workAreas().areaOf(alias) != 0;
 }
 
-xbase::WorkArea& selectData(std::string_view name, std::string_view order) {
-    xbase::WorkAreas& w = xbase::workAreas();
-    if (w.areaOf(name) != 0) {
-        w.select(name);
-    } else {
-        xbase::UseOptions o;
-        o.alias = std::string(name);
-        o.area = xbase::kFreeArea;
-        o.select = true;
-        w.use(plat::winpath::toHost(dataTable(name) + ".dbf"), o);
-    }
-    if (!order.empty()) xbase::setOrder(order, name);
-    return *w.area(name);
-}
-
 xbase::Table& openDataExclusive(std::string_view name) {
     xbase::WorkAreas& w = xbase::workAreas();
     w.close(name);
@@ -52,6 +36,12 @@ xbase::Table& openDataExclusive(std::string_view name) {
     o.exclusive = true;
     w.use(plat::winpath::toHost(dataTable(name) + ".dbf"), o);
     return *w.table(name);
+}
+
+void packDataTable(std::string_view name) {
+    openDataExclusive(name).pack();
+    xbase::workAreas().close(name);
+    gsele(name);
 }
 
 std::string trimBlanks(std::string_view s) {

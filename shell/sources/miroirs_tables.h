@@ -9,6 +9,7 @@
 
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/gsele.h"
 
 namespace zd {
 
@@ -17,13 +18,16 @@ std::string startFile(std::string_view name);
 // gcrepexec + "data\" + name.
 std::string dataTable(std::string_view name);
 
-// Selects the table's work area, opening data\name shared in a free area
-// when no table is open under that alias; a non-empty order becomes the
-// active tag. The record pointer is left where it is.
-xbase::WorkArea& selectData(std::string_view name, std::string_view order = {});
+// gsele under the name the data revision calls it by.
+inline xbase::WorkArea& selectData(std::string_view name, std::string_view order = {}) {
+    return gsele(name, order);
+}
 // Closes whatever is open under the alias and opens data\name exclusively
 // in a free area, selected. Errors of the open (1705 ...) go to the caller.
 xbase::Table& openDataExclusive(std::string_view name);
+// Packs data\name: opened exclusively, packed, then open shared again and
+// selected (gsele).
+void packDataTable(std::string_view name);
 // True when a table is open under the alias.
 bool isOpen(std::string_view alias);
 

@@ -19,8 +19,10 @@
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/gsele.h"
 #include "shell/sources/liaison.h"
 #include "shell/sources/miroirs.h"
+#include "shell/sources/miroirs_tables.h"
 
 namespace zd {
 
@@ -41,22 +43,9 @@ std::string fit3(std::string_view s) {
     return out;
 }
 
-std::string hostData(std::string_view name) {
-    return plat::winpath::toHost(globals().gcrepexec + "DATA\\" + std::string(name) + ".dbf");
-}
-
-// The DATA table under its own name, opened shared when it is not open.
-Cursor& dataTable(std::string_view name) {
-    xbase::WorkAreas& w = xbase::workAreas();
-    if (w.areaOf(name) == 0) {
-        xbase::UseOptions o;
-        o.alias = std::string(name);
-        o.area = xbase::kFreeArea;
-        o.exclusive = false;
-        w.use(hostData(name), o);
-    }
-    xbase::setOrder("", name);
-    return w.cursor(name);
+// The DATA table under its own name, in physical order.
+Cursor& dataPhysical(std::string_view name) {
+    return *gsele(name, "0").cursor;
 }
 
 size_t slot(std::string_view code) {
@@ -68,7 +57,7 @@ size_t slot(std::string_view code) {
 
 // The ptr row of a type, or 0.
 int64_t ptrRow(std::string_view code) {
-    Cursor& c = dataTable("ptr");
+    Cursor& c = dataPhysical("ptr");
     int f = c.fieldIndex("code");
     for (c.goTop(); !c.eof(); c.skip())
         if (trim(c.get(f).str()) == code) return c.recno();
@@ -119,12 +108,12 @@ std::vector<SourceChoice>& gaTr(std::string_view code) {
 long long replaceRubrics(std::string_view table, std::string_view templates, std::string_view tr,
                          std::string_view source, const std::string& caption,
                          const std::function<std::unique_ptr<IntakeProgress>()>& progress) {
-    Cursor& dst = dataTable(table);
+    Cursor& dst = dataPhysical(table);
     int dTr = dst.fieldIndex("bral_tr");
     for (dst.goTop(); !dst.eof(); dst.skip())
         if (trim(dst.get(dTr).str()) == tr) dst.remove();
 
-    Cursor& src = dataTable(templates);
+    Cursor& src = dataPhysical(templates);
     int sTr = src.fieldIndex("bral_tr"), sSource = src.fieldIndex("source");
     std::vector<int64_t> rows;
     for (src.goTop(); !src.eof(); src.skip())
@@ -162,12 +151,12 @@ SourcesSetup::SourcesSetup(PssourceHooks hooks) : hooks_(std::move(hooks)) {}
 void SourcesSetup::open() {
     xbase::WorkAreas::Saved saved(xbase::workAreas());
     // Offered sources: psr rows listed in pst for the type, by label.
-    Cursor& psr = dataTable("psr");
+    Cursor& psr = dataPhysical("psr");
     std::map<std::string, std::string> products;
     int pc = psr.fieldIndex("code"), pp = psr.fieldIndex("produit");
     for (psr.goTop(); !psr.eof(); psr.skip())
         products.emplace(trim(psr.get(pc).str()), trim(psr.get(pp).str()));
-    Cursor& pst = dataTable("pst");
+    Cursor& pst = dataPhysical("pst");
     int ttr = pst.fieldIndex("tr"), tsr = pst.fieldIndex("sr");
     for (const std::string& code : sourceTypes()) {
         std::vector<SourceChoice> offered;
@@ -187,7 +176,7 @@ void SourcesSetup::open() {
         gaTr(code) = offered;
     }
     cancelEnabled_ = false;
-    Cursor& ptr = dataTable("ptr");
+    Cursor& ptr = dataPhysical("ptr");
     int fs = ptr.fieldIndex("source");
     for (const std::string& code : sourceTypes()) {
         int64_t r = ptrRow(code);
@@ -227,7 +216,7 @@ bool SourcesSetup::ok() {
         for (const std::string& code : sourceTypes()) {
             int64_t r = ptrRow(code);
             if (!r) continue;
-            Cursor& ptr = dataTable("ptr");
+            Cursor& ptr = dataPhysical("ptr");
             ptr.go(r);
             int fs = ptr.fieldIndex("source");
             const std::string& v = values_[slot(code)];
@@ -236,7 +225,7 @@ bool SourcesSetup::ok() {
             const auto& cap = captions().at(code);
             replaceRubrics("prbbral", "prbbralg", code, v, plat::text::cp(cap.first),
                            hooks_.progress);
-            Cursor& p2 = dataTable("ptr");
+            Cursor& p2 = dataPhysical("ptr");
             p2.go(r);
             p2.put(fs, Value::text(v));
             replaceRubrics("prbbralcomp", "prbbralcompg", code, v, plat::text::cp(cap.second),
@@ -246,18 +235,7 @@ bool SourcesSetup::ok() {
     if (!changed) return false;
     hooks_.ptrwr ? hooks_.ptrwr() : ptrwr();
     hooks_.gliaison ? hooks_.gliaison() : static_cast<void>(gliaison());
-    {
-        xbase::WorkAreas& w = xbase::workAreas();
-        w.close("prbbral");
-        xbase::UseOptions o;
-        o.alias = "prbbral";
-        o.area = xbase::kFreeArea;
-        o.exclusive = true;
-        w.use(hostData("prbbral"), o);
-        w.table("prbbral")->pack();
-        w.close("prbbral");
-        dataTable("prbbral");
-    }
+    packDataTable("prbbral");
     hooks_.pentree ? hooks_.pentree() : pentree();
     return true;
 }
