@@ -47,10 +47,6 @@ std::string fichierIni() {
     return globals().gcrepexec + globals().gcinifile;
 }
 
-QString q(const std::string& cp1252) {
-    return fromCp1252(cp1252);
-}
-
 }  // namespace
 
 const std::array<ColonneSelDef, kColonnesSel>& colonnesSel() {
@@ -258,7 +254,7 @@ std::vector<ColonneGrille> colonnesGrille(const FrmSelLogique& l) {
         const ColonneSelDef& d = colonnesSel()[size_t(i)];
         ColonneGrille c;
         c.champ = d.champ;
-        c.entete = q(l.entete(i));
+        c.entete = fromCp1252(l.entete(i));
         c.largeur = d.largeur;
         c.lectureSeule = true;  // mode cells change by click only
         out.push_back(std::move(c));
@@ -294,7 +290,7 @@ QVariant ModeleSel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             if (index.column() == colPrix) {
                 const QVariant v = CursorTableModel::data(index, Qt::DisplayRole);
-                return q(formatPrix(v.toString().trimmed().toDouble()));
+                return fromCp1252(formatPrix(v.toString().trimmed().toDouble()));
             }
             break;
         case Qt::TextAlignmentRole:
@@ -308,7 +304,7 @@ QVariant ModeleSel::data(const QModelIndex& index, int role) const {
 
 QVariant ModeleSel::headerData(int section, Qt::Orientation o, int role) const {
     if (o == Qt::Horizontal && section >= 0 && section < columnCount()) {
-        if (role == Qt::DisplayRole) return q(logique_.entete(section));
+        if (role == Qt::DisplayRole) return fromCp1252(logique_.entete(section));
         if (role == Qt::FontRole) {
             QFont f(QStringLiteral("MS Sans Serif"));
             f.setPointSize(8);
@@ -412,11 +408,11 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
     // Opening.
     logique_.ouvrir(*this);
     enRemplissage_ = true;
-    for (const Entree& e : logique_.filtreTransac()) cbo_[0]->addItem(q(e.texte));
-    for (const Entree& e : logique_.filtreGenre()) cbo_[1]->addItem(q(e.texte));
-    for (const std::string& e : logique_.filtreTransf()) cbo_[2]->addItem(q(e));
-    for (const std::string& e : logique_.annonceurs()) cbo_[3]->addItem(q(e));
-    for (const std::string& e : logique_.mandataires()) cbo_[4]->addItem(q(e));
+    for (const Entree& e : logique_.filtreTransac()) cbo_[0]->addItem(fromCp1252(e.texte));
+    for (const Entree& e : logique_.filtreGenre()) cbo_[1]->addItem(fromCp1252(e.texte));
+    for (const std::string& e : logique_.filtreTransf()) cbo_[2]->addItem(fromCp1252(e));
+    for (const std::string& e : logique_.annonceurs()) cbo_[3]->addItem(fromCp1252(e));
+    for (const std::string& e : logique_.mandataires()) cbo_[4]->addItem(fromCp1252(e));
     for (int i = 0; i < 5; ++i) cbo_[size_t(i)]->setCurrentIndex(i == 3 ? -1 : 0);
     enRemplissage_ = false;
     for (int c = colBralune; c < kColonnesSel; ++c)

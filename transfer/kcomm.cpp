@@ -2,18 +2,10 @@
 
 #include <QVBoxLayout>
 
+#include "common/ui/conventions.h"
 #include "platform/text/cp1252.h"
-#include "platform/ui/cp1252.h"
 
 namespace zd {
-
-namespace {
-
-QString q(const std::string& cp1252) {
-    return plat::ui::qstringFromCp1252(cp1252);
-}
-
-}  // namespace
 
 CntComm::CntComm(QWidget* parent, ControlesComm controles)
     : QWidget(parent), c_(std::move(controles)) {
@@ -28,7 +20,7 @@ CntComm::CntComm(QWidget* parent, ControlesComm controles)
 
 void CntComm::info(const std::string& texte) {
     lignes_.push_back(texte);
-    edtInfo->appendPlainText(q(texte));
+    edtInfo->appendPlainText(fromCp1252(texte));
 }
 
 bool CntComm::rasconnect(const std::string& entree, const std::string& user,
@@ -135,7 +127,7 @@ Pedtinfo::Pedtinfo(QWidget* parent) : QWidget(parent) {
 }
 
 void Pedtinfo::info(const std::string& texte) {
-    Edtinfo->appendPlainText(q(texte));
+    Edtinfo->appendPlainText(fromCp1252(texte));
 }
 
 Depot::Depot(QWidget* parent) : QWidget(parent) {
@@ -161,7 +153,7 @@ Depot::Depot(QWidget* parent) : QWidget(parent) {
 void Depot::remplir() {
     auto fill = [](QComboBox* cbo, const std::vector<Choix>& t) {
         cbo->clear();
-        for (const Choix& c : t) cbo->addItem(q(c.libelle));
+        for (const Choix& c : t) cbo->addItem(fromCp1252(c.libelle));
     };
     fill(cboTransac, aFiltreTransac);
     fill(cboGenre, aFiltreGenre);

@@ -3,22 +3,12 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 
-#include "platform/ui/cp1252.h"
+#include "common/ui/conventions.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
 
 namespace {
-
-QString q(const std::string& cp1252) {
-    return plat::ui::qstringFromCp1252(cp1252);
-}
-QString qu(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-std::string b(const QString& s) {
-    return plat::ui::cp1252FromQString(s);
-}
 
 xbase::Cursor& ptrsfrt() {
     return xbase::workAreas().cursor("ptrsfrt");
@@ -28,13 +18,13 @@ xbase::Cursor& ptrsfrt() {
 
 Paramtxftp::Paramtxftp(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("paramtxftp"));
-    setWindowTitle(qu("Paramétrage du transfert FTP avec TxFTP"));
+    setWindowTitle(QString::fromUtf8("Paramétrage du transfert FTP avec TxFTP"));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
     resize(560, 330);
 
     auto label = [this](const char* t, int y) {
-        auto* l = new LblAuto(qu(t), this);
+        auto* l = new LblAuto(QString::fromUtf8(t), this);
         l->setGeometry(12, y, 400, 18);
         return l;
     };
@@ -69,24 +59,24 @@ Paramtxftp::Paramtxftp(QWidget* parent) : QDialog(parent) {
     label("Reprise du transfert (forcée au début par défaut)", 176);
     auto* g2 = new QGroupBox(this);
     g2->setGeometry(12, 198, 536, 60);
-    optReprise = new QRadioButton(qu("Reprise automatique du transfert"), g2);
+    optReprise = new QRadioButton(QString::fromUtf8("Reprise automatique du transfert"), g2);
     optReprise->setObjectName(QStringLiteral("optReprise"));
     optReprise->setGeometry(8, 8, 300, 20);
-    optForcee = new QRadioButton(qu("Reprise forcée au début"), g2);
+    optForcee = new QRadioButton(QString::fromUtf8("Reprise forcée au début"), g2);
     optForcee->setObjectName(QStringLiteral("optForcee"));
     optForcee->setGeometry(8, 32, 300, 20);
 
-    cmdQuitter = new QPushButton(qu("Quitter"), this);
+    cmdQuitter = new QPushButton(QString::fromUtf8("Quitter"), this);
     cmdQuitter->setObjectName(QStringLiteral("cmdQuitter"));
     cmdQuitter->setGeometry(330, 280, 100, 28);
-    cmdAnnuler = new QPushButton(qu("Annuler"), this);
+    cmdAnnuler = new QPushButton(QString::fromUtf8("Annuler"), this);
     cmdAnnuler->setObjectName(QStringLiteral("cmdAnnuler"));
     cmdAnnuler->setGeometry(440, 280, 100, 28);
 
     const OptionsFtp o = lireOptionsFtp(ptrsfrt());
-    txtUpload->setText(q(o.upload));
-    txtPort->setText(q(o.port));
-    txtTimeout->setText(q(o.timeou));
+    txtUpload->setText(fromCp1252(o.upload));
+    txtPort->setText(fromCp1252(o.port));
+    txtTimeout->setText(fromCp1252(o.timeou));
     (o.passif ? optTrue : optFalse)->setChecked(true);
     (o.repriseForcee ? optForcee : optReprise)->setChecked(true);
 
@@ -96,10 +86,10 @@ Paramtxftp::Paramtxftp(QWidget* parent) : QDialog(parent) {
 
 OptionsFtp Paramtxftp::saisie() const {
     OptionsFtp o;
-    o.upload = b(txtUpload->text());
+    o.upload = toCp1252(txtUpload->text());
     o.passif = optTrue->isChecked();
-    o.port = b(txtPort->text());
-    o.timeou = b(txtTimeout->text());
+    o.port = toCp1252(txtPort->text());
+    o.timeou = toCp1252(txtTimeout->text());
     o.repriseForcee = optForcee->isChecked();
     return o;
 }

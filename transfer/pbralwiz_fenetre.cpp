@@ -8,19 +8,12 @@
 #include <QVBoxLayout>
 
 #include "common/data/globals.h"
+#include "common/ui/conventions.h"
 #include "export/contexte.h"
-#include "platform/ui/cp1252.h"
 
 namespace zd {
 
 namespace {
-
-QString q(const std::string& cp1252) {
-    return plat::ui::qstringFromCp1252(cp1252);
-}
-QString qu(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QLabel* texte(QWidget* parent, const QString& t, int y, int h = 18) {
     auto* l = new QLabel(t, parent);
@@ -36,11 +29,11 @@ const QColor kCourant(160, 210, 255);
 
 Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent), l_(logique) {
     setObjectName(QStringLiteral("pbralwiz"));
-    setWindowTitle(q(l_.caption()));
+    setWindowTitle(fromCp1252(l_.caption()));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
     resize(780, 560);
-    const QString part = q(globals().gcpart);
+    const QString part = fromCp1252(globals().gcpart);
 
     lblTitre = new QLabel(this);
     lblTitre->setObjectName(QStringLiteral("lblTitre"));
@@ -56,60 +49,79 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     // Page 1, genres.
     auto* p1 = new QWidget;
     texte(p1,
-          qu("Faites correspondre le bon genre d'Ovrin avec le genre correspondant pour le "
-             "transfert"),
+          QString::fromUtf8(
+              "Faites correspondre le bon genre d'Ovrin avec le genre correspondant pour le "
+              "transfert"),
           0);
     texte(p1,
-          qu("Il suffit pour cela de sélectionner dans la liste déroulante, en colonne de "
-             "droite, le genre dans Ovrin"),
+          QString::fromUtf8(
+              "Il suffit pour cela de sélectionner dans la liste déroulante, en colonne de "
+              "droite, le genre dans Ovrin"),
           22);
-    texte(p1, qu("Correspondant au genre dans ") + part + qu(" (colonne de gauche)"), 40);
-    texte(p1, qu("Cliquez sur le bouton \"Suivant >\" lorsque vous avez fini le paramétrage."), 62);
+    texte(p1,
+          QString::fromUtf8("Correspondant au genre dans ") + part +
+              QString::fromUtf8(" (colonne de gauche)"),
+          40);
+    texte(p1,
+          QString::fromUtf8(
+              "Cliquez sur le bouton \"Suivant >\" lorsque vous avez fini le paramétrage."),
+          62);
     grdGenres = new QTableWidget(p1);
     grdGenres->setObjectName(QStringLiteral("grdGenres"));
     grdGenres->setGeometry(8, 90, 740, 370);
     grdGenres->setColumnCount(2);
-    grdGenres->setHorizontalHeaderLabels({qu("Genre dans ") + part, qu("Genre dans Ovrin")});
+    grdGenres->setHorizontalHeaderLabels(
+        {QString::fromUtf8("Genre dans ") + part, QString::fromUtf8("Genre dans Ovrin")});
     grdGenres->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdGenres->verticalHeader()->hide();
     grdGenres->setRowCount(int(l_.curGBral().size()));
     for (int i = 0; i < grdGenres->rowCount(); ++i) {
-        auto* it = new QTableWidgetItem(q(l_.curGBral()[size_t(i)].libG));
+        auto* it = new QTableWidgetItem(fromCp1252(l_.curGBral()[size_t(i)].libG));
         it->setFlags(Qt::ItemIsEnabled);
         grdGenres->setItem(i, 0, it);
         auto* cbo = new QComboBox;
-        for (const std::string& g : l_.gaGOvrin()) cbo->addItem(q(g));
-        cbo->setCurrentIndex(std::max(0, cbo->findText(q(l_.curGBral()[size_t(i)].corr))));
-        connect(cbo, &QComboBox::currentTextChanged, this, [this, i](const QString& t) {
-            l_.choisirGenre(size_t(i), plat::ui::cp1252FromQString(t));
-        });
+        for (const std::string& g : l_.gaGOvrin()) cbo->addItem(fromCp1252(g));
+        cbo->setCurrentIndex(std::max(0, cbo->findText(fromCp1252(l_.curGBral()[size_t(i)].corr))));
+        connect(cbo, &QComboBox::currentTextChanged, this,
+                [this, i](const QString& t) { l_.choisirGenre(size_t(i), toCp1252(t)); });
         grdGenres->setCellWidget(i, 1, cbo);
     }
     pages->addWidget(p1);
 
     // Page 2, rubrics of one portal genre.
     auto* p2 = new QWidget;
-    texte(p2, qu("Faire correspondre les rubriques ovrin avec les rubriques ") + part + ".", 0);
     texte(p2,
-          qu("1) Cliquer dans le tableau de gauche, sur la rubrique Ovrin que vous souhaitez "
-             "faire correspondre."),
+          QString::fromUtf8("Faire correspondre les rubriques ovrin avec les rubriques ") + part +
+              ".",
+          0);
+    texte(p2,
+          QString::fromUtf8(
+              "1) Cliquer dans le tableau de gauche, sur la rubrique Ovrin que vous souhaitez "
+              "faire correspondre."),
           18);
+    texte(
+        p2,
+        QString::fromUtf8("2) Cliquer dans le tableau de droite la ligne contenant la rubrique ") +
+            part + QString::fromUtf8(" correspondante."),
+        36);
     texte(p2,
-          qu("2) Cliquer dans le tableau de droite la ligne contenant la rubrique ") + part +
-              qu(" correspondante."),
-          36);
-    texte(p2,
-          qu("3) Recommencez la même opération ; quand vous repassez sur le tableau de gauche, "
-             "le tableau de droite est mis à jour."),
+          QString::fromUtf8(
+              "3) Recommencez la même opération ; quand vous repassez sur le tableau de gauche, "
+              "le tableau de droite est mis à jour."),
           54, 32);
     texte(p2,
-          qu("Dans le tableau de gauche, les lignes en gras correspondent aux rubriques qui sont "
-             "déjà associées à des rubriques ") +
+          QString::fromUtf8(
+              "Dans le tableau de gauche, les lignes en gras correspondent aux rubriques qui sont "
+              "déjà associées à des rubriques ") +
               part,
           86, 32);
-    texte(p2, qu("Le bouton \"mettre à blanc la rubrique\" vous permet d'effacer une rubrique."),
+    texte(p2,
+          QString::fromUtf8(
+              "Le bouton \"mettre à blanc la rubrique\" vous permet d'effacer une rubrique."),
           118);
-    texte(p2, qu("Cliquez sur le bouton \"Suivant >\" lorsque vous avez fini le paramétrage."),
+    texte(p2,
+          QString::fromUtf8(
+              "Cliquez sur le bouton \"Suivant >\" lorsque vous avez fini le paramétrage."),
           136);
     lblCandidat = new QLabel(QStringLiteral("---"), p2);
     lblCandidat->setObjectName(QStringLiteral("lblCandidat"));
@@ -118,7 +130,7 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     grdCatalogue->setObjectName(QStringLiteral("grdCatalogue"));
     grdCatalogue->setGeometry(8, 184, 250, 244);
     grdCatalogue->setColumnCount(1);
-    grdCatalogue->setHorizontalHeaderLabels({qu("Rubrique dans Ovrin")});
+    grdCatalogue->setHorizontalHeaderLabels({QString::fromUtf8("Rubrique dans Ovrin")});
     grdCatalogue->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdCatalogue->verticalHeader()->hide();
     grdCatalogue->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -129,13 +141,14 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     grdRubriques->setGeometry(266, 184, 482, 244);
     grdRubriques->setColumnCount(2);
     grdRubriques->setHorizontalHeaderLabels(
-        {qu("Rubriques dans ") + part, qu("Rubrique correspondante dans  Ovrin")});
+        {QString::fromUtf8("Rubriques dans ") + part,
+         QString::fromUtf8("Rubrique correspondante dans  Ovrin")});
     grdRubriques->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdRubriques->horizontalHeader()->setStretchLastSection(true);
     grdRubriques->verticalHeader()->hide();
     grdRubriques->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRubriques->setSelectionMode(QAbstractItemView::NoSelection);
-    cmdBlanc = new QPushButton(qu("mettre à blanc la rubrique"), p2);
+    cmdBlanc = new QPushButton(QString::fromUtf8("mettre à blanc la rubrique"), p2);
     cmdBlanc->setObjectName(QStringLiteral("cmdBlanc"));
     cmdBlanc->setGeometry(548, 436, 200, 26);
     pages->addWidget(p2);
@@ -165,24 +178,30 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
 
     // Page 3, advert text.
     auto* p3 = new QWidget;
+    texte(
+        p3,
+        QString::fromUtf8("Indiquez quel texte dans Ovrin vous souhaitez publier sur Internet pour "
+                          "présenter vos biens."),
+        0);
     texte(p3,
-          qu("Indiquez quel texte dans Ovrin vous souhaitez publier sur Internet pour "
-             "présenter vos biens."),
-          0);
-    texte(p3,
-          qu("Vérifiez bien dans Ovrin que ces textes ne contiennent pas d'informations "
-             "confidentielles."),
+          QString::fromUtf8(
+              "Vérifiez bien dans Ovrin que ces textes ne contiennent pas d'informations "
+              "confidentielles."),
           22);
     texte(p3,
-          qu("Sélectionnez dans la liste déroulante le texte que vous souhaitez publier sur "
-             "Internet."),
+          QString::fromUtf8(
+              "Sélectionnez dans la liste déroulante le texte que vous souhaitez publier sur "
+              "Internet."),
           44);
-    texte(p3, qu("Cliquez sur le bouton \"Terminer\" lorsque vous avez fini le paramétrage."), 66);
-    texte(p3, qu("Texte de l'annonce :"), 100);
+    texte(p3,
+          QString::fromUtf8(
+              "Cliquez sur le bouton \"Terminer\" lorsque vous avez fini le paramétrage."),
+          66);
+    texte(p3, QString::fromUtf8("Texte de l'annonce :"), 100);
     optAnnonce = new QButtonGroup(p3);
     optAnnonce->setExclusive(true);
     for (size_t i = 0; i < gatabannonce().size(); ++i) {
-        auto* b = new QRadioButton(qu(gatabannonce()[i].caption), p3);
+        auto* b = new QRadioButton(QString::fromUtf8(gatabannonce()[i].caption), p3);
         b->setObjectName(QStringLiteral("optAnnonce%1").arg(i + 1));
         b->setGeometry(160, 100 + int(i) * 24, 300, 20);
         optAnnonce->addButton(b, int(i) + 1);
@@ -190,16 +209,16 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     connect(optAnnonce, &QButtonGroup::idClicked, this, [this](int id) { l_.gnannonce = id; });
     pages->addWidget(p3);
 
-    cmdAnnuler = new QPushButton(qu("Annuler"), this);
+    cmdAnnuler = new QPushButton(QString::fromUtf8("Annuler"), this);
     cmdAnnuler->setObjectName(QStringLiteral("cmdAnnuler"));
     cmdAnnuler->setGeometry(332, 518, 100, 28);
-    cmdPrecedent = new QPushButton(qu("< Précédent"), this);
+    cmdPrecedent = new QPushButton(QString::fromUtf8("< Précédent"), this);
     cmdPrecedent->setObjectName(QStringLiteral("cmdPrecedent"));
     cmdPrecedent->setGeometry(444, 518, 100, 28);
-    cmdSuivant = new QPushButton(qu("Suivant >"), this);
+    cmdSuivant = new QPushButton(QString::fromUtf8("Suivant >"), this);
     cmdSuivant->setObjectName(QStringLiteral("cmdSuivant"));
     cmdSuivant->setGeometry(550, 518, 100, 28);
-    cmdTerminer = new QPushButton(qu("Terminer"), this);
+    cmdTerminer = new QPushButton(QString::fromUtf8("Terminer"), this);
     cmdTerminer->setObjectName(QStringLiteral("cmdTerminer"));
     cmdTerminer->setGeometry(662, 518, 100, 28);
     connect(cmdAnnuler, &QPushButton::clicked, this, [this] { annuler(); });
@@ -220,7 +239,7 @@ void Pbralwiz::remplirCatalogue() {
             it = new QTableWidgetItem;
             grdCatalogue->setItem(k, 0, it);
         }
-        it->setText(q(c.libl));
+        it->setText(fromCp1252(c.libl));
         QFont f = grdCatalogue->font();
         f.setBold(l_.gras(k));
         it->setFont(f);
@@ -229,7 +248,7 @@ void Pbralwiz::remplirCatalogue() {
                                                    : QColor(Qt::white));
     }
     if (l_.ligneCatalogue() >= 0) grdCatalogue->setCurrentCell(l_.ligneCatalogue(), 0);
-    lblCandidat->setText(q(l_.candidat()));
+    lblCandidat->setText(fromCp1252(l_.candidat()));
     remplissage_ = false;
 }
 
@@ -244,8 +263,8 @@ void Pbralwiz::remplirRubriques() {
                 it = new QTableWidgetItem;
                 grdRubriques->setItem(k, col, it);
             }
-            it->setText(col == 0 ? q(l_.tmpprb()[rub[size_t(k)]].bralChp)
-                                 : q(l_.valeurAffichee(k)));
+            it->setText(col == 0 ? fromCp1252(l_.tmpprb()[rub[size_t(k)]].bralChp)
+                                 : fromCp1252(l_.valeurAffichee(k)));
             it->setBackground(k == l_.ligneRubrique() ? kCourant : QColor(Qt::white));
         }
     }
@@ -255,7 +274,7 @@ void Pbralwiz::remplirRubriques() {
 
 void Pbralwiz::afficher() {
     pages->setCurrentIndex(l_.gnPage() - 1);
-    lblTitre->setText(q(l_.titre()));
+    lblTitre->setText(fromCp1252(l_.titre()));
     if (l_.gnPage() == 2) {
         remplirCatalogue();
         remplirRubriques();

@@ -4,24 +4,17 @@
 #include <QTimer>
 
 #include "common/data/globals.h"
+#include "common/ui/conventions.h"
 #include "export/contexte.h"
 #include "export/frmrejets.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
-#include "platform/ui/cp1252.h"
 #include "transfer/pbraltr.h"
 #include "transfer/ptransf2_fenetre.h"
 
 namespace zd {
 
 namespace {
-
-QString q(const std::string& cp1252) {
-    return plat::ui::qstringFromCp1252(cp1252);
-}
-QString qu(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 LblValeur* valeur(QWidget* parent, const char* name, int x, int y) {
     auto* l = new LblValeur(parent);
@@ -73,7 +66,7 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     cboAnnonceur->setObjectName(QStringLiteral("cboAnnonceur"));
     cboAnnonceur->setEditable(false);
     cboAnnonceur->setGeometry(96, 10, 220, 24);
-    chkPrep = new KChkAuto(qu("Préparation"), this);
+    chkPrep = new KChkAuto(QString::fromUtf8("Préparation"), this);
     chkPrep->setObjectName(QStringLiteral("chkPrep"));
     chkPrep->setGeometry(330, 8, 160, 20);
     chkTransf = new KChkAuto(QStringLiteral("Transfert"), this);
@@ -101,7 +94,7 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     imgbtndetail = new VcxImgBtn(cntRapportPrep);
     imgbtndetail->setObjectName(QStringLiteral("imgbtndetail"));
     imgbtndetail->setGeometry(430, 20, 48, 48);
-    imgbtndetail->setToolTipText(qu("Détails manquants "));
+    imgbtndetail->setToolTipText(QString::fromUtf8("Détails manquants "));
     imgbtndetail->setPicture(QStringLiteral("Rechercher40.bmp"));
     imgbtndetail->setEnabledPicture(QStringLiteral("Rechercher40.bmp"));
     imgbtndetail->setDisabledPicture(QStringLiteral("RechercherDisable40.bmp"));
@@ -129,7 +122,7 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     imgbtnQuitter->setDisabledPicture(QStringLiteral("AnnulerDisable40.bmp"));
 
     logique_.ouvrir();
-    for (const auto& nom : logique_.ecran().annonceurs) cboAnnonceur->addItem(q(nom));
+    for (const auto& nom : logique_.ecran().annonceurs) cboAnnonceur->addItem(fromCp1252(nom));
     cboAnnonceur->setCurrentIndex(-1);
     afficher();
 
@@ -148,17 +141,17 @@ void Pcomm::afficher() {
     const EcranPcomm& e = logique_.ecran();
     chkPrep->setChecked(e.chkPrep);
     chkTransf->setChecked(e.chkTransf);
-    lblDLL->setText(q(e.lblDLL));
-    cntRapportPrep->lblTitre->setText(q(e.cntRapportPrep));
+    lblDLL->setText(fromCp1252(e.lblDLL));
+    cntRapportPrep->lblTitre->setText(fromCp1252(e.cntRapportPrep));
     cntRapportPrep->lblTitre->adjustSize();
-    cntTransfert->lblTitre->setText(q(e.cntTransfert));
+    cntTransfert->lblTitre->setText(fromCp1252(e.cntTransfert));
     cntTransfert->lblTitre->adjustSize();
-    lblValValides->setText(q(e.lblValValides));
-    lblValNonValides->setText(q(e.lblValNonValides));
-    lblTotbiens1->setText(q(e.lblTotbiens1));
-    lblTotbiens2->setText(q(e.lblTotbiens2));
+    lblValValides->setText(fromCp1252(e.lblValValides));
+    lblValNonValides->setText(fromCp1252(e.lblValNonValides));
+    lblTotbiens1->setText(fromCp1252(e.lblTotbiens1));
+    lblTotbiens2->setText(fromCp1252(e.lblTotbiens2));
     imgbtndetail->setEnabled(e.imgbtndetail);
-    QString rapport = q(e.edtTransfert);
+    QString rapport = fromCp1252(e.edtTransfert);
     rapport.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (edtTransfert->toPlainText() != rapport) edtTransfert->setPlainText(rapport);
     imgbtnTransfert->setEnabled(e.imgbtnTransfert);
@@ -172,7 +165,7 @@ FenetrePbralpr::FenetrePbralpr(QWidget* parent, HooksPreparation hooks)
     // No control box: the run closes it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    const QString titre = qu("Préparation ") + q(alltrim(globals().gcpart));
+    const QString titre = QString::fromUtf8("Préparation ") + fromCp1252(alltrim(globals().gcpart));
     setWindowTitle(titre);
     resize(440, 200);
     cntCadrePrep_ = new CntCadre(this);
@@ -189,7 +182,7 @@ FenetrePbralpr::FenetrePbralpr(QWidget* parent, HooksPreparation hooks)
         l->setGeometry(x, y, w, 18);
         return l;
     };
-    ligne("lblATransf", qu("Nombre de biens à transférer :"), 10, 54, 220);
+    ligne("lblATransf", QString::fromUtf8("Nombre de biens à transférer :"), 10, 54, 220);
     lblNbATransf_ = ligne("lblNbATransf", {}, 240, 54, 80);
     ligne("lblValides", QStringLiteral("Nombre de biens valides :"), 10, 76, 220);
     lblNbValides_ = ligne("lblNbValides", {}, 240, 76, 80);
@@ -213,13 +206,13 @@ void FenetrePbralpr::showEvent(QShowEvent* e) {
 }
 
 void FenetrePbralpr::lblTraitement(const std::string& t) {
-    lblTraitement_->setText(q(t));
+    lblTraitement_->setText(fromCp1252(t));
 }
 void FenetrePbralpr::lblBien(const std::string& t) {
-    lblBien_->setText(q(t));
+    lblBien_->setText(fromCp1252(t));
 }
 void FenetrePbralpr::lblValRefBien(const std::string& t) {
-    lblValRefBien_->setText(q(t));
+    lblValRefBien_->setText(fromCp1252(t));
 }
 void FenetrePbralpr::setcntmax(double m) {
     cntThermo_->setcntmax(m);

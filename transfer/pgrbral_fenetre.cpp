@@ -2,24 +2,16 @@
 
 #include <QHeaderView>
 
-#include "platform/ui/cp1252.h"
+#include "common/ui/conventions.h"
 #include "platform/xbase/workarea.h"
 #include "transfer/frmnouvgenre_fenetre.h"
 
 namespace zd {
 
-namespace {
-
-QString q(const std::string& cp1252) {
-    return plat::ui::qstringFromCp1252(cp1252);
-}
-
-}  // namespace
-
 Pgrbral::Pgrbral(QWidget* parent) : FrmSecond(parent) {
     PgrbralLogique l;
     setObjectName(QStringLiteral("pgrbral"));
-    setWindowTitle(q(l.caption()));
+    setWindowTitle(fromCp1252(l.caption()));
     setModal(true);
     resize(620, 420);
     grdGenres = new VcxGrid(this);
@@ -28,8 +20,8 @@ Pgrbral::Pgrbral(QWidget* parent) : FrmSecond(parent) {
     grdGenres->bind(
         "PGRBRAL",
         {
-            {"bral_g", q(l.enteteGenre()), GenreColonne::Texte, {}, {}, 110},
-            {"bral_tr", q(l.enteteTransaction()), GenreColonne::Texte, {}, {}, 130},
+            {"bral_g", fromCp1252(l.enteteGenre()), GenreColonne::Texte, {}, {}, 110},
+            {"bral_tr", fromCp1252(l.enteteTransaction()), GenreColonne::Texte, {}, {}, 130},
             {"lib_g", QString::fromUtf8("Libellé"), GenreColonne::Texte, {}, {}, 160},
             {"ovrin_g", QStringLiteral("Genre"), GenreColonne::Texte, {}, {}, 60},
             {"ovrin_tr", QStringLiteral("Transaction"), GenreColonne::Texte, {}, {}, 110},
@@ -49,8 +41,7 @@ Pgrbral::Pgrbral(QWidget* parent) : FrmSecond(parent) {
                 const std::string champ = col == 0 ? "bral_g" : "ovrin_g";
                 xbase::Cursor& c = m->cursor();
                 c.go(m->recnoAt(s.row()));
-                c.put(champ, xbase::Value::text(
-                                 PgrbralLogique::code(plat::ui::cp1252FromQString(v.toString()))));
+                c.put(champ, xbase::Value::text(PgrbralLogique::code(toCp1252(v.toString()))));
                 return true;
             });
         grdGenres->setItemDelegateForColumn(col, new DelegueCode(grdGenres));

@@ -4,25 +4,17 @@
 #include <QHeaderView>
 
 #include "common/data/globals.h"
-#include "platform/ui/cp1252.h"
+#include "common/ui/conventions.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
 
 namespace {
 
-QString q(const std::string& cp1252) {
-    return plat::ui::qstringFromCp1252(cp1252);
-}
-QString qu(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 // Writes of an expression column go through the compile check.
 void colonneExpression(GrilleControlee* g, CursorTableModel* m, int colonne, const char* champ) {
     g->surColonne(colonne, {}, [m, champ](const QModelIndex& s, const QVariant& v) {
-        return saisirExpression(m->cursor(), m->recnoAt(s.row()), champ,
-                                plat::ui::cp1252FromQString(v.toString()));
+        return saisirExpression(m->cursor(), m->recnoAt(s.row()), champ, toCp1252(v.toString()));
     });
 }
 
@@ -30,14 +22,14 @@ void colonneExpression(GrilleControlee* g, CursorTableModel* m, int colonne, con
 
 Prbbral::Prbbral(QWidget* parent) : FrmSecond(parent) {
     setObjectName(QStringLiteral("prbbral"));
-    setWindowTitle(q(captionPrbbral()));
+    setWindowTitle(fromCp1252(captionPrbbral()));
     setModal(true);
     resize(900, 480);
     grdRubriques = new VcxGrid(this);
     grdRubriques->setObjectName(QStringLiteral("grdRubriques"));
     grdRubriques->setGeometry(12, 12, 876, 410);
     auto ro = [](const char* champ, const char* entete, int w) {
-        ColonneGrille c{champ, qu(entete), GenreColonne::Texte, {}, {}, w};
+        ColonneGrille c{champ, QString::fromUtf8(entete), GenreColonne::Texte, {}, {}, w};
         c.lectureSeule = true;
         return c;
     };
@@ -50,8 +42,13 @@ Prbbral::Prbbral(QWidget* parent) : FrmSecond(parent) {
                     ro("type", "Type", 40),
                     ro("longueur", "Longueur", 60),
                     ro("dec", "Décimale", 55),
-                    {"controle", qu("Controle"), GenreColonne::Texte, {}, {}, 150},
-                    {"ovrin_chp", qu("Champ correspondant"), GenreColonne::Texte, {}, {}, 180}});
+                    {"controle", QString::fromUtf8("Controle"), GenreColonne::Texte, {}, {}, 150},
+                    {"ovrin_chp",
+                     QString::fromUtf8("Champ correspondant"),
+                     GenreColonne::Texte,
+                     {},
+                     {},
+                     180}});
     controle = GrilleControlee::installer(grdRubriques);
     const int colOrdre = kOrdre;
     for (int col = 0; col <= kCorrespondant; ++col) {
@@ -79,7 +76,7 @@ Prbbral::Prbbral(QWidget* parent) : FrmSecond(parent) {
     grdRubriques->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cmdQuitter = new KCmdAuto(QStringLiteral("&Quitter"), this);
     cmdQuitter->setObjectName(QStringLiteral("cmdQuitter"));
-    cmdQuitter->setToolTip(qu("Quitter l'écran"));
+    cmdQuitter->setToolTip(QString::fromUtf8("Quitter l'écran"));
     cmdQuitter->setGeometry(788, 436, 100, 28);
     connect(cmdQuitter, &QPushButton::clicked, this, [this] {
         grdRubriques->setFocus();
@@ -95,21 +92,21 @@ void ouvrirPrbbral(QWidget* parent) {
 Prbbralcomp::Prbbralcomp(QWidget* parent)
     : FrmSecond(parent), logique_(std::make_unique<PrbbralcompLogique>()) {
     setObjectName(QStringLiteral("prbbralcomp"));
-    setWindowTitle(q(logique_->caption()));
+    setWindowTitle(fromCp1252(logique_->caption()));
     setModal(true);
     resize(820, 460);
-    auto* l1 = new LblAuto(qu("Liste des rubriques Complémentaires"), this);
+    auto* l1 = new LblAuto(QString::fromUtf8("Liste des rubriques Complémentaires"), this);
     l1->setGeometry(12, 10, 220, 18);
     lstRubriques = new QListWidget(this);
     lstRubriques->setObjectName(QStringLiteral("lstRubriques"));
     lstRubriques->setGeometry(12, 30, 220, 370);
-    auto* l2 = new LblAuto(qu("Détail de la rubrique :"), this);
+    auto* l2 = new LblAuto(QString::fromUtf8("Détail de la rubrique :"), this);
     l2->setGeometry(246, 10, 140, 18);
     txtRubrique = new QLineEdit(this);
     txtRubrique->setObjectName(QStringLiteral("txtRubrique"));
     txtRubrique->setGeometry(390, 8, 240, 22);
     txtRubrique->setEnabled(false);
-    cmdCreer = new QPushButton(qu("Créer"), this);
+    cmdCreer = new QPushButton(QString::fromUtf8("Créer"), this);
     cmdCreer->setObjectName(QStringLiteral("cmdCreer"));
     cmdCreer->setGeometry(640, 6, 80, 26);
     cmdCreer->hide();
@@ -118,29 +115,35 @@ Prbbralcomp::Prbbralcomp(QWidget* parent)
     grdDetail->setGeometry(246, 40, 562, 360);
     grdDetail->bind(
         PrbbralcompLogique::kAliasCopie,
-        {{"libbral_g", qu("Genre ") + q(globals().gcpart), GenreColonne::Texte, {}, {}, 120, true},
-         {"libbral_tr", qu("Transaction"), GenreColonne::Texte, {}, {}, 100, true},
-         {"source", qu("Source"), GenreColonne::Texte, {}, {}, 100, true},
-         {"ovrin_chp", qu("Correspondance"), GenreColonne::Texte, {}, {}, 220}});
+        {{"libbral_g",
+          QString::fromUtf8("Genre ") + fromCp1252(globals().gcpart),
+          GenreColonne::Texte,
+          {},
+          {},
+          120,
+          true},
+         {"libbral_tr", QString::fromUtf8("Transaction"), GenreColonne::Texte, {}, {}, 100, true},
+         {"source", QString::fromUtf8("Source"), GenreColonne::Texte, {}, {}, 100, true},
+         {"ovrin_chp", QString::fromUtf8("Correspondance"), GenreColonne::Texte, {}, {}, 220}});
     controle = GrilleControlee::installer(grdDetail);
     colonneExpression(controle, grdDetail->modele(), 3, "ovrin_chp");
     grdDetail->init();
     grdDetail->verticalHeader()->hide();
-    cmdAjouter = new QPushButton(qu("Ajouter une rubrique"), this);
+    cmdAjouter = new QPushButton(QString::fromUtf8("Ajouter une rubrique"), this);
     cmdAjouter->setObjectName(QStringLiteral("cmdAjouter"));
     cmdAjouter->setGeometry(12, 412, 160, 28);
-    cmdSupprimer = new QPushButton(qu("Supprimer la rubrique"), this);
+    cmdSupprimer = new QPushButton(QString::fromUtf8("Supprimer la rubrique"), this);
     cmdSupprimer->setObjectName(QStringLiteral("cmdSupprimer"));
     cmdSupprimer->setGeometry(180, 412, 160, 28);
-    cmdOk = new QPushButton(qu("Ok"), this);
+    cmdOk = new QPushButton(QString::fromUtf8("Ok"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdOk->setGeometry(608, 412, 96, 28);
-    cmdAnnuler = new QPushButton(qu("Annuler"), this);
+    cmdAnnuler = new QPushButton(QString::fromUtf8("Annuler"), this);
     cmdAnnuler->setObjectName(QStringLiteral("cmdAnnuler"));
     cmdAnnuler->setGeometry(712, 412, 96, 28);
 
     connect(lstRubriques, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* it) { montrer(plat::ui::cp1252FromQString(it->text())); });
+            [this](QListWidgetItem* it) { montrer(toCp1252(it->text())); });
     connect(cmdAjouter, &QPushButton::clicked, this, [this] { ajouter(); });
     connect(cmdCreer, &QPushButton::clicked, this, [this] { creer(); });
     connect(cmdSupprimer, &QPushButton::clicked, this, [this] { supprimer(); });
@@ -151,10 +154,11 @@ Prbbralcomp::Prbbralcomp(QWidget* parent)
 
 void Prbbralcomp::remplirListe() {
     lstRubriques->clear();
-    for (const std::string& n : logique_->noms()) lstRubriques->addItem(q(n));
-    const auto trouves = lstRubriques->findItems(q(logique_->nomChoisi()), Qt::MatchExactly);
+    for (const std::string& n : logique_->noms()) lstRubriques->addItem(fromCp1252(n));
+    const auto trouves =
+        lstRubriques->findItems(fromCp1252(logique_->nomChoisi()), Qt::MatchExactly);
     if (!trouves.isEmpty()) lstRubriques->setCurrentItem(trouves.front());
-    txtRubrique->setText(q(logique_->nomChoisi()));
+    txtRubrique->setText(fromCp1252(logique_->nomChoisi()));
     txtRubrique->setEnabled(false);
     cmdCreer->hide();
     grdDetail->modele()->reload();
@@ -173,7 +177,7 @@ void Prbbralcomp::ajouter() {
 }
 
 void Prbbralcomp::creer() {
-    if (!logique_->creer(plat::ui::cp1252FromQString(txtRubrique->text()))) {
+    if (!logique_->creer(toCp1252(txtRubrique->text()))) {
         txtRubrique->clear();
         txtRubrique->setFocus();
         return;

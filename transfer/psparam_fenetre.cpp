@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 
+#include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
 #include "export/contexte.h"
-#include "platform/ui/cp1252.h"
 #include "platform/xbase/workarea.h"
 #include "shell/sources/pssource.h"
 #include "transfer/paramtxftp_fenetre.h"
@@ -14,17 +14,6 @@
 #include "transfer/prbbral_fenetre.h"
 
 namespace zd {
-
-namespace {
-
-QString q(const std::string& cp1252) {
-    return plat::ui::qstringFromCp1252(cp1252);
-}
-QString qu(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-}  // namespace
 
 PsparamHooks Psparam::completer(PsparamHooks h, Psparam* self) {
     if (!h.pgrbral) h.pgrbral = [self] { ouvrirPgrbral(self); };
@@ -42,7 +31,7 @@ PsparamHooks Psparam::completer(PsparamHooks h, Psparam* self) {
 Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
     : FrmSecond(parent), logique_(completer(std::move(hooks), this)) {
     setObjectName(QStringLiteral("psparam"));
-    setWindowTitle(qu("Paramètres"));
+    setWindowTitle(QString::fromUtf8("Paramètres"));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
     resize(780, 470);
@@ -51,15 +40,18 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
 
     cntCorrespondances = new CntCadre(this);
     cntCorrespondances->setObjectName(QStringLiteral("cntCorrespondances"));
-    cntCorrespondances->lblTitre->setText(qu("Paramétrage des correspondances"));
+    cntCorrespondances->lblTitre->setText(QString::fromUtf8("Paramétrage des correspondances"));
     cntCorrespondances->setGeometry(12, 8, 370, 150);
-    cmdGenres = new QPushButton(qu("Paramétrage manuel des genres..."), cntCorrespondances);
+    cmdGenres =
+        new QPushButton(QString::fromUtf8("Paramétrage manuel des genres..."), cntCorrespondances);
     cmdGenres->setObjectName(QStringLiteral("cmdGenres"));
     cmdGenres->setGeometry(14, 26, 340, 28);
-    cmdRubriques = new QPushButton(qu("Paramétrage manuel des rubriques..."), cntCorrespondances);
+    cmdRubriques = new QPushButton(QString::fromUtf8("Paramétrage manuel des rubriques..."),
+                                   cntCorrespondances);
     cmdRubriques->setObjectName(QStringLiteral("cmdRubriques"));
     cmdRubriques->setGeometry(14, 60, 340, 28);
-    cmdAssistant = new QPushButton(qu("Assistant au paramétrage..."), cntCorrespondances);
+    cmdAssistant =
+        new QPushButton(QString::fromUtf8("Assistant au paramétrage..."), cntCorrespondances);
     cmdAssistant->setObjectName(QStringLiteral("cmdAssistant"));
     cmdAssistant->setGeometry(14, 96, 340, 40);
     cmdAssistant->setIcon(QIcon(loadPicture(QStringLiteral("parametres32.png"))));
@@ -67,7 +59,7 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
 
     cntSources = new CntCadre(this);
     cntSources->setObjectName(QStringLiteral("cntSources"));
-    cntSources->lblTitre->setText(qu("Paramétrages des sources"));
+    cntSources->lblTitre->setText(QString::fromUtf8("Paramétrages des sources"));
     cntSources->setGeometry(396, 8, 372, 150);
     LblAuto** lignes[] = {&lblL, &lblS, &lblV, &lblA};
     const char* codes[] = {"L", "S", "V", "A"};
@@ -77,7 +69,7 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
         l->setGeometry(14, 26 + i * 22, 350, 18);
         *lignes[i] = l;
     }
-    cmdModifier = new QPushButton(qu("Modifier..."), cntSources);
+    cmdModifier = new QPushButton(QString::fromUtf8("Modifier..."), cntSources);
     cmdModifier->setObjectName(QStringLiteral("cmdModifier"));
     cmdModifier->setGeometry(262, 116, 100, 26);
 
@@ -85,16 +77,21 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
     grdPtrsfrt->setObjectName(QStringLiteral("grdPtrsfrt"));
     grdPtrsfrt->setGeometry(12, 168, 756, 230);
     std::vector<ColonneGrille> cols = {
-        {"actif", qu("Actif"), GenreColonne::Case, {}, {}, 40},
-        {"annonceur", qu("Annonceur"), GenreColonne::Texte, {}, {}, 120},
-        {"adherent", qu("N° adhérent"), GenreColonne::Texte, {}, {}, 80},
-        {"pemrolan", qu("Pemrolan"), GenreColonne::Case, {}, {}, 60},
-        {"site", qu("Serveur FTP"), GenreColonne::Texte, {}, {}, 140},
-        {"compte", qu("Compte FTP"), GenreColonne::Texte, {}, {}, 100},
-        {"passe", qu("Mot de passe"), GenreColonne::Texte, {}, {}, 100},
-        {"", qu("Photos"), GenreColonne::BoutonImage, {}, QStringLiteral("modifier32.png"), 50},
+        {"actif", QString::fromUtf8("Actif"), GenreColonne::Case, {}, {}, 40},
+        {"annonceur", QString::fromUtf8("Annonceur"), GenreColonne::Texte, {}, {}, 120},
+        {"adherent", QString::fromUtf8("N° adhérent"), GenreColonne::Texte, {}, {}, 80},
+        {"pemrolan", QString::fromUtf8("Pemrolan"), GenreColonne::Case, {}, {}, 60},
+        {"site", QString::fromUtf8("Serveur FTP"), GenreColonne::Texte, {}, {}, 140},
+        {"compte", QString::fromUtf8("Compte FTP"), GenreColonne::Texte, {}, {}, 100},
+        {"passe", QString::fromUtf8("Mot de passe"), GenreColonne::Texte, {}, {}, 100},
         {"",
-         qu("Paramètres"),
+         QString::fromUtf8("Photos"),
+         GenreColonne::BoutonImage,
+         {},
+         QStringLiteral("modifier32.png"),
+         50},
+        {"",
+         QString::fromUtf8("Paramètres"),
          GenreColonne::BoutonImage,
          {},
          QStringLiteral("parametres32.png"),
@@ -116,11 +113,10 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
             if (role == CursorTableModel::OctetsRole) return QVariant();
             // The stored bytes are read only to tell an empty password.
             const QByteArray b = s.data(CursorTableModel::OctetsRole).toByteArray();
-            return q(affichagePasse(b.toStdString()));
+            return fromCp1252(affichagePasse(b.toStdString()));
         },
         [comptes, modele](const QModelIndex& s, const QVariant& v) {
-            return saisirPasse(*comptes, modele->recnoAt(s.row()),
-                               plat::ui::cp1252FromQString(v.toString()));
+            return saisirPasse(*comptes, modele->recnoAt(s.row()), toCp1252(v.toString()));
         });
     grdPtrsfrt->setItemDelegateForColumn(kPasse, new DelegueMasque(grdPtrsfrt));
     grdPtrsfrt->init();
@@ -161,10 +157,10 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
 
 void Psparam::afficher() {
     const auto& l = logique_.lignes();
-    lblL->setText(q(l.at("L")));
-    lblS->setText(q(l.at("S")));
-    lblV->setText(q(l.at("V")));
-    lblA->setText(q(l.at("A")));
+    lblL->setText(fromCp1252(l.at("L")));
+    lblS->setText(fromCp1252(l.at("S")));
+    lblV->setText(fromCp1252(l.at("V")));
+    lblA->setText(fromCp1252(l.at("A")));
     cmdAssistant->setEnabled(logique_.assistantActif());
 }
 

@@ -4,7 +4,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "platform/ui/cp1252.h"
+#include "common/ui/conventions.h"
 
 namespace zd {
 
@@ -32,8 +32,8 @@ FenetreTransfert::FenetreTransfert(QWidget* parent, Systeme systeme)
 FenetreTransfert::~FenetreTransfert() = default;
 
 void FenetreTransfert::rafraichir() {
-    frm_->setWindowTitle(plat::ui::qstringFromCp1252(caption()));
-    QString text = plat::ui::qstringFromCp1252(EdtInfo());
+    frm_->setWindowTitle(fromCp1252(caption()));
+    QString text = fromCp1252(EdtInfo());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     edt_->setPlainText(text);
     edt_->moveCursor(QTextCursor::End);
