@@ -116,8 +116,9 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     if (alias.empty()) alias = areaAlias(n);
     closeArea(n);
     // The same file in another area is found by its identity. For USE AGAIN
-    // it is looked up first (the open is the other area's); otherwise the
-    // open itself gives the identity, and only a refused open needs a look.
+    // (the open is the other area's) and before an alias error it is looked
+    // up first; otherwise the open itself gives the identity, and only a
+    // refused open needs a look.
     bool othersOpen = false;
     for (auto& [num, w] : areas_)
         if (w.table) othersOpen = true;
@@ -131,12 +132,16 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
             throw Error(kFileNotFound, "File '" + dbf + "' does not exist.", host, errno);
     };
     auto inUseHere = [&] { return Error(kFileInUseHere, "File is in use.", host); };
+    const int other = areaOf(alias);
+    const bool aliasTaken = other != 0 && other != n;
     Table* same = nullptr;
-    if (othersOpen && opt.again) {
+    if (othersOpen && (opt.again || aliasTaken)) {
         struct stat st {};
         identity(st);
         same = openHere(uint64_t(st.st_dev), uint64_t(st.st_ino));
+        if (same && !opt.again) throw inUseHere();
     }
+    if (aliasTaken) throw Error(kAliasInUse, "Alias name '" + alias + "' is already in use.");
     std::unique_ptr<Table> t;
     if (same) t = same->openAgain();
     if (!t) {
@@ -158,11 +163,6 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
             t->close();
             throw inUseHere();
         }
-    }
-    int other = areaOf(alias);
-    if (other != 0 && other != n) {
-        t->close();
-        throw Error(kAliasInUse, "Alias name '" + alias + "' is already in use.");
     }
     const FileStamp& id = t->openStamp();
     WorkArea w;

@@ -435,3 +435,34 @@ TEST_F(KeptFilesTest, OnlyAChangedNameOrPermissionCostsAFreshOpen) {
         EXPECT_EQ(t->recordCount(), before + (c.opens == 0 && c.what[0] == 'a' ? 1 : 0));
     }
 }
+
+TEST_F(KeptFilesTest, UseOfATableOpenInAnotherAreaIsRefusedWhateverTheModes) {
+    // use() opens first and compares identities after, or after a refused
+    // open: both ways end in the same error, with nothing left open.
+    std::string p = dir.file("twice.dbf");
+    Table::create(p, {fd("CODE", Type::Character, 4)});
+    struct Case {
+        bool heldExclusive, wantExclusive;
+    };
+    for (Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.heldExclusive ? "held exclusive" : "held shared") +
+                     (c.wantExclusive ? ", wanted exclusive" : ", wanted shared"));
+        WorkAreas& w = workAreas();
+        UseOptions held;
+        held.exclusive = c.heldExclusive;
+        held.area = 1;
+        w.use(p, held);
+        const size_t open = descriptors().open - keptFiles();
+        UseOptions want;
+        want.exclusive = c.wantExclusive;
+        want.area = 2;
+        want.alias = "OTHER";
+        EXPECT_EQ(errorNumber([&] { w.use(p, want); }), kFileInUseHere);
+        EXPECT_FALSE(w.used("OTHER"));
+        EXPECT_EQ(descriptors().open - keptFiles(), open) << "the second open is not left open";
+        want.again = true;
+        EXPECT_EQ(errorNumber([&] { w.use(p, want); }), 0);
+        EXPECT_TRUE(w.used("OTHER"));
+        w.closeAll();
+    }
+}
