@@ -20,6 +20,16 @@ std::string alltrim(std::string_view s) {
     return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
+std::string rtrim(std::string_view s) {
+    return std::string(xbase::trimRight(s));
+}
+
+std::string texteValeur(const Value& v) {
+    if (v.isNull()) return {};
+    if (v.isText()) return v.str();
+    return xbase::displayText(v);
+}
+
 std::string lower(std::string_view s) {
     return xbase::lowerText(s);
 }

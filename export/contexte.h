@@ -89,6 +89,11 @@ bool seekPrefixe(std::string_view alias, std::string_view prefix);
 
 // Trimmed copies of raw cp1252 bytes.
 std::string alltrim(std::string_view s);
+std::string rtrim(std::string_view s);  // trailing blanks only
 std::string lower(std::string_view s);
+
+// A field's value as text: texts as they are, null empty, other types in
+// their display form.
+std::string texteValeur(const xbase::Value& v);
 
 }  // namespace zd

@@ -37,10 +37,6 @@ constexpr int kArgumentsInvalides = 1230;
 
 using Resultat = std::optional<std::string>;
 
-std::string rtrim(std::string_view s) {
-    return std::string(xbase::trimRight(s));
-}
-
 // A value that must match a listed code: text, compared with trailing
 // blanks ignored and letter case significant.
 std::optional<std::string> code(const Value& v) {
@@ -57,12 +53,6 @@ Resultat table(const Value& v, std::initializer_list<std::pair<const char*, cons
 }
 
 // Text of a value for joining: null as empty, text as stored, others as shown.
-std::string texte(const Value& v) {
-    if (v.isNull()) return {};
-    if (v.isText()) return v.str();
-    return xbase::displayText(v);
-}
-
 double nombreArgument(const Value& v, std::string_view nom) {
     if (v.isNull() || !v.isNumber())
         throw ShellError(kArgumentsInvalides,
@@ -131,7 +121,7 @@ Resultat pcbrcpvi(const AppelConvertisseur& a, ContexteBien& ctx) {
         if (s.size() < 5) s.insert(0, 5 - s.size(), '0');
         return s;
     }
-    std::string t = alltrim(texte(*ligne));
+    std::string t = alltrim(texteValeur(*ligne));
     size_t i = 0;
     while (i < t.size() &&
            (std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == ' ' || t[i] == '\t'))
@@ -151,7 +141,7 @@ Resultat pcbr7adr(const AppelConvertisseur& a, ContexteBien& ctx) {
         double x = nombreArgument(numero, "pcbr7adr");
         if (x == 0) return std::string();
         if (bis.isNull()) return std::nullopt;
-        return xbase::fixedText(x, 0) + " " + alltrim(texte(bis));
+        return xbase::fixedText(x, 0) + " " + alltrim(texteValeur(bis));
     }
     if (n == 2)
         return convertir(voie, {{"a", "avenue"},
@@ -165,7 +155,7 @@ Resultat pcbr7adr(const AppelConvertisseur& a, ContexteBien& ctx) {
                                 {"ro", "route"}});
     if (n == 3) {
         if (rue.isNull()) return std::nullopt;
-        return texte(rue);
+        return texteValeur(rue);
     }
     return std::string("?");
 }
@@ -246,7 +236,7 @@ Resultat pcbr7txt(const AppelConvertisseur& a, ContexteBien& ctx) {
     std::string out;
     for (int i = 1; i <= n; ++i) {
         Value v = ctx.evaluer(prefixe + char('0' + i));
-        out = alltrim(out) + " " + alltrim(texte(v));
+        out = alltrim(out) + " " + alltrim(texteValeur(v));
     }
     return out;
 }
@@ -254,7 +244,7 @@ Resultat pcbr7txt(const AppelConvertisseur& a, ContexteBien& ctx) {
 Resultat pcbropub(const AppelConvertisseur& a, ContexteBien& ctx) {
     Value v = ctx.evaluer(a.expression);
     if (v.isNull()) return std::nullopt;
-    std::string s = texte(v);
+    std::string s = texteValeur(v);
     std::string out;
     for (size_t i = 0; i < 12; ++i) {
         size_t start = 40 * i;
@@ -268,10 +258,10 @@ Resultat pcbropub(const AppelConvertisseur& a, ContexteBien& ctx) {
 Resultat pcbr9tit(const AppelConvertisseur& a, ContexteBien& ctx) {
     Value v = ctx.evaluer(a.expression);
     if (v.isNull()) return std::nullopt;
-    if (!v.empty()) return texte(v);
+    if (!v.empty()) return texteValeur(v);
     const Value& annonce = a.propres[0];
     if (annonce.isNull()) return std::nullopt;
-    std::string t = alltrim(texte(annonce));
+    std::string t = alltrim(texteValeur(annonce));
     // An advert that fits the title is kept whole.
     if (t.size() <= 60) return t;
     std::string debut = t.substr(0, 61);
@@ -310,7 +300,7 @@ Resultat correspondance(const AppelConvertisseur& a, ContexteBien& ctx, const ch
 std::string formaterParType(const Value& v, const AppelConvertisseur& a) {
     std::string t = alltrim(a.type);
     if (v.isNull()) return {};
-    if (t == "C" || t == "M") return alltrim(texte(v));
+    if (t == "C" || t == "M") return alltrim(texteValeur(v));
     if (t == "N" || t == "F") {
         if (!v.isNumber()) return {};
         return alltrim(xbase::strNumber(v.num(), static_cast<int>(a.longueur),
@@ -375,7 +365,7 @@ Resultat pckfisc(const AppelConvertisseur& a, ContexteBien& ctx) {
     auto& w = xbase::workAreas();
     if (sqlDorsemi(a.source)) {
         SqlVariables vars;
-        vars.set("lccode", Value::text(v.isText() ? rtrim(v.str()) : texte(v)));
+        vars.set("lccode", Value::text(v.isText() ? rtrim(v.str()) : texteValeur(v)));
         int r = goSQL().sqlexecute(
             "SELECT libelle FROM jtypfisc WHERE code = ?lccode AND Pk_Archive = 0", "jtypfisc",
             true, &vars);
@@ -591,7 +581,7 @@ std::string gcnum(double decimales, std::string_view expression, std::string_vie
 
 std::string gcdat(std::string_view expression, std::string_view, double, ContexteBien& ctx) {
     Value v = ctx.evaluer(expression);
-    std::string s = alltrim(texte(v));
+    std::string s = alltrim(texteValeur(v));
     int d = 0, m = 0, y = 0;
     char s1 = 0, s2 = 0;
     if (std::sscanf(s.c_str(), "%d%c%d%c%d", &d, &s1, &m, &s2, &y) != 5) return {};
@@ -613,8 +603,8 @@ std::optional<std::string> gcsphoto(std::string_view expression, std::string_vie
         return !n.empty() && n.find('/') == std::string_view::npos &&
                n.find('\\') == std::string_view::npos && n.find("..") == std::string_view::npos;
     };
-    std::string nom = alltrim(texte(v));
-    std::string numero = alltrim(texte(ctx.evaluer("ebien.numero")));
+    std::string nom = alltrim(texteValeur(v));
+    std::string numero = alltrim(texteValeur(ctx.evaluer("ebien.numero")));
     if (!sur(nom) || !sur(numero)) return std::string();
     std::error_code ec;
     auto ici = plat::winpath::mapper().fromHost(std::filesystem::current_path(ec).string());
@@ -681,7 +671,7 @@ std::vector<std::string> couperLignes(std::string_view texte, int lignes, int la
 
 std::string gsplit(int ligne, int lignes, std::string_view expression, std::string_view,
                    double largeur, ContexteBien& ctx) {
-    auto l = couperLignes(texte(ctx.evaluer(expression)), lignes, static_cast<int>(largeur));
+    auto l = couperLignes(texteValeur(ctx.evaluer(expression)), lignes, static_cast<int>(largeur));
     if (ligne < 1 || ligne > static_cast<int>(l.size()))
         throw ShellError(kArgumentsInvalides, cp("Numéro de ligne hors de la liste."));
     return l[size_t(ligne - 1)];

@@ -35,10 +35,6 @@ using plat::text::cp;
 
 namespace {
 
-std::string rtrim(std::string_view s) {
-    return std::string(xbase::trimRight(s));
-}
-
 std::string texte(const xbase::Value& v) {
     return v.isText() ? v.str() : std::string();
 }

@@ -28,16 +28,6 @@ using xbase::Value;
 
 namespace {
 
-std::string rtrim(std::string_view s) {
-    return std::string(xbase::trimRight(s));
-}
-
-std::string texte(const Value& v) {
-    if (v.isNull()) return {};
-    if (v.isText()) return v.str();
-    return xbase::displayText(v);
-}
-
 std::string dateJjMmAaaa(const Value& v) {
     if (v.julian() == 0) return {};
     int y = 0, m = 0, d = 0;
@@ -48,7 +38,7 @@ std::string dateJjMmAaaa(const Value& v) {
 }
 
 std::string champ(Cursor& c, std::string_view name) {
-    return texte(c.get(name));
+    return texteValeur(c.get(name));
 }
 
 void finFichier(Cursor& c) {
@@ -307,7 +297,8 @@ std::optional<Rejet> Constructeur::genrePgrbral(const std::string& genre) {
         Genre found;
         int fG = pg.fieldIndex("ovrin_g"), fTr = pg.fieldIndex("bral_tr");
         for (pg.goTop(); !pg.eof(); pg.skip()) {
-            if (rtrim(texte(pg.get(fG))) == genre && rtrim(texte(pg.get(fTr))) == v_.lctrbral) {
+            if (rtrim(texteValeur(pg.get(fG))) == genre &&
+                rtrim(texteValeur(pg.get(fTr))) == v_.lctrbral) {
                 found.recno = pg.recno();
                 found.bralG = rtrim(champ(pg, "bral_g"));
                 break;
@@ -389,9 +380,9 @@ bool Constructeur::chercherSql(const std::string& alias, const std::string& fiel
         if (fK < 0)
             throw ShellError(xbase::kFieldNotFound, cp("Champ absent de ") + alias + " : " + field);
         for (c.goTop(); !c.eof(); c.skip()) {
-            std::string k = (fD >= 0 ? rtrim(texte(c.get(fD))) : std::string()) + '\x1f' +
-                            (fF >= 0 ? rtrim(texte(c.get(fF))) : std::string()) + '\x1f' +
-                            rtrim(texte(c.get(fK)));
+            std::string k = (fD >= 0 ? rtrim(texteValeur(c.get(fD))) : std::string()) + '\x1f' +
+                            (fF >= 0 ? rtrim(texteValeur(c.get(fF))) : std::string()) + '\x1f' +
+                            rtrim(texteValeur(c.get(fK)));
             if (dernier)
                 index[k] = c.recno();
             else
@@ -428,7 +419,7 @@ std::optional<Rejet> Constructeur::sources004a006(bool xbaseStorage) {
     }
     Cursor& jolot = w.cursor("jolot");
     Value locataire = jolot.get("nos_locact");
-    bool sansLocataire = locataire.isNull() || alltrim(texte(locataire)).empty();
+    bool sansLocataire = locataire.isNull() || alltrim(texteValeur(locataire)).empty();
     if (xbaseStorage) {
         if (!sansLocataire) {
             ouvrirSource(v_.lcRep, "joloc", "joloc");
@@ -439,11 +430,11 @@ std::optional<Rejet> Constructeur::sources004a006(bool xbaseStorage) {
             chercher("joloc", jolot.get("no_lot"));
         }
     } else if (!sansLocataire) {
-        chercherSql("joloc", "no_loc", texte(locataire));
+        chercherSql("joloc", "no_loc", texteValeur(locataire));
     } else if (CurseurSql* e = curseurSql("joloc")) {
         // The latest lease of the lot: its last row in the server's order.
         if (e->cursor->fieldIndex("no_lot") >= 0)
-            chercherSql("joloc", "no_lot", texte(jolot.get("no_lot")), true);
+            chercherSql("joloc", "no_lot", texteValeur(jolot.get("no_lot")), true);
         else
             finFichier(*e->cursor);
     }
@@ -470,7 +461,7 @@ std::optional<Rejet> Constructeur::sources004a006(bool xbaseStorage) {
     if (xbaseStorage) {
         ouvrirSource(v_.lcRep, "joprop", "joprop");
         if (!chercher("joprop", prop)) return proprietaire;
-    } else if (!chercherSql("joprop", "no_prop", texte(prop))) {
+    } else if (!chercherSql("joprop", "no_prop", texteValeur(prop))) {
         return proprietaire;
     }
     return std::nullopt;
@@ -565,8 +556,9 @@ std::optional<Rejet> Constructeur::source010() {
         int fI = lot.fieldIndex("lt_imm"), fL = lot.fieldIndex("lt_local"),
             fN = lot.fieldIndex("lt_lot");
         for (lot.goTop(); !lot.eof(); lot.skip())
-            ix.premiers.emplace(padl0(texte(lot.get(fI)), 6) + padl0(texte(lot.get(fL)), 5) +
-                                    padl0(texte(lot.get(fN)), 4),
+            ix.premiers.emplace(padl0(texteValeur(lot.get(fI)), 6) +
+                                    padl0(texteValeur(lot.get(fL)), 5) +
+                                    padl0(texteValeur(lot.get(fN)), 4),
                                 lot.recno());
     }
     bool trouve = false;
@@ -599,7 +591,7 @@ const std::vector<Rubrique>& Constructeur::rubriquesDe(const std::string& g,
         int fG = p.fieldIndex("bral_g"), fTr = p.fieldIndex("bral_tr");
         std::string gt = rtrim(g), trt = rtrim(tr);
         for (; !p.eof(); p.skip()) {
-            if (rtrim(texte(p.get(fG))) != gt || rtrim(texte(p.get(fTr))) != trt) break;
+            if (rtrim(texteValeur(p.get(fG))) != gt || rtrim(texteValeur(p.get(fTr))) != trt) break;
             Rubrique r;
             r.ordre = rtrim(champ(p, "ordre"));
             r.bralChp = alltrim(champ(p, "bral_chp"));
@@ -846,7 +838,7 @@ std::string ValRub(std::string_view rubrique) {
 std::string formaterRubrique(const Value& v, std::string_view type, double longueur,
                              double decimales) {
     if (v.isNull()) return {};
-    if (type == "C" || type == "M") return alltrim(texte(v));
+    if (type == "C" || type == "M") return alltrim(texteValeur(v));
     if (type == "N" || type == "F") {
         if (!v.isNumber())
             throw xbase::Error(xbase::kTypeMismatch, "Operator/operand type mismatch.");

@@ -37,19 +37,9 @@ using xbase::Value;
 
 namespace {
 
-std::string rtrim(std::string_view s) {
-    return std::string(xbase::trimRight(s));
-}
-
-std::string texte(const Value& v) {
-    if (v.isNull()) return {};
-    if (v.isText()) return v.str();
-    return xbase::displayText(v);
-}
-
 std::string champ(Cursor& c, std::string_view nom) {
     int f = c.fieldIndex(nom);
-    return f < 0 ? std::string() : texte(c.get(f));
+    return f < 0 ? std::string() : texteValeur(c.get(f));
 }
 
 double nombre(const Value& v) {
@@ -125,15 +115,16 @@ class Description {
         std::vector<std::pair<std::string, int64_t>> ordre;
         ordre.reserve(size_t(t.recordCount()));
         for (t.goTop(); !t.eof(); t.skip())
-            ordre.emplace_back(texte(t.get(fSource)) + texte(t.get(fMand)) + texte(t.get(fNumk)),
-                               t.recno());
+            ordre.emplace_back(
+                texteValeur(t.get(fSource)) + texteValeur(t.get(fMand)) + texteValeur(t.get(fNumk)),
+                t.recno());
         std::stable_sort(ordre.begin(), ordre.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [cle, recno] : ordre) {
             t.go(recno);
-            std::string source = alltrim(texte(t.get(fSource)));
-            std::string dossier = alltrim(texte(t.get(fMand)));
-            std::string numero = alltrim(texte(t.get(fNumk)));
+            std::string source = alltrim(texteValeur(t.get(fSource)));
+            std::string dossier = alltrim(texteValeur(t.get(fMand)));
+            std::string numero = alltrim(texteValeur(t.get(fNumk)));
             std::string groupe = source + dossier;
             if (groupe != groupe_ && groupe != echoue_) {
                 fermerGroupe(source);
@@ -270,9 +261,9 @@ class Description {
         for (c.goTop(); !c.eof(); c.skip()) {
             std::vector<Value> r;
             for (int i = 0; i < int(c.fields().size()); ++i) r.push_back(c.get(i));
-            std::string k = alltrim(texte(fCle >= 0 ? c.get(fCle) : Value())) + '\x1f' +
-                            alltrim(texte(fD >= 0 ? c.get(fD) : Value())) + '\x1f' +
-                            alltrim(texte(fF >= 0 ? c.get(fF) : Value()));
+            std::string k = alltrim(texteValeur(fCle >= 0 ? c.get(fCle) : Value())) + '\x1f' +
+                            alltrim(texteValeur(fD >= 0 ? c.get(fD) : Value())) + '\x1f' +
+                            alltrim(texteValeur(fF >= 0 ? c.get(fF) : Value()));
             cache.lignes.emplace(std::move(k), std::move(r));  // the first row wins
         }
         w.close(alias);
@@ -297,7 +288,7 @@ class Description {
             mandat = lot.get("num_mandat");
             nosProp = lot.get("nos_prop");
         }
-        texteChamp(t, "mandat", alltrim(texte(mandat)));
+        texteChamp(t, "mandat", alltrim(texteValeur(mandat)));
         // Lot detail.
         std::optional<Value> dispo, typeLoca, loyer;
         if (sql) {
@@ -322,14 +313,14 @@ class Description {
             if (dispo->isNull()) disponible = false;
             texteChamp(t, "avancemnt", disponible ? "DIS" : "RET");
             prix(t, nombre(*loyer));
-            genreLoca(t, rtrim(texte(*typeLoca)));
+            genreLoca(t, rtrim(texteValeur(*typeLoca)));
         }
         // Owner, found or not the detail.
         std::string vendeur;
         if (sql) {
             chargerSql(joprop_, "joprop", "nom_prop, no_prop, pk_dossier, pk_folio", "no_prop");
-            if (const auto* r = joprop_.trouver(texte(nosProp), dossier))
-                vendeur = texte(joprop_.get(*r, "nom_prop"));
+            if (const auto* r = joprop_.trouver(texteValeur(nosProp), dossier))
+                vendeur = texteValeur(joprop_.get(*r, "nom_prop"));
         } else if (!nosProp.isNull() && seekEgal("joprop", nosProp)) {
             vendeur = champ(w.cursor("joprop"), "nom_prop");
         }
@@ -392,7 +383,7 @@ class Description {
         texteChamp(t, "avancemnt", "DIS");
         Value nom = a.get("nomproprietaire");
         texteChamp(t, "vendeur",
-                   nom.isNull() ? std::string() : plat::text::upper(alltrim(texte(nom))));
+                   nom.isNull() ? std::string() : plat::text::upper(alltrim(texteValeur(nom))));
         Value m = a.get("numeromandat");
         std::string mandat;
         if (!m.isNull()) {
@@ -437,8 +428,8 @@ class Description {
         // Physical order, as the sequential search walks.
         xbase::setOrder("", "hklot");
         for (h.goTop(); !h.eof(); h.skip()) {
-            std::string k = padl0(texte(h.get(fI)), 6) + padl0(texte(h.get(fL)), 5) +
-                            padl0(texte(h.get(fT)), 4);
+            std::string k = padl0(texteValeur(h.get(fI)), 6) + padl0(texteValeur(h.get(fL)), 5) +
+                            padl0(texteValeur(h.get(fT)), 4);
             hklot_.emplace(std::move(k), h.recno());
         }
     }
@@ -563,7 +554,7 @@ void construire(const std::string& dossier, FichiersSel& f) {
     const int fSource = t.fieldIndex("source"), fNumero = t.fieldIndex("numero"),
               fNumk = t.fieldIndex("numk");
     for (t.goTop(); !t.eof(); t.skip())
-        if (alltrim(texte(t.get(fSource))) != "010") poser(t, fNumk, t.get(fNumero));
+        if (alltrim(texteValeur(t.get(fSource))) != "010") poser(t, fNumk, t.get(fNumero));
 }
 
 }  // namespace
@@ -615,9 +606,9 @@ void poserLibelles() {
                 Value m = t.get(fMode[i]);
                 poserTexte(t, fLib[i], m.isNull() ? std::string() : libelleMode(nombre(m)));
             }
-        auto tr = trs.find(rtrim(texte(t.get(fTr))));
+        auto tr = trs.find(rtrim(texteValeur(t.get(fTr))));
         if (tr != trs.end()) poserTexte(t, fTrlib, tr->second);
-        auto sr = srs.find(rtrim(texte(t.get(fSource))));
+        auto sr = srs.find(rtrim(texteValeur(t.get(fSource))));
         if (sr != srs.end()) poserTexte(t, fSrlib, sr->second);
     }
 }
@@ -676,14 +667,15 @@ void ecrireSelection() {
     for (t.goTop(); !t.eof(); t.skip()) {
         for (int i = 0; i < kEmplacements; ++i) {
             if (fMode[i] < 0 || fLib[i] < 0) continue;
-            auto m = modeDuLibelle(texte(t.get(fLib[i])));
+            auto m = modeDuLibelle(texteValeur(t.get(fLib[i])));
             if (m && (t.get(fMode[i]).isNull() || nombre(t.get(fMode[i])) != *m))
                 poser(t, fMode[i], Value::number(*m));
         }
-        std::string source = texte(t.get(fSource));
+        std::string source = texteValeur(t.get(fSource));
         const bool k = alltrim(source) == "010";
         xbase::setOrder(k ? "smnk" : "smn", "plsbi");
-        std::string cle = source + texte(t.get(fMand)) + texte(t.get(k ? fNumk : fNumero));
+        std::string cle =
+            source + texteValeur(t.get(fMand)) + texteValeur(t.get(k ? fNumk : fNumero));
         if (!seekEgal("plsbi", Value::text(cle))) continue;  // gone since: choice dropped
         // One listing per unit: a row another workstation holds locked is
         // told, and the choices of the others are still written.
