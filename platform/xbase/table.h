@@ -102,7 +102,9 @@ class Table : public Cursor {
     void pack();  // memo blocks stay where they are, so pointers stay valid
     void addField(const FieldDef& field);
 
-    // Writes buffered changes out and closes; further use throws.
+    // Writes buffered changes out and closes; further use throws. Every
+    // lock is released at once; the descriptor of a file this open only
+    // read is kept for the next open of the same path (File::release).
     void close();
 
   protected:
