@@ -1,16 +1,12 @@
 #include "platform/ini/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/text/case.h"
+#include "platform/text/replace.h"
 #include "platform/winpath/winpath.h"
 
 namespace fs = std::filesystem;
@@ -127,37 +123,9 @@ bool load(std::string_view file, Document& doc) {
 
 seam::RenameFn renameFn = nullptr;
 
-int doRename(const char* from, const char* to) {
-    return renameFn ? renameFn(from, to) : ::rename(from, to);
-}
-
 // Whole file to a temporary beside it, flushed, then renamed over it.
 bool replaceFile(const std::string& host, const std::string& bytes) {
-    const fs::path target(host);
-    std::string tmpl =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::stat(host.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else
-        ::fchmod(fd, 0644);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(w);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && doRename(tmpl.c_str(), host.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+    return text::replaceFile(host, bytes, text::kKeepMode, renameFn);
 }
 
 // Loads the file for an edit; a missing file is an empty document.

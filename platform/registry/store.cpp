@@ -1,11 +1,6 @@
 #include "platform/registry/store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +9,7 @@
 
 #include "platform/text/case.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/replace.h"
 
 extern char** environ;
 
@@ -160,28 +156,8 @@ long save(const std::string& path, const Tree& tree) {
     const fs::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string tmpl =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return kAccessDenied;
-    ::fchmod(fd, 0600);  // per-user data
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(w);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        return kAccessDenied;
-    }
+    // Per-user data: readable by its owner only.
+    if (!text::replaceFile(path, bytes, 0600)) return kAccessDenied;
     return kSuccess;
 }
 

@@ -1,14 +1,8 @@
 #include "shell/sources/miroirs_tables.h"
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "common/data/globals.h"
+#include "platform/text/replace.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/settings.h"
 
@@ -83,32 +77,7 @@ bool readTextFile(std::string_view path, std::string& bytes) {
 
 bool replaceTextFile(std::string_view path, std::string_view bytes) {
     auto host = plat::winpath::mapper().tryToHost(path);
-    if (!host) return false;
-    std::string tmpl = *host + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else {
-            done += size_t(w);
-        }
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    // mkstemp makes the file private; a mirror is as readable as any file.
-    if (ok) {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmpl.c_str(), host->c_str()) != 0) ok = false;
-    if (!ok) std::remove(tmpl.c_str());
-    return ok;
+    return host && plat::text::replaceFile(*host, bytes);
 }
 
 DeletedScope::DeletedScope(bool hideDeleted) : saved_(xbase::settings().deleted) {

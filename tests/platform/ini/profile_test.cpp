@@ -203,3 +203,25 @@ TEST_F(Profile, FailedRenameLeavesTheOldFileWholeAndNoTemporary) {
 }
 
 }  // namespace
+
+namespace {
+
+mode_t permissions(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(Profile, RewriteKeepsTheFilesPermissionsAndANewFileTakesTheUmasks) {
+    put("perm.ini", "[s]\r\nk=1\r\n");
+    ::chmod((dir / "perm.ini").c_str(), 0640);
+    EXPECT_TRUE(writePrivateProfileString("s", "k", "2", "P:\\perm.ini"));
+    EXPECT_EQ(get("perm.ini"), "[s]\r\nk=2\r\n");
+    EXPECT_EQ(permissions(dir / "perm.ini"), 0640u);
+
+    const mode_t mask = ::umask(022);
+    EXPECT_TRUE(writePrivateProfileString("s", "k", "1", "P:\\neuf.ini"));
+    ::umask(mask);
+    EXPECT_EQ(permissions(dir / "neuf.ini"), 0644u);
+}
+
+}  // namespace

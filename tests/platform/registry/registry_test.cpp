@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,21 @@ TEST(RegistryRoots, NamesAndNumbers) {
     EXPECT_EQ(rootFromName("HKEY_BIDON"), std::nullopt);
     EXPECT_EQ(rootFromNumber(0), std::nullopt);
     EXPECT_STREQ(rootName(Root::CurrentUser), "HKEY_CURRENT_USER");
+}
+
+TEST_F(Registry, StoreFileIsTheOwnersOnlyAndReplacedWhole) {
+    registr2 reg;
+    ASSERT_EQ(reg.OpenKey("Software\\Zelbor\\dorsemi", registr2::HKEY_CURRENT_USER, true),
+              kSuccess);
+    ASSERT_EQ(reg.SetKeyValue("repprofile", "C:\\PROFIL\\"), kSuccess);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // Only the store itself in its folder: no temporary left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"registre.json"});
 }
 
 }  // namespace
