@@ -557,6 +557,21 @@ void construire(const std::string& dossier, FichiersSel& f) {
         if (alltrim(texteValeur(t.get(fSource))) != "010") poser(t, fNumk, t.get(fNumero));
 }
 
+// The work table's mode field and mode label field of each slot (-1 when
+// the table lacks it).
+struct ChampsModes {
+    int mode[kEmplacements];
+    int libelle[kEmplacements];
+    explicit ChampsModes(const Cursor& t) {
+        static const char* const modes[] = {"tr_able_br", "tr_able_a2", "tr_able_a3", "tr_able_a4",
+                                            "tr_able_a5"};
+        for (int i = 0; i < kEmplacements; ++i) {
+            mode[i] = t.fieldIndex(modes[i]);
+            libelle[i] = t.fieldIndex(champLibelle(i));
+        }
+    }
+};
+
 }  // namespace
 
 FichiersSel construireTmpsel(const std::string& dossier) {
@@ -591,13 +606,9 @@ void poserLibelles() {
         if (!code.empty()) srs[code] = alltrim(champ(psr, "produit"));
     }
     Cursor& t = w.cursor("tmpsel");
-    static const char* const modes[] = {"tr_able_br", "tr_able_a2", "tr_able_a3", "tr_able_a4",
-                                        "tr_able_a5"};
-    int fMode[kEmplacements], fLib[kEmplacements];
-    for (int i = 0; i < kEmplacements; ++i) {
-        fMode[i] = t.fieldIndex(modes[i]);
-        fLib[i] = t.fieldIndex(champLibelle(i));
-    }
+    const ChampsModes champs(t);
+    const int* fMode = champs.mode;
+    const int* fLib = champs.libelle;
     const int fTr = t.fieldIndex("tr"), fTrlib = t.fieldIndex("trlib"),
               fSource = t.fieldIndex("source"), fSrlib = t.fieldIndex("srlib");
     for (t.goTop(); !t.eof(); t.skip()) {
@@ -649,13 +660,9 @@ void ecrireSelection() {
     t.clearFilter();
     gsele("plsbi");
     Cursor& r = w.cursor("plsbi");
-    static const char* const modes[] = {"tr_able_br", "tr_able_a2", "tr_able_a3", "tr_able_a4",
-                                        "tr_able_a5"};
-    int fMode[kEmplacements], fLib[kEmplacements];
-    for (int i = 0; i < kEmplacements; ++i) {
-        fMode[i] = t.fieldIndex(modes[i]);
-        fLib[i] = t.fieldIndex(champLibelle(i));
-    }
+    const ChampsModes champs(t);
+    const int* fMode = champs.mode;
+    const int* fLib = champs.libelle;
     // Register field -> work-table field.
     std::vector<std::pair<int, int>> copie;
     for (int i = 0; i < int(r.fields().size()); ++i) {
