@@ -14,16 +14,6 @@ namespace zd {
 
 using xbase::Value;
 
-std::string alltrim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-std::string rtrim(std::string_view s) {
-    return std::string(xbase::trimRight(s));
-}
-
 std::string texteValeur(const Value& v) {
     if (v.isNull()) return {};
     if (v.isText()) return v.str();

@@ -12,6 +12,7 @@
 #include "platform/xbase/expr.h"
 #include "platform/xbase/value.h"
 #include "shell/kit/gsele.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
@@ -87,9 +88,7 @@ bool seekEgal(std::string_view alias, const xbase::Value& key);
 // SEEK of a text as a prefix of the keys (the first key that begins with it).
 bool seekPrefixe(std::string_view alias, std::string_view prefix);
 
-// Trimmed copies of raw cp1252 bytes.
-std::string alltrim(std::string_view s);
-std::string rtrim(std::string_view s);  // trailing blanks only
+// Lower-case copy of raw cp1252 bytes (alltrim and rtrim: shell/kit/texte.h).
 std::string lower(std::string_view s);
 
 // A field's value as text: texts as they are, null empty, other types in

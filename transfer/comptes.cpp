@@ -4,22 +4,16 @@
 
 #include "platform/secret/seal.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 std::string texte(const xbase::Cursor& c, const char* field) {
     if (c.fieldIndex(field) < 0) return {};
     xbase::Value v = c.get(field);
-    return v.isNull() ? std::string() : trimmed(v.str());
+    return v.isNull() ? std::string() : alltrim(v.str());
 }
 
 bool logique(const xbase::Cursor& c, const char* field) {
@@ -110,7 +104,7 @@ plat::secret::SecureString passeEnClair(const xbase::Cursor& c) {
     if (c.fieldIndex("passe") < 0) return {};
     xbase::Value v = c.get("passe");
     if (v.isNull()) return {};
-    std::string stored = trimmed(v.str());
+    std::string stored = alltrim(v.str());
     plat::secret::SecureString clear = plat::secret::keyStore().unseal(stored);
     plat::secret::wipe(stored);
     // The clear legacy form is trimmed like any field; a sealed one keeps
@@ -132,7 +126,7 @@ void ecrirePasse(xbase::Cursor& c, std::string_view clear) {
 
 void scellerSiClair(xbase::Cursor& c) {
     if (c.fieldIndex("passe") < 0) return;
-    std::string stored = trimmed(c.get("passe").str());
+    std::string stored = alltrim(c.get("passe").str());
     if (plat::secret::isSealed(stored)) return;
     ecrirePasse(c, stored);
     plat::secret::wipe(stored);

@@ -12,22 +12,12 @@
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/texte.h"
 #include "transfer/ftp.h"
 
 namespace zd {
 
 using plat::text::cp;
-
-namespace {
-
-std::string trimmed(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
-}  // namespace
 
 Systeme Systeme::courant() {
     Systeme s;
@@ -56,7 +46,7 @@ Ptransf2::Ptransf2(Systeme systeme)
     : systeme_(std::move(systeme)), ras_(std::make_unique<ControleRas>()) {}
 
 std::string Ptransf2::cheminAnnuaire(const Systeme& s) {
-    std::string path = trimmed(s.rasPathName ? s.rasPathName() : std::string());
+    std::string path = alltrim(s.rasPathName ? s.rasPathName() : std::string());
     if (path.empty() || path.back() != '\\') path += '\\';
     path = plat::text::upper(path + "RASPHONE.PBK");
     static const std::string kRoot = "%SYSTEMROOT%";
@@ -68,7 +58,7 @@ std::string Ptransf2::cheminAnnuaire(const Systeme& s) {
             std::string line;
             std::getline(in, line);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            root = plat::text::upper(trimmed(line));
+            root = plat::text::upper(alltrim(line));
             if (!root.empty() && root.back() == '\\') root.pop_back();
         }
         path = root + path.substr(kRoot.size());

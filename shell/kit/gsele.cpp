@@ -7,16 +7,11 @@
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/settings.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 // Opens folder + alias shared in a free area. The host path is resolved
 // here, so the open does not depend on the engine's path mapping.
@@ -47,13 +42,13 @@ std::string folder002() {
         ~PrefixSeek() { xbase::settings().exact = saved; }
     } prefix;
     bool found = xbase::seek(xbase::Value::text("002D"), "prp", false);
-    return found ? trimmed(prp.cursor->get("rep").str()) : std::string();
+    return found ? alltrim(prp.cursor->get("rep").str()) : std::string();
 }
 
 }  // namespace
 
 void setOrderText(std::string_view order, std::string_view alias) {
-    std::string o = trimmed(order);
+    std::string o = alltrim(order);
     if (o.empty()) return;
     bool digits = true;
     for (unsigned char c : o) digits = digits && std::isdigit(c);
@@ -64,13 +59,13 @@ void setOrderText(std::string_view order, std::string_view alias) {
 }
 
 xbase::WorkArea& gsele(std::string_view table, std::string_view order) {
-    std::string alias = trimmed(table);
+    std::string alias = alltrim(table);
     if (xbase::workAreas().areaOf(alias) == 0) openShared(globals().gcrepexec + "data\\", alias);
     return selectWithOrder(alias, order);
 }
 
 xbase::WorkArea& gseleel(std::string_view table, std::string_view order) {
-    std::string alias = trimmed(table);
+    std::string alias = alltrim(table);
     if (xbase::workAreas().areaOf(alias) == 0) {
         std::string folder = folder002();
         openShared(folder.empty() ? folder : plat::winpath::addBs(folder), alias);
@@ -80,7 +75,7 @@ xbase::WorkArea& gseleel(std::string_view table, std::string_view order) {
 
 void gclose(std::string_view alias) {
     xbase::WorkAreas& w = xbase::workAreas();
-    std::string a = trimmed(alias);
+    std::string a = alltrim(alias);
     if (w.areaOf(a) == 0) return;
     std::string before = w.alias();
     w.close(a);

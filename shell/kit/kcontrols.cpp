@@ -12,16 +12,11 @@
 #include "platform/ui/boxes.h"
 #include "platform/ui/cp1252.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 QString q(const std::string& cp1252) {
     return plat::ui::qstringFromCp1252(cp1252);
@@ -219,7 +214,7 @@ TxtPasse::TxtPasse(QWidget* parent) : TxtAuto(parent) {
 }
 
 std::string dossierSaisi(const std::string& typed) {
-    std::string d = trim(typed);
+    std::string d = alltrim(typed);
     if (d.empty() || d.back() != '\\') d += '\\';
     return d;
 }

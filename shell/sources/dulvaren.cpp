@@ -25,7 +25,7 @@ using plat::text::cp;
 using xbase::Value;
 
 std::string dulvarenSystemFolder(std::string_view osIdentification) {
-    std::string id = liaison::upper(liaison::trim(osIdentification));
+    std::string id = liaison::upper(alltrim(osIdentification));
     if (id.rfind("WINDOWS NT", 0) == 0) return "WINNT\\SYSTEM32";
     if (id.find("WINDOWS 5") != std::string::npos) return "WINDOWS\\SYSTEM32";
     return "WINDOWS\\SYSTEM";
@@ -102,9 +102,9 @@ long writeSourceBlock(registr2& reg, long long root, const std::string& prefix,
 
 long dulvaren(const DulvarenOptions& options, plat::registry::Store& store) {
     const std::string sys = dulvarenSystemFolder(options.osIdentification);
-    std::string folder = liaison::trim(options.dataFolder);
+    std::string folder = alltrim(options.dataFolder);
     if (folder.empty()) folder = globals().gcrepexec + "dulvaren";
-    std::string name = liaison::trim(options.name);
+    std::string name = alltrim(options.name);
     if (name.empty()) name = "dulvaren";
 
     registr2 reg(store);
@@ -131,7 +131,7 @@ std::string psparat() {
     req.prompt = cp("Numéro de votre agence dans Dulvaren :");
     auto typed = plat::ui::boxes().inputValue(req);
     if (!typed) return {};
-    return liaison::trim(typed->substr(0, 6));
+    return alltrim(typed->substr(0, 6));
 }
 
 std::string dulvarenContainer() {
@@ -161,8 +161,8 @@ bool containerComplete(const std::string& host) {
         std::vector<ContainerRow> wanted = containerRows();
         std::vector<bool> seen(wanted.size(), false);
         for (t->goTop(); !t->eof(); t->skip()) {
-            std::string type = liaison::trim(t->get("objecttype").str());
-            std::string name = liaison::trim(t->get("objectname").str());
+            std::string type = alltrim(t->get("objecttype").str());
+            std::string name = alltrim(t->get("objectname").str());
             for (size_t i = 0; i < wanted.size(); ++i)
                 if (liaison::upper(type) == liaison::upper(wanted[i].type) &&
                     liaison::upper(name) == liaison::upper(wanted[i].name))
@@ -307,7 +307,7 @@ bool connexion007() {
         bool found = false;
         for (agence.goTop(); !agence.eof() && !found; agence.skip()) {
             Value v = agence.get("numeroagence");
-            found = !v.isNull() && liaison::trim(v.str()) == entry;
+            found = !v.isNull() && alltrim(v.str()) == entry;
         }
         agence.goTop();
         if (!found) {

@@ -24,6 +24,7 @@
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/kthermo.h"
 #include "shell/kit/tables.h"
+#include "shell/kit/texte.h"
 #include "shell/sources/liaison.h"
 #include "shell/sources/miroirs_tables.h"
 
@@ -35,12 +36,6 @@ namespace {
 
 using xbase::Cursor;
 using xbase::Value;
-
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 std::string cut(std::string_view s, size_t width) {
     return std::string(s.substr(0, width));
@@ -62,7 +57,7 @@ long long valueNumber(const Value& v) {
     if (v.isNull()) return 0;
     if (v.isNumber()) return static_cast<long long>(std::trunc(v.num()));
     if (v.isText()) {
-        std::string t = trim(v.str());
+        std::string t = alltrim(v.str());
         long long n = 0;
         size_t i = 0;
         bool neg = false;
@@ -81,7 +76,7 @@ bool valueEmpty(const Value& v) {
             return v.julian() == 0;
         case xbase::Type::Character:
         case xbase::Type::Memo:
-            return trim(v.str()).empty();
+            return alltrim(v.str()).empty();
         case xbase::Type::Logical:
             return !v.boolean();
         default:
@@ -98,7 +93,7 @@ bool flag(const Value& v) {
 }
 
 std::string lowerTrim(std::string_view s) {
-    return plat::text::lower(trim(s));
+    return plat::text::lower(alltrim(s));
 }
 
 bool isSource(std::string_view s, std::initializer_list<const char*> set) {
@@ -164,8 +159,8 @@ std::vector<Folder> readPrp() {
         fa = field(c, "actif"), fr = field(c, "rep");
     std::vector<Folder> out;
     for (c.goTop(); !c.eof(); c.skip()) {
-        out.push_back({trim(c.get(fs).str()), trim(c.get(ft).str()), trim(c.get(fd).str()),
-                       trim(c.get(fr).str()), c.get(fa).boolean()});
+        out.push_back({alltrim(c.get(fs).str()), alltrim(c.get(ft).str()), alltrim(c.get(fd).str()),
+                       alltrim(c.get(fr).str()), c.get(fa).boolean()});
     }
     std::stable_sort(out.begin(), out.end(), [](const Folder& a, const Folder& b) {
         return prpKey(a.source, a.type, a.dossier) < prpKey(b.source, b.type, b.dossier);
@@ -183,7 +178,7 @@ std::vector<Type> readPtr() {
     int fc = field(c, "code"), fs = field(c, "source");
     std::vector<Type> out;
     for (c.goTop(); !c.eof(); c.skip())
-        out.push_back({trim(c.get(fc).str()), trim(c.get(fs).str())});
+        out.push_back({alltrim(c.get(fc).str()), alltrim(c.get(fs).str())});
     std::stable_sort(out.begin(), out.end(), [](const Type& a, const Type& b) {
         return a.code.substr(0, 1) < b.code.substr(0, 1);
     });
@@ -201,7 +196,7 @@ std::string produit(std::string_view source) {
     Cursor& c = *gsele("psr", "0").cursor;
     int fc = field(c, "code"), fp = field(c, "produit");
     for (c.goTop(); !c.eof(); c.skip())
-        if (trim(c.get(fc).str()) == source) return trim(c.get(fp).str());
+        if (alltrim(c.get(fc).str()) == source) return alltrim(c.get(fp).str());
     return {};
 }
 
@@ -354,18 +349,18 @@ void runSql(std::string_view statement, std::string_view cursor, const SqlVariab
 void readAgencyFolder(Pass& p, const Register& reg) {
     const Folder& f = *p.folder;
     Cursor& c = reopenSource(f.rep, "ebien");
-    std::string code = trim(agencyCode(f.source));
+    std::string code = alltrim(agencyCode(f.source));
     bool filter = globals().glfiltreag;
     int ft = field(c, "type_trans"), fm = field(c, "mandataire"), fn = field(c, "numero"),
         fa = field(c, "avancemnt");
     for (c.goTop(); !c.eof(); c.skip()) {
-        std::string mand = trim(c.get(fm).str());
+        std::string mand = alltrim(c.get(fm).str());
         if (p.tr == "V" || p.tr == "L" || p.tr == "S") {
             if (!typeTransMatches(p.tr, c.get(ft).str())) continue;
             if (filter && mand != code) continue;
         }
         p.rows.push_back({cut(mand, reg.mandWidth()),
-                          trim(cut(trim(c.get(fn).str()), reg.numeroWidth())),
+                          alltrim(cut(alltrim(c.get(fn).str()), reg.numeroWidth())),
                           avancementUnavailable(c.get(fa).str())});
     }
     closeIfOpen("ebien");
@@ -399,12 +394,12 @@ void readLotFolder(Pass& p, const Register& reg) {
     Cursor& j2 = xbase::workAreas().cursor("jolot2");
     int f2 = field(j2, "no_lot2"), fd = field(j2, "dispo");
     for (j2.goTop(); !j2.eof(); j2.skip()) {
-        dispo.emplace(trim(valueText(j2.get(f2))), flag(j2.get(fd)));
+        dispo.emplace(alltrim(valueText(j2.get(f2))), flag(j2.get(fd)));
     }
     int fl = field(*lots, "no_lot");
     std::string mand = cut(f.dossier, reg.mandWidth());
     for (lots->goTop(); !lots->eof(); lots->skip()) {
-        std::string lot = trim(valueText(lots->get(fl)));
+        std::string lot = alltrim(valueText(lots->get(fl)));
         std::string number = lot.size() < 5 ? std::string(5 - lot.size(), ' ') + lot : lot;
         auto it = dispo.find(lot);
         p.rows.push_back({mand, cut(number, reg.numeroWidth()), it == dispo.end() || !it->second});
@@ -421,7 +416,7 @@ void readAffaires(Pass& p, const Register& reg) {
     for (c.goTop(); !c.eof(); c.skip()) {
         long long a = valueNumber(c.get(fa));
         if (a != agence) continue;
-        std::string type = trim(c.get(ft).str());
+        std::string type = alltrim(c.get(ft).str());
         if (type != "a" && type != "m" && type != "t" && type != "d") continue;
         p.rows.push_back({zeroPadded(a, reg.mandWidth()),
                           cut(zeroPadded(valueNumber(c.get(fn)), 6), reg.numeroWidth()), false});
@@ -438,7 +433,7 @@ void readVelcomira(Pass& p, const Register& reg) {
         std::string g = lowerTrim(c.get(fg).str());
         if (g != "a" && g != "m" && g != "t" && g != "i") continue;
         if (!want.empty() && lowerTrim(c.get(ftr).str()) != want) continue;
-        std::string n = trim(c.get(fn).str());
+        std::string n = alltrim(c.get(fn).str());
         n = n.size() > 2 ? n.substr(2) : std::string();
         p.rows.push_back({"000009", cut(n, reg.numeroWidth()), false});
     }
@@ -546,8 +541,8 @@ Known prepareAgency(const std::vector<Folder>& prp, const std::string& source,
     Cursor& c = reopenSource(folders.front()->rep, "ebien");
     int fm = field(c, "mandataire"), fn = field(c, "numero");
     for (c.goTop(); !c.eof(); c.skip()) {
-        k.keys.insert(pairKey(trim(cut(trim(c.get(fm).str()), reg.mandWidth())),
-                              trim(cut(trim(c.get(fn).str()), reg.numeroWidth()))));
+        k.keys.insert(pairKey(alltrim(cut(alltrim(c.get(fm).str()), reg.mandWidth())),
+                              alltrim(cut(alltrim(c.get(fn).str()), reg.numeroWidth()))));
     }
     closeIfOpen("ebien");
     k.mode = Known::Check;
@@ -577,13 +572,13 @@ Known prepareLots(const std::vector<Folder>& prp, const std::string& source,
         Cursor& c = xbase::workAreas().cursor("jolot");
         int fl = field(c, "no_lot"), fd = field(c, "pk_dossier"), ff = field(c, "pk_folio");
         for (c.goTop(); !c.eof(); c.skip()) {
-            if (trim(valueText(c.get(fd))) == d && trim(valueText(c.get(ff))) == fo)
-                k.keys.insert(trim(valueText(c.get(fl))));
+            if (alltrim(valueText(c.get(fd))) == d && alltrim(valueText(c.get(ff))) == fo)
+                k.keys.insert(alltrim(valueText(c.get(fl))));
         }
     } else {
         Cursor& c = reopenSource(folder->rep, "jolot");
         int fl = field(c, "no_lot");
-        for (c.goTop(); !c.eof(); c.skip()) k.keys.insert(trim(valueText(c.get(fl))));
+        for (c.goTop(); !c.eof(); c.skip()) k.keys.insert(alltrim(valueText(c.get(fl))));
         closeIfOpen("jolot");
     }
     k.mode = Known::Check;
@@ -607,8 +602,8 @@ Known prepareVelcomira(const Register& reg) {
     Cursor& c = *gsele("bralvelc").cursor;
     int fn = field(c, "numero");
     for (c.goTop(); !c.eof(); c.skip()) {
-        std::string n = trim(c.get(fn).str());
-        k.keys.insert(trim(cut(n.size() > 2 ? n.substr(2) : std::string(), reg.numeroWidth())));
+        std::string n = alltrim(c.get(fn).str());
+        k.keys.insert(alltrim(cut(n.size() > 2 ? n.substr(2) : std::string(), reg.numeroWidth())));
     }
     closeIfOpen("bralvelc");
     k.mode = Known::Check;
@@ -653,7 +648,7 @@ std::string zeroPadded(long long number, size_t width) {
 
 std::string numk010(std::string_view imm, std::string_view local, std::string_view lot) {
     auto pad = [](std::string_view v, size_t w) {
-        std::string t = trim(v);
+        std::string t = alltrim(v);
         return t.size() < w ? std::string(w - t.size(), '0') + t : t;
     };
     return pad(imm, 6) + pad(local, 5) + pad(lot, 4);
@@ -669,7 +664,7 @@ bool typeTransMatches(std::string_view tr, std::string_view typeTrans) {
 }
 
 bool avancementUnavailable(std::string_view avancemnt) {
-    std::string a = trim(avancemnt);
+    std::string a = alltrim(avancemnt);
     return a == "COM" || a == "ACT" || a == "RET" || a == "EST";
 }
 
@@ -702,7 +697,7 @@ void pentree() {
     for (Pass& p : passes) {
         bool skipSold = false;
         if (p.folder->source == "010")
-            skipSold = trim(ginird("QUILVANA", "DateVente", globals().gcinifile)) == "O";
+            skipSold = alltrim(ginird("QUILVANA", "DateVente", globals().gcinifile)) == "O";
         RecoveryUnit unit("pentree");
         p.read = unit.run([&] { readFolder(p, reg, skipSold); });
         if (!p.read) p.rows.clear();
@@ -764,8 +759,8 @@ void pentree() {
     long long done = 0;
     for (c.goTop(); !c.eof(); c.skip()) {
         std::string source = cut(c.get(reg.fSource()).str(), 3);
-        std::string mand = trim(c.get(reg.fMand()).str());
-        std::string numero = trim(c.get(reg.fNumero()).str());
+        std::string mand = alltrim(c.get(reg.fMand()).str());
+        std::string numero = alltrim(c.get(reg.fNumero()).str());
         if (source != prevSource || (lotSource(source) && mand != prevMand)) {
             known = Known{};
             int64_t here = c.recno();
@@ -808,11 +803,12 @@ void pentree() {
     std::vector<std::string> sources = hooks.sources ? hooks.sources() : gasources();
     for (const std::string& s : sources) {
         if (!agencySource(s)) continue;
-        std::string code = trim(agencyCode(s));
+        std::string code = alltrim(agencyCode(s));
         if (!globals().glfiltreag) continue;
         w.select("plsbi");
         for (c.goTop(); !c.eof(); c.skip())
-            if (cut(c.get(reg.fSource()).str(), 3) == s && trim(c.get(reg.fMand()).str()) != code)
+            if (cut(c.get(reg.fSource()).str(), 3) == s &&
+                alltrim(c.get(reg.fMand()).str()) != code)
                 c.remove();
     }
 
@@ -821,10 +817,10 @@ void pentree() {
     {
         xbase::settings().deleted = false;
         for (c.goTop(); !c.eof(); c.skip()) {
-            if (!c.deleted() && (trim(c.get(reg.fSource()).str()).empty() ||
-                                 trim(c.get(reg.fMand()).str()).empty() ||
-                                 (trim(c.get(reg.fNumero()).str()).empty() &&
-                                  trim(c.get(reg.fNumk()).str()).empty())))
+            if (!c.deleted() && (alltrim(c.get(reg.fSource()).str()).empty() ||
+                                 alltrim(c.get(reg.fMand()).str()).empty() ||
+                                 (alltrim(c.get(reg.fNumero()).str()).empty() &&
+                                  alltrim(c.get(reg.fNumk()).str()).empty())))
                 c.remove();
             if (c.deleted()) anyDeleted = true;
         }

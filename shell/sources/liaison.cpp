@@ -23,7 +23,6 @@ namespace zd {
 
 namespace winpath = plat::winpath;
 using liaison::Prp;
-using liaison::trim;
 using liaison::upper;
 using plat::text::cp;
 
@@ -88,12 +87,12 @@ std::optional<std::string> firstLine(const std::string& windowsPath) {
     std::string line;
     std::getline(in, line);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    return trim(line);
+    return alltrim(line);
 }
 
 std::string memText(const MemVariables& vars, const char* name, std::string fallback) {
     auto v = vars.text(name);
-    return v ? trim(*v) : fallback;
+    return v ? alltrim(*v) : fallback;
 }
 
 // A table of another package, opened shared under its alias in a free
@@ -124,7 +123,7 @@ std::vector<std::vector<std::string>> sqlRows(const std::string& statement, cons
         std::vector<std::string> row;
         for (const char* f : fields) {
             xbase::Value v = c.get(f);
-            row.push_back(v.isNull() || !v.isText() ? std::string() : trim(v.str()));
+            row.push_back(v.isNull() || !v.isText() ? std::string() : alltrim(v.str()));
         }
         rows.push_back(std::move(row));
     }
@@ -195,8 +194,8 @@ std::string Linking::productLabel(const std::string& source) {
     psr.setOrdering(nullptr);
     std::string label = "?";
     for (psr.goTop(); !psr.eof(); psr.skip())
-        if (trim(psr.get("code").str()) == source) {
-            label = trim(psr.get("produit").str());
+        if (alltrim(psr.get("code").str()) == source) {
+            label = alltrim(psr.get("produit").str());
             break;
         }
     psr.setOrdering(order);
@@ -235,9 +234,9 @@ bool Linking::rental() {
         xbase::Cursor& c = openForeign(prp_.rep("004", "L", "L"), "lparame");
         c.goTop();
         if (!c.eof()) {
-            trav = trim(c.get("rep_trav").str());
-            fic = trim(c.get("rep_fic").str());
-            phot = trim(c.get("rep_phot").str());
+            trav = alltrim(c.get("rep_trav").str());
+            fic = alltrim(c.get("rep_fic").str());
+            phot = alltrim(c.get("rep_phot").str());
         }
     }
     prp_.add("004", "D", "GS", trav, true);
@@ -263,7 +262,7 @@ bool Linking::dorsemi() {
     }
     // Without a profile folder there is no second place to look.
     std::optional<std::string> line = firstLine("c:\\dorsemi3\\ljapp.txt");
-    if (!line && !trim(g_.grepuser).empty()) line = firstLine(g_.grepuser + "ljapp.txt");
+    if (!line && !alltrim(g_.grepuser).empty()) line = firstLine(g_.grepuser + "ljapp.txt");
     const std::string program = line.value_or("");
 
     prp_.add("005", "D", "GS", trav, true);
@@ -291,7 +290,7 @@ bool Linking::dorsemi() {
     } else {
         xbase::Cursor& c = openForeign(programRow, "jdossier");
         for (c.goTop(); !c.eof(); c.skip())
-            if (c.get("actif").boolean()) codes.push_back(trim(c.get("code").str()));
+            if (c.get("actif").boolean()) codes.push_back(alltrim(c.get("code").str()));
         xbase::workAreas().close("jdossier");
     }
     for (const std::string& code : codes)
@@ -332,7 +331,7 @@ bool Linking::gonvark() {
     xbase::Cursor& c = openForeign(programRow, "jdossier");
     for (c.goTop(); !c.eof(); c.skip())
         if (c.get("actif").boolean()) {
-            std::string code = trim(c.get("code").str());
+            std::string code = alltrim(c.get("code").str());
             prp_.add("006", "D", "G" + code, root + code + "\\", false);
         }
     return true;
@@ -343,7 +342,7 @@ bool Linking::quilvana() {
         registryText("HKEY_CURRENT_USER\\Software\\Zelbor\\quilvana\\Repprofile") + "kprofile.ini";
     prp_.add("010", "D", "SS", ginird("System", "grepquilvana", ini), true);
     const std::string grepprg = ginird("System", "grepprg", ini);
-    if (!trim(grepprg).empty()) {
+    if (!alltrim(grepprg).empty()) {
         prp_.add("010", "L", "K", grepprg, true);
         // The row's folder: a folder the user picked once is the one
         // looked at from then on.
@@ -353,11 +352,11 @@ bool Linking::quilvana() {
             return false;
     }
     const std::string programRow =
-        trim(grepprg).empty() ? std::string() : prp_.rep("010", "L", "K");
+        alltrim(grepprg).empty() ? std::string() : prp_.rep("010", "L", "K");
     if (programRow.empty() || liaison::gfind(programRow, "kdossier")) return true;
     xbase::Cursor& c = openForeign(programRow, "kdossier");
     std::vector<std::string> codes;
-    for (c.goTop(); !c.eof(); c.skip()) codes.push_back(trim(c.get("code").str()));
+    for (c.goTop(); !c.eof(); c.skip()) codes.push_back(alltrim(c.get("code").str()));
     xbase::workAreas().close("kdossier");
     if (codes.empty()) return true;
     prp_.setActif("010", "D", "SS", false);
@@ -470,7 +469,7 @@ bool Linking::run() {
         xbase::Ordering* order = ptr.ordering();
         ptr.setOrdering(nullptr);
         for (ptr.goTop(); !ptr.eof(); ptr.skip()) {
-            std::string s = trim(ptr.get("source").str());
+            std::string s = alltrim(ptr.get("source").str());
             if (!s.empty() && std::find(sources.begin(), sources.end(), s) == sources.end())
                 sources.push_back(s);
         }

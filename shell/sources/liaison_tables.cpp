@@ -16,13 +16,6 @@ namespace zd::liaison {
 namespace winpath = plat::winpath;
 using xbase::Value;
 
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 std::string upper(std::string_view s) {
     return plat::text::upper(s);
 }
@@ -63,7 +56,7 @@ bool gfind(std::string_view folder, std::string_view name) {
 }
 
 bool fileIn(std::string_view folder, std::string_view name) {
-    if (trim(folder).empty()) return false;
+    if (alltrim(folder).empty()) return false;
     return winpath::fileExists(winpath::addBs(folder) + std::string(name));
 }
 
@@ -80,11 +73,11 @@ PrpRow Prp::rowAt(int64_t recno) {
     xbase::Cursor& c = cursor();
     c.position(recno);
     PrpRow r;
-    r.source = trim(c.get("source").str());
-    r.type = trim(c.get("type").str());
-    r.dossier = trim(c.get("dossier").str());
+    r.source = alltrim(c.get("source").str());
+    r.type = alltrim(c.get("type").str());
+    r.dossier = alltrim(c.get("dossier").str());
     r.actif = c.get("actif").boolean();
-    r.rep = trim(c.get("rep").str());
+    r.rep = alltrim(c.get("rep").str());
     r.recno = recno;
     return r;
 }
@@ -202,7 +195,7 @@ std::optional<std::string> askForFile(std::string_view message, std::string_view
     warningBox(message);
     plat::ui::FileRequest req;
     req.extension = std::string(extension);
-    std::string chosen = windowsPath(trim(plat::ui::boxes().chooseFile(req)));
+    std::string chosen = windowsPath(alltrim(plat::ui::boxes().chooseFile(req)));
     if (chosen.empty()) return std::nullopt;
     // The whole last component must be the file: "XEBIEN.DBF" is not it.
     if (upper(winpath::justFName(chosen)) != upper(expectedName)) return std::nullopt;

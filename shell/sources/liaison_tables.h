@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/xbase/workarea.h"
+#include "shell/kit/texte.h"
 
 namespace zd::liaison {
 
-std::string trim(std::string_view s);   // ALLTRIM
 std::string upper(std::string_view s);  // the code page's upper case
 
 // gcrepexec + "DATA\" + name.

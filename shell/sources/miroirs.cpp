@@ -35,7 +35,7 @@ bool readMirror(const char* name, std::vector<std::string>& lines) {
     std::string bytes;
     if (!readTextFile(startFile(name), bytes)) return false;
     for (std::string& l : splitLines(bytes)) {
-        std::string t = trimBlanks(l);
+        std::string t = alltrim(l);
         if (!t.empty()) lines.push_back(std::move(t));
     }
     return true;
@@ -80,7 +80,7 @@ void reload(const char* table, const std::vector<std::vector<Value>>& records) {
 }
 
 std::string text(const xbase::Cursor& c, const char* field) {
-    return trimBlanks(c.get(field).str());
+    return alltrim(c.get(field).str());
 }
 
 // Removes, in the walk order of the area, every row equal in all the named

@@ -38,13 +38,6 @@ void packDataTable(std::string_view name) {
     gsele(name);
 }
 
-std::string trimBlanks(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 std::vector<std::string> splitLines(std::string_view bytes) {
     std::vector<std::string> lines;
     size_t start = 0;

@@ -10,6 +10,7 @@
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/gsele.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
@@ -31,8 +32,10 @@ void packDataTable(std::string_view name);
 // True when a table is open under the alias.
 bool isOpen(std::string_view alias);
 
-// Trims blanks on both sides (ALLTRIM).
-std::string trimBlanks(std::string_view s);
+// alltrim under the name the data revision calls it by.
+inline std::string trimBlanks(std::string_view s) {
+    return alltrim(s);
+}
 // Lines of a text file's bytes: CR LF, LF or CR end a line; a last line
 // without its end counts, the empty rest after a final line end does not.
 std::vector<std::string> splitLines(std::string_view bytes);

@@ -20,6 +20,7 @@
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
 #include "shell/kit/gsele.h"
+#include "shell/kit/texte.h"
 #include "shell/sources/liaison.h"
 #include "shell/sources/miroirs.h"
 #include "shell/sources/miroirs_tables.h"
@@ -30,12 +31,6 @@ namespace {
 
 using xbase::Cursor;
 using xbase::Value;
-
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 std::string fit3(std::string_view s) {
     std::string out(s.substr(0, 3));
@@ -60,7 +55,7 @@ int64_t ptrRow(std::string_view code) {
     Cursor& c = dataPhysical("ptr");
     int f = c.fieldIndex("code");
     for (c.goTop(); !c.eof(); c.skip())
-        if (trim(c.get(f).str()) == code) return c.recno();
+        if (alltrim(c.get(f).str()) == code) return c.recno();
     return 0;
 }
 
@@ -111,13 +106,13 @@ long long replaceRubrics(std::string_view table, std::string_view templates, std
     Cursor& dst = dataPhysical(table);
     int dTr = dst.fieldIndex("bral_tr");
     for (dst.goTop(); !dst.eof(); dst.skip())
-        if (trim(dst.get(dTr).str()) == tr) dst.remove();
+        if (alltrim(dst.get(dTr).str()) == tr) dst.remove();
 
     Cursor& src = dataPhysical(templates);
     int sTr = src.fieldIndex("bral_tr"), sSource = src.fieldIndex("source");
     std::vector<int64_t> rows;
     for (src.goTop(); !src.eof(); src.skip())
-        if (trim(src.get(sTr).str()) == tr && fit3(src.get(sSource).str()) == fit3(source))
+        if (alltrim(src.get(sTr).str()) == tr && fit3(src.get(sSource).str()) == fit3(source))
             rows.push_back(src.recno());
 
     // Every field of the same name, long texts included.
@@ -155,14 +150,14 @@ void SourcesSetup::open() {
     std::map<std::string, std::string> products;
     int pc = psr.fieldIndex("code"), pp = psr.fieldIndex("produit");
     for (psr.goTop(); !psr.eof(); psr.skip())
-        products.emplace(trim(psr.get(pc).str()), trim(psr.get(pp).str()));
+        products.emplace(alltrim(psr.get(pc).str()), alltrim(psr.get(pp).str()));
     Cursor& pst = dataPhysical("pst");
     int ttr = pst.fieldIndex("tr"), tsr = pst.fieldIndex("sr");
     for (const std::string& code : sourceTypes()) {
         std::vector<SourceChoice> offered;
         for (pst.goTop(); !pst.eof(); pst.skip()) {
-            if (trim(pst.get(ttr).str()) != code) continue;
-            std::string sr = trim(pst.get(tsr).str());
+            if (alltrim(pst.get(ttr).str()) != code) continue;
+            std::string sr = alltrim(pst.get(tsr).str());
             auto it = products.find(sr);
             if (it == products.end()) continue;
             SourceChoice choice{it->second, fit3(sr)};
@@ -188,7 +183,7 @@ void SourcesSetup::open() {
         values_[slot(code)] = v;
     }
     for (ptr.goTop(); !ptr.eof(); ptr.skip())
-        if (!trim(ptr.get(fs).str()).empty()) cancelEnabled_ = true;
+        if (!alltrim(ptr.get(fs).str()).empty()) cancelEnabled_ = true;
 }
 
 const std::vector<SourceChoice>& SourcesSetup::offered(std::string_view code) const {
@@ -205,7 +200,7 @@ void SourcesSetup::choose(std::string_view code, std::string_view source) {
 
 bool SourcesSetup::okEnabled() const {
     for (const std::string& v : values_)
-        if (!trim(v).empty()) return true;
+        if (!alltrim(v).empty()) return true;
     return false;
 }
 
