@@ -218,7 +218,8 @@ class Register {
         mandWidth_ = static_cast<size_t>(c_.field(fMand_).width);
         numeroWidth_ = static_cast<size_t>(c_.field(fNumero_).width);
         numkWidth_ = static_cast<size_t>(c_.field(fNumk_).width);
-        for (const xbase::FieldDef& f : c_.fields()) blank_.push_back(blankValue(f));
+        for (const xbase::FieldDef& f : c_.fields())
+            blank_.push_back(Value::blank(f.type, f.width, f.decimals));
         // The register is reached by its keys, never by a scan: a register
         // that lost a key tag gets it back.
         xbase::Indexes* ix = xbase::indexesOf("plsbi");
@@ -276,29 +277,6 @@ class Register {
   private:
     void putIf(int f, const Value& v, bool differs) {
         if (differs) c_.put(f, v);
-    }
-
-    static Value blankValue(const xbase::FieldDef& f) {
-        switch (f.type) {
-            case xbase::Type::Character:
-                return Value::text("");
-            case xbase::Type::Memo:
-                return Value::text("", true);
-            case xbase::Type::Logical:
-                return Value::logical(false);
-            case xbase::Type::Date:
-                return Value::date(0);
-            case xbase::Type::DateTime:
-                return Value::dateTime(0, 0);
-            case xbase::Type::Integer:
-                return Value::integer(0);
-            case xbase::Type::Currency:
-                return Value::currency(0);
-            case xbase::Type::Double:
-                return Value::doubleValue(0);
-            default:
-                return Value::number(0);
-        }
     }
 
     Cursor& c_;

@@ -76,21 +76,6 @@ const std::map<std::string, std::pair<const char*, const char*>>& captions() {
     return c;
 }
 
-Value blankValue(const xbase::FieldDef& f) {
-    switch (f.type) {
-        case xbase::Type::Character:
-            return Value::text("");
-        case xbase::Type::Memo:
-            return Value::text("", true);
-        case xbase::Type::Logical:
-            return Value::logical(false);
-        case xbase::Type::Date:
-            return Value::date(0);
-        default:
-            return Value::number(0);
-    }
-}
-
 }  // namespace
 
 std::vector<SourceChoice>& gaTr(std::string_view code) {
@@ -120,7 +105,7 @@ long long replaceRubrics(std::string_view table, std::string_view templates, std
     std::vector<Value> blank;
     for (const xbase::FieldDef& f : dst.fields()) {
         from.push_back(src.fieldIndex(f.name));
-        blank.push_back(blankValue(f));
+        blank.push_back(Value::blank(f.type, f.width, f.decimals));
     }
     auto p = makeIntakeProgress(progress);
     p->setlib(caption);
