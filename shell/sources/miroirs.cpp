@@ -132,42 +132,42 @@ PrpRow parsePrpLine(std::string_view line) {
     return r;
 }
 
-bool ptrrd() {
-    std::vector<std::string> lines;
-    if (!readMirror("ptr.ini", lines)) return false;
-    std::vector<PtrRow> rows;
-    rows.reserve(lines.size());
-    for (const std::string& l : lines) rows.push_back(parsePtrLine(l));
+namespace {
 
-    xbase::Cursor& shape = *gsele("ptr").cursor;
+// Reloads the table from the lines of its mirror file, each made a record
+// by toRecord; false when the file cannot be read.
+template <class ToRecord>
+bool reloadFromMirror(const char* table, const char* file, ToRecord toRecord) {
+    std::vector<std::string> lines;
+    if (!readMirror(file, lines)) return false;
+    xbase::Cursor& shape = *gsele(table).cursor;
     std::vector<std::vector<Value>> records;
-    records.reserve(rows.size());
-    for (const PtrRow& r : rows)
-        records.push_back(recordOf(shape, {{"code", Value::text(r.code)},
-                                           {"libelle", Value::text(r.libelle)},
-                                           {"source", Value::text(r.source)}}));
-    reload("ptr", records);
+    records.reserve(lines.size());
+    for (const std::string& l : lines) records.push_back(toRecord(shape, l));
+    reload(table, records);
     return true;
 }
 
-bool prprd() {
-    std::vector<std::string> lines;
-    if (!readMirror("prp.ini", lines)) return false;
-    std::vector<PrpRow> rows;
-    rows.reserve(lines.size());
-    for (const std::string& l : lines) rows.push_back(parsePrpLine(l));
+}  // namespace
 
-    xbase::Cursor& shape = *gsele("prp").cursor;
-    std::vector<std::vector<Value>> records;
-    records.reserve(rows.size());
-    for (const PrpRow& r : rows)
-        records.push_back(recordOf(shape, {{"source", Value::text(r.source)},
-                                           {"type", Value::text(r.type)},
-                                           {"dossier", Value::text(r.dossier)},
-                                           {"actif", Value::logical(r.actif)},
-                                           {"rep", Value::text(r.rep)}}));
-    reload("prp", records);
-    return true;
+bool ptrrd() {
+    return reloadFromMirror("ptr", "ptr.ini", [](const xbase::Cursor& shape, const std::string& l) {
+        PtrRow r = parsePtrLine(l);
+        return recordOf(shape, {{"code", Value::text(r.code)},
+                                {"libelle", Value::text(r.libelle)},
+                                {"source", Value::text(r.source)}});
+    });
+}
+
+bool prprd() {
+    return reloadFromMirror("prp", "prp.ini", [](const xbase::Cursor& shape, const std::string& l) {
+        PrpRow r = parsePrpLine(l);
+        return recordOf(shape, {{"source", Value::text(r.source)},
+                                {"type", Value::text(r.type)},
+                                {"dossier", Value::text(r.dossier)},
+                                {"actif", Value::logical(r.actif)},
+                                {"rep", Value::text(r.rep)}});
+    });
 }
 
 void ptrwr() {
