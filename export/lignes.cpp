@@ -10,6 +10,7 @@
 #include "common/data/globals.h"
 #include "common/data/sql.h"
 #include "export/convert.h"
+#include "export/photo_sources.h"
 #include "export/prtrlog.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/error.h"
@@ -320,12 +321,7 @@ std::optional<Rejet> Constructeur::sources001a003() {
     if (auto r = dossierSource(v_.lcsource + "D")) return r;
     ouvrirSource(v_.lcRep, "ebien", "mandataire");
     Cursor& eb = xbase::workAreas().cursor("ebien");
-    // The tag holds the mandataire at its full width.
-    std::string dossier = v_.lcdossier;
-    int fm = eb.fieldIndex("mandataire");
-    if (fm >= 0 && eb.field(fm).type == Type::Character)
-        dossier = xbase::padRight(dossier, size_t(std::max<int>(eb.field(fm).width, 0)));
-    if (!chercher("ebien", dossier + v_.lcnumero))
+    if (!chercher("ebien", cleEbien(eb, v_.lcdossier, v_.lcnumero)))
         return Rejet{cp("Affaire ") + v_.lcdossier + v_.lcnumero + cp(" non trouvée."),
                      cp(" : PB Affaire Ovrin non trouvée")};
     std::string tt = alltrim(champ(eb, "type_trans"));
@@ -341,11 +337,7 @@ std::optional<Rejet> Constructeur::sources001a003() {
     if (auto r = ptrControle(v_.lctrbral, v_.lctrbral, tt, true)) return r;
     ouvrirSource(v_.lcRep, "ebien2", "code2");
     Cursor& eb2 = xbase::workAreas().cursor("ebien2");
-    std::string dossier2 = v_.lcdossier;
-    int fm2 = eb2.fieldIndex("mandataire");
-    if (fm2 >= 0 && eb2.field(fm2).type == Type::Character)
-        dossier2 = xbase::padRight(dossier2, size_t(std::max<int>(eb2.field(fm2).width, 0)));
-    chercher("ebien2", dossier2 + v_.lcnumero);
+    chercher("ebien2", cleEbien(eb2, v_.lcdossier, v_.lcnumero));
     return genrePgrbral(rtrim(champ(eb, "genre")));
 }
 
