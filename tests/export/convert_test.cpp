@@ -10,10 +10,10 @@
 #include "common/data/sql.h"
 #include "export/convert.h"
 #include "export_fixture.h"
-#include "platform/odbc/sqlite_peer.h"
 #include "platform/ui/scriptedboxes.h"
 #include "platform/xbase/memcursor.h"
 #include "shell/kit/erreur.h"
+#include "sql_server.h"
 
 namespace {
 
@@ -291,15 +291,7 @@ class SqlSideTables : public SideTables {
   protected:
     void SetUp() override {
         SideTables::SetUp();
-        savedEnv = zd::sqlEnvironment();
-        zd::sqlEnvironment().currentFolder = [this] { return db.dir(); };
-        zd::setSqlDriver(nullptr);
-        savedSql = {zd::goSQL().serveur, zd::goSQL().user, zd::goSQL().mdp, zd::goSQL().base};
-        zd::goSQL().serveur = "SRV01";
-        zd::goSQL().user = "agent";
-        zd::goSQL().mdp = "pw";
-        zd::goSQL().base = db.file();
-        db.sqlite(
+        server.db.sqlite(
             "CREATE TABLE jocoloc (pk_id INTEGER PRIMARY KEY, no_loc VARCHAR(8), no_coloc "
             "VARCHAR(8), nom VARCHAR(40), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);\n"
             "INSERT INTO jocoloc VALUES (1,'T1','C1','Bernard','001','G',0),"
@@ -310,17 +302,7 @@ class SqlSideTables : public SideTables {
             "(3,'X'' OR 1=1','Injection',0);\n");
         zd::globals().gcsqldorsemi = "O";
     }
-    void TearDown() override {
-        zd::sqlEnvironment() = savedEnv;
-        zd::goSQL().serveur = savedSql[0];
-        zd::goSQL().user = savedSql[1];
-        zd::goSQL().mdp = savedSql[2];
-        zd::goSQL().base = savedSql[3];
-        SideTables::TearDown();
-    }
-    testpeer::SqliteDb db;
-    zd::SqlEnvironment savedEnv;
-    std::array<std::string, 4> savedSql;
+    TestSqlServer server;
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes = std::make_shared<plat::ui::ScriptedBoxes>();
     plat::ui::ScopedBoxes scoped{boxes};
 };

@@ -10,10 +10,10 @@
 #include "export/lignes.h"
 #include "export/prtrlog.h"
 #include "export_fixture.h"
-#include "platform/odbc/sqlite_peer.h"
 #include "platform/ui/scriptedboxes.h"
 #include "platform/xbase/memcursor.h"
 #include "shell/kit/erreur.h"
+#include "sql_server.h"
 
 namespace {
 
@@ -583,15 +583,7 @@ class SqlRentalBuilder : public RentalBuilder {
   protected:
     void SetUp() override {
         RentalBuilder::SetUp();
-        savedEnv = zd::sqlEnvironment();
-        zd::sqlEnvironment().currentFolder = [this] { return db.dir(); };
-        zd::setSqlDriver(nullptr);
-        savedSql = {zd::goSQL().serveur, zd::goSQL().user, zd::goSQL().mdp, zd::goSQL().base};
-        zd::goSQL().serveur = "SRV01";
-        zd::goSQL().user = "agent";
-        zd::goSQL().mdp = "pw";
-        zd::goSQL().base = db.file();
-        db.sqlite(R"(
+        server.db.sqlite(R"(
 CREATE TABLE jolot (pk_id INTEGER PRIMARY KEY, no_lot VARCHAR(10), nos_prop VARCHAR(8), nos_locact VARCHAR(8), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
 INSERT INTO jolot VALUES (1,'L1','P1','T1','001','G',0),(2,'L1','P9','T9','002','G',0),(3,'L2','P1','T1','001','G',1);
 CREATE TABLE jolot2 (pk_id INTEGER PRIMARY KEY, no_lot2 VARCHAR(10), type_loca VARCHAR(4), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
@@ -605,17 +597,7 @@ INSERT INTO jocoloc VALUES (1,'T1','C1','Coloc SQL','001','G',0);
 )");
         zd::globals().gcsqldorsemi = "O";
     }
-    void TearDown() override {
-        zd::sqlEnvironment() = savedEnv;
-        zd::goSQL().serveur = savedSql[0];
-        zd::goSQL().user = savedSql[1];
-        zd::goSQL().mdp = savedSql[2];
-        zd::goSQL().base = savedSql[3];
-        RentalBuilder::TearDown();
-    }
-    testpeer::SqliteDb db;
-    zd::SqlEnvironment savedEnv;
-    std::array<std::string, 4> savedSql;
+    TestSqlServer server;
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes = std::make_shared<plat::ui::ScriptedBoxes>();
     plat::ui::ScopedBoxes scoped{boxes};
 };
@@ -648,7 +630,7 @@ TEST_F(SqlRentalBuilder, CursorsLoadedOnceAndSearchedByDossier) {
 }
 
 TEST_F(SqlRentalBuilder, AFailedStatementIsShownOnceForTheRun) {
-    db.sqlite("DROP TABLE jolot;");
+    server.db.sqlite("DROP TABLE jolot;");
     boxes->answer(plat::ui::Ok);
     register_({listing("004", "G001", "L1", 1), listing("004", "G001", "L2", 1)});
     build();

@@ -9,9 +9,9 @@
 #include "export/photo.h"
 #include "photo_fixture.h"
 #include "platform/image/image.h"
-#include "platform/odbc/sqlite_peer.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/memcursor.h"
+#include "sql_server.h"
 
 namespace {
 
@@ -433,25 +433,13 @@ class SqlPhotos : public Photos {
   protected:
     void SetUp() override {
         Photos::SetUp();
-        savedEnv_ = zd::sqlEnvironment();
-        zd::sqlEnvironment().currentFolder = [this] { return db_.dir(); };
-        zd::setSqlDriver(nullptr);
-        zd::goSQL().serveur = "SRV01";
-        zd::goSQL().user = "agent";
-        zd::goSQL().mdp = "pw";
-        zd::goSQL().base = db_.file();
-        db_.sqlite(R"(
+        server_.db.sqlite(R"(
 CREATE TABLE jolot2 (pk_id INTEGER PRIMARY KEY, no_lot2 VARCHAR(10), photo1 VARCHAR(40), photo2 VARCHAR(40), photo3 VARCHAR(40), photo4 VARCHAR(40), photo5 VARCHAR(40), photo6 VARCHAR(40), photo7 VARCHAR(40), photo8 VARCHAR(40), photo9 VARCHAR(40), photo10 VARCHAR(40), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
 INSERT INTO jolot2 VALUES (1,'12','a.jpg',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,'001','G',0),(2,'12','other.jpg',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,'002','G',0),(3,'13','a.jpg',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,'001','G',1);
 )");
         zd::globals().gcsqldorsemi = "O";
     }
-    void TearDown() override {
-        zd::sqlEnvironment() = savedEnv_;
-        Photos::TearDown();
-    }
-    testpeer::SqliteDb db_;
-    zd::SqlEnvironment savedEnv_;
+    TestSqlServer server_;
 };
 
 TEST_F(SqlPhotos, DorsemiLotsReadTheirNamesFromTheLiveRowOfTheirDossier) {

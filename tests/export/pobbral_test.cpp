@@ -5,9 +5,9 @@
 #include "common/data/sql.h"
 #include "export/pobbral.h"
 #include "photo_fixture.h"
-#include "platform/odbc/sqlite_peer.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/memcursor.h"
+#include "sql_server.h"
 
 namespace {
 
@@ -251,15 +251,8 @@ TEST_F(Pobbral, DulvarenVelcomiraAndQuilvanaListings) {
 }
 
 TEST_F(Pobbral, DorsemiLotsInSqlStorageAreFoundInTheirDossier) {
-    zd::SqlEnvironment savedEnv = zd::sqlEnvironment();
-    testpeer::SqliteDb db;
-    zd::sqlEnvironment().currentFolder = [&db] { return db.dir(); };
-    zd::setSqlDriver(nullptr);
-    zd::goSQL().serveur = "SRV01";
-    zd::goSQL().user = "agent";
-    zd::goSQL().mdp = "pw";
-    zd::goSQL().base = db.file();
-    db.sqlite(R"(
+    TestSqlServer server;
+    server.db.sqlite(R"(
 CREATE TABLE jolot (pk_id INTEGER PRIMARY KEY, no_lot VARCHAR(10), num_mandat VARCHAR(10), nos_prop VARCHAR(8), adresse2 VARCHAR(40), adresse3 VARCHAR(40), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
 INSERT INTO jolot VALUES (1,'12','M-2','P9','','13001 MARSEILLE','002','G',0),(2,'12','M-1','P1','4 place Carnot','33000 BORDEAUX','001','G',0),(3,'13','M-3','P1','','','001','G',1);
 CREATE TABLE jolot2 (pk_id INTEGER PRIMARY KEY, no_lot2 VARCHAR(10), type VARCHAR(20), dispo INT, type_loca VARCHAR(1), loyech NUMERIC(10,2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
@@ -275,7 +268,6 @@ INSERT INTO joprop VALUES (1,'P1','leroy','001','G',0),(2,'P9','autre','002','G'
     rejected("005", "G002", "   12");
     zd::pobbral();
     xbase::workAreas().closeAll();
-    zd::sqlEnvironment() = savedEnv;
 
     auto r = row("005", "12");
     EXPECT_EQ((std::vector<std::string>{r[1], r[5], r[7], r[8], r[9], r[10], r[11], r[12], r[13],

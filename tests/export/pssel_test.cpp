@@ -6,10 +6,10 @@
 #include "export/contexte.h"
 #include "export/pssel.h"
 #include "export/selection.h"
-#include "platform/odbc/sqlite_peer.h"
 #include "platform/ui/scriptedboxes.h"
 #include "sel_fixture.h"
 #include "shell/kit/erreur.h"
+#include "sql_server.h"
 
 namespace {
 
@@ -290,21 +290,14 @@ TEST_F(Pssel, MissingPackageTableToldOnceAndSkipped) {
 TEST_F(Pssel, DorsemiLotsInSqlStorageFetchedOnce) {
     auto shown = std::make_shared<plat::ui::ScriptedBoxes>();
     plat::ui::ScopedBoxes scope(shown);
-    zd::SqlEnvironment savedEnv = zd::sqlEnvironment();
-    testpeer::SqliteDb db;
+    TestSqlServer server;
     int statements = 0;
-    zd::sqlEnvironment().currentFolder = [&db] { return db.dir(); };
     // Asked once by every statement run.
     zd::sqlEnvironment().callChain = [&statements] {
         ++statements;
         return std::vector<std::string>{"pssel"};
     };
-    zd::setSqlDriver(nullptr);
-    zd::goSQL().serveur = "SRV01";
-    zd::goSQL().user = "agent";
-    zd::goSQL().mdp = "pw";
-    zd::goSQL().base = db.file();
-    db.sqlite(R"(
+    server.db.sqlite(R"(
 CREATE TABLE jolot (pk_id INTEGER PRIMARY KEY, no_lot VARCHAR(10), num_mandat VARCHAR(10), nos_prop VARCHAR(8), nos_locact VARCHAR(8), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
 INSERT INTO jolot VALUES (1,'12','M-2','P9','','002','G',0),(2,'12','M-1','P1','','001','G',0),(3,'13','M-3','P1','','001','G',1);
 CREATE TABLE jolot2 (pk_id INTEGER PRIMARY KEY, no_lot2 VARCHAR(10), dispo INT, type_loca VARCHAR(1), loyech NUMERIC(10,2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
@@ -338,7 +331,6 @@ INSERT INTO joprop VALUES (1,'P1','leroy','001','G',0),(2,'P9','autre','002','G'
     auto rows = dump("tmpsel", kDisplay);
     zd::effacerTmpsel(files);
     xbase::workAreas().closeAll();
-    zd::sqlEnvironment() = savedEnv;
 
     EXPECT_EQ(statements, 3);
     auto find = [&rows](const std::string& prefix) {
