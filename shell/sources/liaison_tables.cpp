@@ -20,10 +20,6 @@ std::string upper(std::string_view s) {
     return plat::text::upper(s);
 }
 
-std::string dataPath(std::string_view name) {
-    return globals().gcrepexec + "DATA\\" + std::string(name);
-}
-
 namespace {
 
 std::string withDbf(std::string_view name) {

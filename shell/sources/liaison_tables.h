@@ -18,8 +18,6 @@ namespace zd::liaison {
 
 std::string upper(std::string_view s);  // the code page's upper case
 
-// gcrepexec + "DATA\" + name.
-std::string dataPath(std::string_view name);
 // True when folder + name can NOT be opened shared ("no .dbf is added when
 // the name has an extension"). Leaves the selection as it was.
 bool gfind(std::string_view folder, std::string_view name);
