@@ -1,6 +1,5 @@
 #include "transfer/psparam_fenetre.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 
 #include "common/ui/conventions.h"
@@ -29,7 +28,7 @@ PsparamHooks Psparam::completer(PsparamHooks h, Psparam* self) {
 }
 
 Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
-    : FrmSecond(parent), logique_(completer(std::move(hooks), this)) {
+    : FrmSecondParFermer(parent), logique_(completer(std::move(hooks), this)) {
     setObjectName(QStringLiteral("psparam"));
     setWindowTitle(QString::fromUtf8("Paramètres"));
     setModal(true);
@@ -169,7 +168,7 @@ bool Psparam::event(QEvent* e) {
         logique_.lignesTransactions();
         afficher();
     }
-    return FrmSecond::event(e);
+    return FrmSecondParFermer::event(e);
 }
 
 void Psparam::fermer() {
@@ -177,22 +176,6 @@ void Psparam::fermer() {
     grdPtrsfrt->setFocus();  // an open editor writes its cell first
     logique_.fermer();
     accept();
-}
-
-void Psparam::reject() {
-    if (fermeture_)
-        FrmSecond::reject();
-    else
-        fermer();
-}
-
-void Psparam::closeEvent(QCloseEvent* e) {
-    // No close box: only the picture button closes the window.
-    if (!fermeture_) {
-        e->ignore();
-        return;
-    }
-    FrmSecond::closeEvent(e);
 }
 
 void psparam(QWidget* parent) {

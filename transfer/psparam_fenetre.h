@@ -12,10 +12,9 @@
 
 namespace zd {
 
-class Psparam : public FrmSecond {
+// Escape: as the close button; the close box does nothing.
+class Psparam : public FrmSecondParFermer {
   public:
-    // Escape: as the close button.
-    void reject() override;
     // Empty hooks open the Qt windows of the screens.
     explicit Psparam(QWidget* parent = nullptr, PsparamHooks hooks = {});
 
@@ -52,13 +51,11 @@ class Psparam : public FrmSecond {
 
   protected:
     bool event(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
   private:
-    void fermer();
+    void fermer() override;
     static PsparamHooks completer(PsparamHooks hooks, Psparam* self);
     PsparamLogique logique_;
-    bool fermeture_ = false;
 };
 
 // psparam: opens the window modally and returns when it is closed.

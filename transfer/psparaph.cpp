@@ -1,7 +1,5 @@
 #include "transfer/psparaph.h"
 
-#include <QCloseEvent>
-
 #include "platform/xbase/workarea.h"
 
 namespace zd {
@@ -13,7 +11,7 @@ const char* Psparaph::explication() {
            "case photo 1";
 }
 
-Psparaph::Psparaph(double, QWidget* parent) : FrmSecond(parent) {
+Psparaph::Psparaph(double, QWidget* parent) : FrmSecondParFermer(parent) {
     setObjectName(QStringLiteral("psparaph"));
     setWindowTitle(QString::fromUtf8("Paramétrage envoi des photos"));
     setModal(true);
@@ -45,22 +43,6 @@ void Psparaph::fermer() {
     ecrireChoixPhotos(xbase::workAreas().cursor("ptrsfrt"), p);
     fermeture_ = true;
     accept();
-}
-
-void Psparaph::reject() {
-    if (fermeture_)
-        FrmSecond::reject();
-    else
-        fermer();
-}
-
-void Psparaph::closeEvent(QCloseEvent* e) {
-    // No way out but "Fermer", which writes.
-    if (!fermeture_) {
-        e->ignore();
-        return;
-    }
-    FrmSecond::closeEvent(e);
 }
 
 }  // namespace zd

@@ -11,10 +11,9 @@
 
 namespace zd {
 
-class Psparaph : public FrmSecond {
+// Escape: as "Fermer", the only way out.
+class Psparaph : public FrmSecondParFermer {
   public:
-    // Escape: as "Fermer", the only way out.
-    void reject() override;
     // numann: the account's number, which the dialog does not use.
     explicit Psparaph(double numann = 0, QWidget* parent = nullptr);
 
@@ -25,12 +24,8 @@ class Psparaph : public FrmSecond {
     // The explanation shown (UTF-8).
     static const char* explication();
 
-  protected:
-    void closeEvent(QCloseEvent* e) override;
-
   private:
-    void fermer();
-    bool fermeture_ = false;
+    void fermer() override;
 };
 
 }  // namespace zd

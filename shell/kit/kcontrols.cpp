@@ -1,6 +1,7 @@
 #include "shell/kit/kcontrols.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -74,6 +75,21 @@ void FrmSecond::setVisible(bool visible) {
         }
     }
     QDialog::setVisible(visible);
+}
+
+void FrmSecondParFermer::reject() {
+    if (fermeture_)
+        FrmSecond::reject();
+    else
+        fermer();
+}
+
+void FrmSecondParFermer::closeEvent(QCloseEvent* e) {
+    if (!fermeture_) {
+        e->ignore();
+        return;
+    }
+    FrmSecond::closeEvent(e);
 }
 
 FrmImp::FrmImp(QWidget* parent) : FrmSecond(parent) {

@@ -25,6 +25,19 @@ class FrmSecond : public QDialog {
     // Fixed border: the window keeps the size it has when shown.
     void setVisible(bool visible) override;
 };
+// A secondary window left only through its own closing step: Escape runs
+// fermer(), and the close box is refused until fermer() has set fermeture_
+// (it then closes the window, by accept() or otherwise).
+class FrmSecondParFermer : public FrmSecond {
+  public:
+    using FrmSecond::FrmSecond;
+    void reject() override;
+
+  protected:
+    virtual void fermer() = 0;
+    void closeEvent(QCloseEvent* e) override;
+    bool fermeture_ = false;
+};
 class FrmImp : public FrmSecond {
   public:
     explicit FrmImp(QWidget* parent = nullptr);

@@ -216,4 +216,36 @@ TEST(KitCadre, FrameSitsUnderItsTitleAndLosesItsBorder) {
     EXPECT_EQ(p.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &p), '*');
 }
 
+// A window left only through fermer(): Escape runs it, the close box is
+// refused until it has run.
+class FenetreParFermer : public zd::FrmSecondParFermer {
+  public:
+    int fermetures = 0;
+    bool finir = false;  // whether fermer() lets the window go
+
+  private:
+    void fermer() override {
+        ++fermetures;
+        if (!finir) return;
+        fermeture_ = true;
+        accept();
+    }
+};
+
+TEST(KitFenetre, LeftOnlyThroughItsClosingStep) {
+    FenetreParFermer w;
+    w.show();
+    EXPECT_FALSE(w.close());  // the close box
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.fermetures, 0);
+    w.reject();  // Escape
+    EXPECT_EQ(w.fermetures, 1);
+    EXPECT_TRUE(w.isVisible());
+    w.finir = true;
+    w.reject();
+    EXPECT_EQ(w.fermetures, 2);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
 }  // namespace
