@@ -431,26 +431,16 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
         grid_->viewport()->update();
         recherche_->setFocus();
     });
-    connect(cbo_[0], &QComboBox::activated, this, [this](int i) {
-        logique_.choisirTransaction(size_t(std::max(i, 0)));
-        filtrer();
-    });
-    connect(cbo_[1], &QComboBox::activated, this, [this](int i) {
-        logique_.choisirGenre(size_t(std::max(i, 0)));
-        filtrer();
-    });
-    connect(cbo_[2], &QComboBox::activated, this, [this](int i) {
-        logique_.choisirTransfert(size_t(std::max(i, 0)));
-        filtrer();
-    });
-    connect(cbo_[3], &QComboBox::activated, this, [this](int i) {
-        logique_.choisirAnnonceur(size_t(std::max(i, 0)));
-        filtrer();
-    });
-    connect(cbo_[4], &QComboBox::activated, this, [this](int i) {
-        logique_.choisirMandataire(size_t(std::max(i, 0)));
-        filtrer();
-    });
+    // Transaction, genre, transfer, advertiser and mandataire filters.
+    using Choix = void (FrmSelLogique::*)(size_t);
+    const Choix choix[] = {&FrmSelLogique::choisirTransaction, &FrmSelLogique::choisirGenre,
+                           &FrmSelLogique::choisirTransfert, &FrmSelLogique::choisirAnnonceur,
+                           &FrmSelLogique::choisirMandataire};
+    for (size_t k = 0; k < std::size(choix); ++k)
+        connect(cbo_[k], &QComboBox::activated, this, [this, c = choix[k]](int i) {
+            (logique_.*c)(size_t(std::max(i, 0)));
+            filtrer();
+        });
     connect(fermer_, &VcxImgBtn::Click, this, [this] { fermer(); });
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
 }
