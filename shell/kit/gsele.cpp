@@ -66,10 +66,8 @@ xbase::WorkArea& gsele(std::string_view table, std::string_view order) {
 
 xbase::WorkArea& gseleel(std::string_view table, std::string_view order) {
     std::string alias = alltrim(table);
-    if (xbase::workAreas().areaOf(alias) == 0) {
-        std::string folder = folder002();
-        openShared(folder.empty() ? folder : plat::winpath::addBs(folder), alias);
-    }
+    // No folder: the current one (a relative name).
+    if (xbase::workAreas().areaOf(alias) == 0) openShared(plat::winpath::addBs(folder002()), alias);
     return selectWithOrder(alias, order);
 }
 
