@@ -9,13 +9,15 @@
 #include "platform/text/cp1252.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/query.h"
-#include "platform/xbase/table.h"
-#include "platform/xbase/fileio.h"
 #include "platform/xbase/settings.h"
+#include "platform/xbase/table.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/gsele.h"
 #include "shell/kit/ini_procs.h"
+#include "shell/kit/texte.h"
 #include "shell/sources/miroirs_tables.h"
 
 namespace zd {
@@ -90,13 +92,13 @@ void grevsrc() {
         }
     } restore{hadPtr, hadPlsbi, hadRubriques};
 
-    xbase::Cursor& ptr = *selectData("ptr").cursor;
+    xbase::Cursor& ptr = *gsele("ptr").cursor;
     ptr.goTop();
     if (!ptr.eof()) return;
-    xbase::Cursor& plsbi = *selectData("plsbi").cursor;
+    xbase::Cursor& plsbi = *gsele("plsbi").cursor;
     plsbi.goTop();
     if (plsbi.eof()) return;
-    xbase::Cursor& prbbral = *selectData("prbbral").cursor;
+    xbase::Cursor& prbbral = *gsele("prbbral").cursor;
 
     std::string out = "L,Location," + sourceOfTransaction(prbbral, "L") + "\r\n";
     out += "V,Vente," + sourceOfTransaction(prbbral, "V") + "\r\n";
@@ -105,13 +107,13 @@ void grevsrc() {
 }
 
 bool previsFusionRubriques() {
-    std::string version = trimBlanks(ginird("VERSION", "noversion", paramIni()));
+    std::string version = alltrim(ginird("VERSION", "noversion", paramIni()));
     if (!version.empty() && !(version < kNoVersionRubriques)) return false;
 
     struct Close {
         ~Close() { closeTables({"prbbral_ref", "prbbral"}); }
     } close;
-    xbase::Cursor& rub = *selectData("prbbral", "tr_o_g").cursor;
+    xbase::Cursor& rub = *gsele("prbbral", "tr_o_g").cursor;
     xbase::UseOptions o;
     o.alias = "prbbral_ref";
     o.area = xbase::kFreeArea;
@@ -136,7 +138,7 @@ bool previsFusionRubriques() {
 
 void revision250() {
     {
-        xbase::Cursor& plsbi = *selectData("plsbi").cursor;
+        xbase::Cursor& plsbi = *gsele("plsbi").cursor;
         const bool needField = plsbi.fieldIndex("numk") < 0;
         const bool needTag = needField || !hasTag("plsbi", "smnk");
         if (needTag) {
@@ -150,7 +152,7 @@ void revision250() {
         xbase::workAreas().close("plsbi");
     }
     {
-        xbase::Cursor& psr = *selectData("psr", "code").cursor;
+        xbase::Cursor& psr = *gsele("psr", "code").cursor;
         if (!xbase::seek(Value::text("010"), "psr", false)) {
             psr.appendBlank();
             psr.put("code", Value::text("010"));
@@ -159,11 +161,10 @@ void revision250() {
         xbase::workAreas().close("psr");
     }
     {
-        xbase::Cursor& pst = *selectData("pst").cursor;
+        xbase::Cursor& pst = *gsele("pst").cursor;
         bool found = false;
         for (pst.goTop(); !pst.eof() && !found; pst.skip())
-            found =
-                trimBlanks(pst.get("tr").str()) == "A" && trimBlanks(pst.get("sr").str()) == "010";
+            found = alltrim(pst.get("tr").str()) == "A" && alltrim(pst.get("sr").str()) == "010";
         if (!found) {
             pst.appendBlank();
             pst.put("tr", Value::text("A"));
@@ -172,7 +173,7 @@ void revision250() {
         xbase::workAreas().close("pst");
     }
     {
-        xbase::Cursor& ptr = *selectData("ptr", "code").cursor;
+        xbase::Cursor& ptr = *gsele("ptr", "code").cursor;
         if (!xbase::seek(Value::text("A"), "ptr", false)) {
             ptr.appendBlank();
             ptr.put("code", Value::text("A"));
@@ -184,11 +185,11 @@ void revision250() {
 }
 
 void revision260() {
-    xbase::Cursor& rub = *selectData("prbbral").cursor;
+    xbase::Cursor& rub = *gsele("prbbral").cursor;
     xbase::updateWhere(
         rub,
         [](xbase::Cursor& c) {
-            return plat::text::lower(trimBlanks(c.get("ovrin_chp").str())) == "jolot2.comment";
+            return plat::text::lower(alltrim(c.get("ovrin_chp").str())) == "jolot2.comment";
         },
         {{"ovrin_chp", [](xbase::Cursor&) { return Value::text("jolot2.internet"); }}});
     xbase::workAreas().close("prbbral");
@@ -196,17 +197,17 @@ void revision260() {
 
 void revisionRubriques() {
     static const std::string marker = "\"" + cp("µ") + "\"";
-    xbase::Cursor& rub = *selectData("prbbral").cursor;
+    xbase::Cursor& rub = *gsele("prbbral").cursor;
     xbase::updateWhere(rub,
                        [](xbase::Cursor& c) {
                            return c.get("ordre").str() == "004" &&
-                                  trimBlanks(c.get("ovrin_chp").str()) != marker;
+                                  alltrim(c.get("ovrin_chp").str()) != marker;
                        },
                        {{"ovrin_chp", [](xbase::Cursor&) { return Value::text(marker); }}});
     xbase::updateWhere(rub,
                        [](xbase::Cursor& c) {
                            return c.get("ordre").str() == "005" &&
-                                  trimBlanks(c.get("obligat").str()) == "O";
+                                  alltrim(c.get("obligat").str()) == "O";
                        },
                        {{"obligat", [](xbase::Cursor&) { return Value::text("N"); }}});
     xbase::workAreas().close("prbbral");
@@ -228,7 +229,7 @@ void revisionPobbral() {
     std::vector<Column> missing;
     bool needSmn, needTgdn;
     {
-        xbase::Cursor& c = *selectData("pobbral").cursor;
+        xbase::Cursor& c = *gsele("pobbral").cursor;
         for (const Column& col : kColumns)
             if (c.fieldIndex(col.name) < 0) missing.push_back(col);
         needSmn = !hasTag("pobbral", "smn");
@@ -259,7 +260,7 @@ void widenColumn(const char* table, const char* column, int width) {
         const int i = t.fieldIndex(column);
         if (i < 0 || fields[static_cast<size_t>(i)].width >= width) {
             xbase::workAreas().close(table);
-            if (wasOpen) selectData(table);
+            if (wasOpen) gsele(table);
             return;
         }
         fields[static_cast<size_t>(i)].width = width;
@@ -292,17 +293,21 @@ void widenColumn(const char* table, const char* column, int width) {
         for (const auto& t : tags) xbase::indexOn(t, table);
         xbase::workAreas().close(table);
     }
-    if (wasOpen) selectData(table);
+    if (wasOpen) gsele(table);
 }
 
 }  // namespace
 
 // A listing number cut to six characters made a live listing look vanished
 // to the photo sweep, which then ordered its photos deleted at the portal.
-void revisionPbralph() { widenColumn("pbralph", "numero", 15); }
+void revisionPbralph() {
+    widenColumn("pbralph", "numero", 15);
+}
 
 // The sealed form of an account password is longer than the clear one.
-void revisionPtrsfrt() { widenColumn("ptrsfrt", "passe", 120); }
+void revisionPtrsfrt() {
+    widenColumn("ptrsfrt", "passe", 120);
+}
 
 void previs() {
     CallLevel level("previs");

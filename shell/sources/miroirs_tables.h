@@ -19,10 +19,6 @@ std::string startFile(std::string_view name);
 // gcrepexec + "data\" + name.
 std::string dataTable(std::string_view name);
 
-// gsele under the name the data revision calls it by.
-inline xbase::WorkArea& selectData(std::string_view name, std::string_view order = {}) {
-    return gsele(name, order);
-}
 // Closes whatever is open under the alias and opens data\name exclusively
 // in a free area, selected. Errors of the open (1705 ...) go to the caller.
 xbase::Table& openDataExclusive(std::string_view name);
@@ -32,10 +28,6 @@ void packDataTable(std::string_view name);
 // True when a table is open under the alias.
 bool isOpen(std::string_view alias);
 
-// alltrim under the name the data revision calls it by.
-inline std::string trimBlanks(std::string_view s) {
-    return alltrim(s);
-}
 // Lines of a text file's bytes: CR LF, LF or CR end a line; a last line
 // without its end counts, the empty rest after a final line end does not.
 std::vector<std::string> splitLines(std::string_view bytes);

@@ -7,6 +7,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/table.h"
+#include "shell/kit/texte.h"
 #include "shell/sources/miroirs_tables.h"
 
 namespace zd {
@@ -72,7 +73,7 @@ Value numberOf(const xbase::FieldDef& f, std::string_view s) {
 }  // namespace
 
 Value velcoValue(const xbase::FieldDef& f, std::string_view raw) {
-    std::string s = trimBlanks(raw);
+    std::string s = alltrim(raw);
     switch (f.type) {
         case Type::Character:
             return Value::text(std::move(s));
