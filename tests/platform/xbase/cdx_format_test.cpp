@@ -13,20 +13,13 @@
 #include "platform/xbase/cdx.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/keys.h"
+#include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zdcdxXXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using xbasetest::TempDir;
 
 std::string slurp(const std::string& p) {
     std::ifstream in(p, std::ios::binary);

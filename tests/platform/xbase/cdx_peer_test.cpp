@@ -12,20 +12,13 @@
 #include "platform/xbase/index.h"
 #include "platform/xbase/keys.h"
 #include "platform/xbase/table.h"
+#include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zdcdxpeerXXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using xbasetest::TempDir;
 
 const std::string kPeers = std::string(ZD_SOURCE_DIR) + "/tests/platform/xbase/peers/";
 

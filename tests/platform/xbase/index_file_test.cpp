@@ -18,20 +18,13 @@
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
+#include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zdixfileXXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using xbasetest::TempDir;
 
 std::string slurp(const std::string& p) {
     std::ifstream in(p, std::ios::binary);

@@ -22,55 +22,16 @@
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
+#include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zdkeptXXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-FieldDef fd(const char* name, Type t, int w = 0) {
-    FieldDef f;
-    f.name = name;
-    f.type = t;
-    f.width = w;
-    return f;
-}
-
-// Runs body in a child process; its exit status: 0 done, 1 an error.
-int inChild(const std::function<void()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            body();
-        } catch (...) {
-            code = 1;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
-}
-
-template <class F>
-int errorNumber(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
+using xbasetest::errorNumber;
+using xbasetest::fd;
+using xbasetest::inChild;
+using xbasetest::TempDir;
 
 // Descriptors of this process, and those naming a file no longer linked.
 struct Descriptors {

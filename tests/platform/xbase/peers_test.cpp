@@ -12,20 +12,14 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
+#include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zdpeersXXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using xbasetest::fd;
+using xbasetest::TempDir;
 
 const std::string kPeers = std::string(ZD_SOURCE_DIR) + "/tests/platform/xbase/peers/";
 
@@ -66,16 +60,6 @@ std::string hex(std::string_view s) {
         o.push_back(d[c & 15]);
     }
     return o;
-}
-
-FieldDef fd(const char* name, Type t, int w = 0, int d = 0, bool nullable = false) {
-    FieldDef f;
-    f.name = name;
-    f.type = t;
-    f.width = w;
-    f.decimals = d;
-    f.nullable = nullable;
-    return f;
 }
 
 // Our reading in the peers' line format (see peers/dbfread_dump.py).

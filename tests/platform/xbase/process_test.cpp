@@ -11,29 +11,14 @@
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
+#include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zdprocXXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-FieldDef fd(const char* name, Type t, int w = 0, int d = 0) {
-    FieldDef f;
-    f.name = name;
-    f.type = t;
-    f.width = w;
-    f.decimals = d;
-    return f;
-}
+using xbasetest::fd;
+using xbasetest::TempDir;
 
 int gSignal = -1;  // the child's end of the pipe
 

@@ -17,20 +17,15 @@
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/memcursor.h"
 #include "platform/xbase/settings.h"
+#include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zdtableXXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using xbasetest::errorNumber;
+using xbasetest::fd;
+using xbasetest::TempDir;
 
 std::string slurp(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -40,26 +35,6 @@ std::string slurp(const std::string& p) {
 void spit(const std::string& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-FieldDef fd(const char* name, Type t, int w = 0, int d = 0, bool nullable = false) {
-    FieldDef f;
-    f.name = name;
-    f.type = t;
-    f.width = w;
-    f.decimals = d;
-    f.nullable = nullable;
-    return f;
-}
-
-template <class F>
-int errorNumber(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 uint32_t headerCount(const std::string& path) {

@@ -12,20 +12,13 @@
 #include "platform/xbase/memcursor.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
+#include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zdareaXXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using xbasetest::TempDir;
 
 void makeTable(const std::string& path, int rows) {
     FieldDef f;
