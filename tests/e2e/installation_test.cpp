@@ -33,30 +33,13 @@
 #include "shell/startup.h"
 #include "shell/startup_hooks.h"
 #include "shell/startup_tables.h"
+#include "tests/e2e/start_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using xbase::Type;
 using xbase::Value;
-
-class Host : public zd::HostWindow {
-  public:
-    long long handle() const override { return 1; }
-    std::string caption() const override { return caption_; }
-    void setCaption(const std::string& c) override { caption_ = c; }
-    void setIcon(const std::string&) override {}
-    void hide() override {}
-    void showMinimized() override {}
-    void showMaximized() override {}
-    void center() override {}
-    void setFrameButtons(bool) override {}
-    void setReportMenu(bool) override {}
-    bool visible() const override { return false; }
-
-  private:
-    std::string caption_;
-};
 
 struct Row {
     std::string source, mandataire, numero, numk;
@@ -245,25 +228,11 @@ class Installation : public ::testing::Test {
 
     // The program's hooks, with the linking bound where the program binds
     // it (its step of the start sequence).
-    static zd::StartHooks programHooks() {
-        zd::StartHooks hooks = zd::applicationHooks();
-        if (!hooks.gliaison) hooks.gliaison = [] { return zd::gliaison(); };
-        hooks.closeAllTables = [] { xbase::workAreas().closeAll(); };
-        return hooks;
-    }
 
     // One run of the program: the start sequence with the program's hooks,
     // the main window's first activation in place of its event loop.
     zd::StartOutcome start() {
-        xbase::workAreas().closeAll();
-        zd::globals() = zd::Globals{};
-        zd::setIntakeHooks({});
-        zd::StartEnvironment env;
-        env.startFolder = app_.string();
-        env.systemTemp = [this] { return root_.string(); };
-        env.getenv = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-        env.screenWidth = [] { return 1280; };
-        zd::StartHooks hooks = programHooks();
+        zd::StartHooks hooks = e2e::programHooks();
         hooks.runMainWindow = [this] {
             zd::FrmKdPrcplHooks h;
             h.pentree = [] { zd::pentree(); };
@@ -272,11 +241,7 @@ class Installation : public ::testing::Test {
             window.activation();
             window.activation();  // activated again: nothing runs twice
         };
-        zd::ErrorHandler::setCancelAction([] { throw std::runtime_error("Cancel in gerreur"); });
-        Host host;
-        zd::EngineStartTables tables;
-        zd::Startup s(env, host, tables, hooks);
-        return s.run();
+        return e2e::start(app_, root_, hooks);
     }
 
     std::vector<Row> registerRows(int64_t* physical) {
@@ -362,14 +327,7 @@ TEST_F(Installation, FirstRunWithoutSourcesGoesThroughTheSetUpWindow) {
     appTable("prbbralcomp");
     appTable("prbbralcompg");
     boxes_->answer(plat::ui::Ok);  // the missing-source message
-    xbase::workAreas().closeAll();
-    zd::globals() = zd::Globals{};
-    zd::StartEnvironment env;
-    env.startFolder = app_.string();
-    env.systemTemp = [this] { return root_.string(); };
-    env.getenv = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-    env.screenWidth = [] { return 1280; };
-    zd::StartHooks hooks = programHooks();
+    zd::StartHooks hooks = e2e::programHooks();
     std::vector<std::string> order;
     hooks.runMainWindow = [&] {
         zd::FrmKdPrcplHooks h;
@@ -388,10 +346,7 @@ TEST_F(Installation, FirstRunWithoutSourcesGoesThroughTheSetUpWindow) {
         zd::FrmKdPrcplLogique window(h);
         window.activation();
     };
-    zd::ErrorHandler::setCancelAction([] { throw std::runtime_error("Cancel in gerreur"); });
-    Host host;
-    zd::EngineStartTables tables;
-    ASSERT_EQ(zd::Startup(env, host, tables, hooks).run(), zd::StartOutcome::Ran);
+    ASSERT_EQ(e2e::start(app_, root_, hooks), zd::StartOutcome::Ran);
     EXPECT_EQ(order, (std::vector<std::string>{"pentree", "pssource"}));
     ASSERT_EQ(boxes_->messages().size(), 1u);
     EXPECT_EQ(boxes_->messages()[0].text, zd::messageSourcesManquantes());
@@ -443,17 +398,7 @@ TEST(DemoInstallation, StartsAndTakesInTheAgencysListings) {
         bool windows = (p.size() > 1 && p[1] == ':') || p.substr(0, 2) == "\\\\";
         return windows ? plat::winpath::mapper().toHost(p) : std::string(p);
     });
-    xbase::workAreas().closeAll();
-    zd::globals() = zd::Globals{};
-    zd::setIntakeHooks({});
-    zd::StartEnvironment env;
-    env.startFolder = start.string();
-    env.systemTemp = [&] { return root.string(); };
-    env.getenv = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-    env.screenWidth = [] { return 1280; };
-    zd::StartHooks hooks = zd::applicationHooks();
-    if (!hooks.gliaison) hooks.gliaison = [] { return zd::gliaison(); };
-    hooks.closeAllTables = [] { xbase::workAreas().closeAll(); };
+    zd::StartHooks hooks = e2e::programHooks();
     int setups = 0;
     hooks.runMainWindow = [&] {
         zd::FrmKdPrcplHooks h;
@@ -461,10 +406,7 @@ TEST(DemoInstallation, StartsAndTakesInTheAgencysListings) {
         h.pssource = [&] { ++setups; };
         zd::FrmKdPrcplLogique(h).activation();
     };
-    zd::ErrorHandler::setCancelAction([] { throw std::runtime_error("Cancel in gerreur"); });
-    Host host;
-    zd::EngineStartTables tables;
-    EXPECT_EQ(zd::Startup(env, host, tables, hooks).run(), zd::StartOutcome::Ran);
+    EXPECT_EQ(e2e::start(start, root, hooks), zd::StartOutcome::Ran);
     EXPECT_TRUE(boxes->messages().empty());
     EXPECT_EQ(setups, 0);
 

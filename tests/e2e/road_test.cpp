@@ -38,6 +38,7 @@
 #include "shell/startup.h"
 #include "shell/startup_hooks.h"
 #include "shell/startup_tables.h"
+#include "tests/e2e/start_support.h"
 #include "tests/support/ftpserver.h"
 #include "transfer/comptes.h"
 #include "transfer/pbraltr.h"
@@ -47,24 +48,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using xbase::Value;
-
-class Host : public zd::HostWindow {
-  public:
-    long long handle() const override { return 1; }
-    std::string caption() const override { return caption_; }
-    void setCaption(const std::string& c) override { caption_ = c; }
-    void setIcon(const std::string&) override {}
-    void hide() override {}
-    void showMinimized() override {}
-    void showMaximized() override {}
-    void center() override {}
-    void setFrameButtons(bool) override {}
-    void setReportMenu(bool) override {}
-    bool visible() const override { return false; }
-
-  private:
-    std::string caption_;
-};
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -213,17 +196,7 @@ class Road : public ::testing::Test {
     // The start sequence; the main window's first activation runs the
     // intake, then `road` stands for the user's clicks.
     void run(const std::function<void()>& road) {
-        xbase::workAreas().closeAll();
-        zd::globals() = zd::Globals{};
-        zd::setIntakeHooks({});
-        zd::StartEnvironment env;
-        env.startFolder = start_.string();
-        env.systemTemp = [this] { return root_.string(); };
-        env.getenv = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-        env.screenWidth = [] { return 1280; };
-        zd::StartHooks hooks = zd::applicationHooks();
-        if (!hooks.gliaison) hooks.gliaison = [] { return zd::gliaison(); };
-        hooks.closeAllTables = [] { xbase::workAreas().closeAll(); };
+        zd::StartHooks hooks = e2e::programHooks();
         hooks.runMainWindow = [&] {
             zd::FrmKdPrcplHooks h;
             h.pentree = [] { zd::pentree(); };
@@ -231,16 +204,13 @@ class Road : public ::testing::Test {
             zd::FrmKdPrcplLogique(h).activation();
             road();
         };
-        zd::ErrorHandler::setCancelAction([] { throw std::runtime_error("Cancel in gerreur"); });
-        Host host;
-        zd::EngineStartTables tables;
         // The program runs from its folder (the run command goes there).
         struct Here {
             fs::path before = fs::current_path();
             explicit Here(const fs::path& p) { fs::current_path(p); }
             ~Here() { fs::current_path(before); }
         } here(start_);
-        EXPECT_EQ(zd::Startup(env, host, tables, hooks).run(), zd::StartOutcome::Ran);
+        EXPECT_EQ(e2e::start(start_, root_, hooks), zd::StartOutcome::Ran);
     }
 
     // Rows of a table as maps of trimmed field values, deleted rows left out.
