@@ -3,26 +3,11 @@
 
 #include <QApplication>
 
+#include "tests/support/qt_environment.h"
+
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_common_ui";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-  private:
-    QApplication* app_ = nullptr;
-};
-
 [[maybe_unused]] ::testing::Environment* const kQtEnv =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new zdtest::QtEnvironment("test_common_ui"));
 
 }  // namespace

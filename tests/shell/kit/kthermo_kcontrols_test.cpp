@@ -12,29 +12,14 @@
 #include "platform/xbase/workarea.h"
 #include "shell/kit/kcontrols.h"
 #include "shell/kit/kthermo.h"
+#include "tests/support/qt_environment.h"
 
 namespace {
 
 // These tests need a widget application; the others of the folder run
 // without one, so it is made here when missing.
-class WidgetsEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_shell_kit";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-  private:
-    QApplication* app_ = nullptr;
-};
 [[maybe_unused]] ::testing::Environment* const kWidgets =
-    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
+    ::testing::AddGlobalTestEnvironment(new zdtest::QtEnvironment("test_shell_kit"));
 
 using Kind = plat::ui::ScriptedBoxes::Kind;
 

@@ -1,0 +1,33 @@
+// One QApplication (offscreen platform) for a whole test executable, made
+// when the run starts unless one exists and deleted when it ends:
+//   [[maybe_unused]] ::testing::Environment* const kQtEnv =
+//       ::testing::AddGlobalTestEnvironment(new zdtest::QtEnvironment("test_x"));
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <string>
+
+namespace zdtest {
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    explicit QtEnvironment(std::string name) : name_(std::move(name)) {}
+    void SetUp() override {
+        argv_[0] = name_.data();
+        if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+  private:
+    std::string name_;
+    int argc_ = 1;  // QApplication keeps references to both
+    char* argv_[2] = {nullptr, nullptr};
+    QApplication* app_ = nullptr;
+};
+
+}  // namespace zdtest
