@@ -47,17 +47,6 @@ bool sameName(std::string_view a, std::string_view upper) {
     throw Error(kVariableNotFound, "Variable '" + upperAscii(name) + "' is not found.");
 }
 
-Value checkedNumber(double v, int decimals) {
-    if (!std::isfinite(v)) throw Error(kNumericOverflow, "Numeric overflow. Data was lost.");
-    return Value::number(v, 0, decimals);
-}
-
-int decimalsOf(const Value& v) {
-    if (v.type() == Type::Integer) return 0;
-    if (v.type() == Type::Currency) return 4;
-    return v.decimals() < 0 ? 0 : v.decimals();
-}
-
 [[noreturn]] void textTooLong() {
     throw Error(kStringTooLong, "String is too long to fit.");
 }
@@ -248,7 +237,7 @@ Value addValues(const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.type() == Type::Currency || b.type() == Type::Currency)
             return currencyResult(a.num() + b.num());
-        return checkedNumber(a.num() + b.num(), std::max(decimalsOf(a), decimalsOf(b)));
+        return finiteNumber(a.num() + b.num(), std::max(decimalsOf(a), decimalsOf(b)));
     }
     const Value& d = a.isNumber() ? b : a;
     const Value& n = a.isNumber() ? a : b;
@@ -271,7 +260,7 @@ Value subValues(const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.type() == Type::Currency || b.type() == Type::Currency)
             return currencyResult(a.num() - b.num());
-        return checkedNumber(a.num() - b.num(), std::max(decimalsOf(a), decimalsOf(b)));
+        return finiteNumber(a.num() - b.num(), std::max(decimalsOf(a), decimalsOf(b)));
     }
     if (a.type() == Type::Date && b.isNumber()) return shiftedDate(a, -b.num());
     if (a.type() == Type::Date && b.type() == Type::Date)
@@ -326,14 +315,14 @@ Value apply(Op op, const Value& a, const Value& b) {
     int da = decimalsOf(a), db = decimalsOf(b);
     switch (op) {
         case Op::Mul:
-            return checkedNumber(x * y, da + db);
+            return finiteNumber(x * y, da + db);
         case Op::Div:
             if (y == 0) throw Error(kDivisionByZero, "Division by zero.");
-            return checkedNumber(x / y, std::max({2, da, db}));
+            return finiteNumber(x / y, std::max({2, da, db}));
         case Op::Mod:
-            return checkedNumber(modulo(x, y), da);  // the dividend's decimals
+            return finiteNumber(modulo(x, y), da);  // the dividend's decimals
         case Op::Pow:
-            return checkedNumber(std::pow(x, y), std::max({2, da, db}));
+            return finiteNumber(std::pow(x, y), std::max({2, da, db}));
         default:
             break;
     }

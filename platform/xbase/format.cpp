@@ -7,16 +7,25 @@
 #include <cstring>
 
 #include "platform/text/case.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/settings.h"
 
 namespace xbase {
 
 // The code page's case rules live in the text layer; the run-time's UPPER()
 // and LOWER() are those rules.
-unsigned char upperByte(unsigned char c) { return plat::text::upperByte(c); }
-unsigned char lowerByte(unsigned char c) { return plat::text::lowerByte(c); }
-std::string upperText(std::string_view s) { return plat::text::upper(s); }
-std::string lowerText(std::string_view s) { return plat::text::lower(s); }
+unsigned char upperByte(unsigned char c) {
+    return plat::text::upperByte(c);
+}
+unsigned char lowerByte(unsigned char c) {
+    return plat::text::lowerByte(c);
+}
+std::string upperText(std::string_view s) {
+    return plat::text::upper(s);
+}
+std::string lowerText(std::string_view s) {
+    return plat::text::lower(s);
+}
 
 namespace {
 
@@ -326,6 +335,17 @@ std::string transform(const Value& v, std::string_view picture) {
     if (v.isText()) return transformText(v.str(), codes, tmpl);
     if (v.isNumber()) return transformNumber(v, codes, tmpl);
     return displayText(v);
+}
+
+int decimalsOf(const Value& v) {
+    if (v.type() == Type::Integer) return 0;
+    if (v.type() == Type::Currency) return 4;
+    return v.decimals() < 0 ? 0 : v.decimals();
+}
+
+Value finiteNumber(double v, int decimals) {
+    if (!std::isfinite(v)) throw Error(kNumericOverflow, "Numeric overflow. Data was lost.");
+    return Value::number(v, 0, decimals);
 }
 
 }  // namespace xbase

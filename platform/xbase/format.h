@@ -66,4 +66,10 @@ ParsedNumber parseNumber(std::string_view text);
 // No picture: displayText (numbers trimmed).
 std::string transform(const Value& v, std::string_view picture = {});
 
+// Decimals a number carries for arithmetic: none for integers, four for
+// currency, its own otherwise.
+int decimalsOf(const Value& v);
+// The result of a computation: error 39 when it is not a finite number.
+Value finiteNumber(double v, int decimals);
+
 }  // namespace xbase

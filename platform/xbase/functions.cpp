@@ -54,17 +54,6 @@ void checkLength(int64_t n) {
     if (n > kMaxText) throw Error(kStringTooLong, "String is too long to fit.");
 }
 
-Value numResult(double v, int decimals) {
-    if (!std::isfinite(v)) throw Error(kNumericOverflow, "Numeric overflow. Data was lost.");
-    return Value::number(v, 0, decimals);
-}
-
-int decimalsOf(const Value& v) {
-    if (v.type() == Type::Integer) return 0;
-    if (v.type() == Type::Currency) return 4;
-    return v.decimals() < 0 ? 0 : v.decimals();
-}
-
 Value logical(bool b) {
     return Value::logical(b);
 }
@@ -338,17 +327,17 @@ void addText(FunctionRegistry& r) {
     });
     def(r, "AT", 2, 3, [](const Context&, Args a) {
         int64_t occ = a.size() > 2 ? countArg("AT", a, 2) : 1;
-        return numResult(double(findNth(textArg("AT", a, 1), textArg("AT", a, 0), occ)), 0);
+        return finiteNumber(double(findNth(textArg("AT", a, 1), textArg("AT", a, 0), occ)), 0);
     });
     def(r, "ATC", 2, 3, [](const Context&, Args a) {
         int64_t occ = a.size() > 2 ? countArg("ATC", a, 2) : 1;
-        return numResult(
+        return finiteNumber(
             double(findNth(upperText(textArg("ATC", a, 1)), upperText(textArg("ATC", a, 0)), occ)),
             0);
     });
     def(r, "RAT", 2, 3, [](const Context&, Args a) {
         int64_t occ = a.size() > 2 ? countArg("RAT", a, 2) : 1;
-        return numResult(double(rfindNth(textArg("RAT", a, 1), textArg("RAT", a, 0), occ)), 0);
+        return finiteNumber(double(rfindNth(textArg("RAT", a, 1), textArg("RAT", a, 0), occ)), 0);
     });
     def(r, "OCCURS", 2, 2, [](const Context&, Args a) {
         const std::string& needle = textArg("OCCURS", a, 0);
@@ -357,10 +346,11 @@ void addText(FunctionRegistry& r) {
         if (!needle.empty())
             for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
                 ++n;
-        return numResult(double(n), 0);
+        return finiteNumber(double(n), 0);
     });
-    def(r, "LEN", 1, 1,
-        [](const Context&, Args a) { return numResult(double(textArg("LEN", a, 0).size()), 0); });
+    def(r, "LEN", 1, 1, [](const Context&, Args a) {
+        return finiteNumber(double(textArg("LEN", a, 0).size()), 0);
+    });
     def(r, "CHR", 1, 1, [](const Context&, Args a) {
         int64_t n = countArg("CHR", a, 0);
         if (n < 0 || n > 255) invalidArgument("CHR");
@@ -368,7 +358,7 @@ void addText(FunctionRegistry& r) {
     });
     def(r, "ASC", 1, 1, [](const Context&, Args a) {
         const std::string& s = textArg("ASC", a, 0);
-        return numResult(s.empty() ? 0 : double(static_cast<unsigned char>(s[0])), 0);
+        return finiteNumber(s.empty() ? 0 : double(static_cast<unsigned char>(s[0])), 0);
     });
     def(r, "STR", 1, 3, [](const Context&, Args a) {
         double v = numArg("STR", a, 0);
@@ -380,7 +370,7 @@ void addText(FunctionRegistry& r) {
     });
     def(r, "VAL", 1, 1, [](const Context&, Args a) {
         ParsedNumber p = parseNumber(textArg("VAL", a, 0));
-        return numResult(p.value, p.decimals);
+        return finiteNumber(p.value, p.decimals);
     });
     def(
         r, "TRANSFORM", 1, 2,
@@ -397,42 +387,42 @@ void addText(FunctionRegistry& r) {
 
 void addNumbers(FunctionRegistry& r) {
     def(r, "INT", 1, 1,
-        [](const Context&, Args a) { return numResult(std::trunc(numArg("INT", a, 0)), 0); });
+        [](const Context&, Args a) { return finiteNumber(std::trunc(numArg("INT", a, 0)), 0); });
     def(r, "ROUND", 2, 2, [](const Context&, Args a) {
         double v = numArg("ROUND", a, 0);
         int d = static_cast<int>(std::clamp<int64_t>(countArg("ROUND", a, 1), -18, 18));
-        return numResult(roundHalfAway(v, d), std::max(d, 0));
+        return finiteNumber(roundHalfAway(v, d), std::max(d, 0));
     });
     def(r, "ABS", 1, 1, [](const Context&, Args a) {
-        return numResult(std::fabs(numArg("ABS", a, 0)), decimalsOf(a[0]));
+        return finiteNumber(std::fabs(numArg("ABS", a, 0)), decimalsOf(a[0]));
     });
     def(r, "CEILING", 1, 1,
-        [](const Context&, Args a) { return numResult(std::ceil(numArg("CEILING", a, 0)), 0); });
+        [](const Context&, Args a) { return finiteNumber(std::ceil(numArg("CEILING", a, 0)), 0); });
     def(r, "FLOOR", 1, 1,
-        [](const Context&, Args a) { return numResult(std::floor(numArg("FLOOR", a, 0)), 0); });
+        [](const Context&, Args a) { return finiteNumber(std::floor(numArg("FLOOR", a, 0)), 0); });
     def(r, "SIGN", 1, 1, [](const Context&, Args a) {
         double v = numArg("SIGN", a, 0);
-        return numResult(v > 0 ? 1 : v < 0 ? -1 : 0, 0);
+        return finiteNumber(v > 0 ? 1 : v < 0 ? -1 : 0, 0);
     });
     def(r, "SQRT", 1, 1, [](const Context&, Args a) {
         double v = numArg("SQRT", a, 0);
         if (v < 0) invalidArgument("SQRT");
-        return numResult(std::sqrt(v), std::max(2, decimalsOf(a[0])));
+        return finiteNumber(std::sqrt(v), std::max(2, decimalsOf(a[0])));
     });
     def(r, "LOG", 1, 1, [](const Context&, Args a) {
         double v = numArg("LOG", a, 0);
         if (v <= 0) invalidArgument("LOG");
-        return numResult(std::log(v), std::max(2, decimalsOf(a[0])));
+        return finiteNumber(std::log(v), std::max(2, decimalsOf(a[0])));
     });
     def(r, "EXP", 1, 1, [](const Context&, Args a) {
-        return numResult(std::exp(numArg("EXP", a, 0)), std::max(2, decimalsOf(a[0])));
+        return finiteNumber(std::exp(numArg("EXP", a, 0)), std::max(2, decimalsOf(a[0])));
     });
     def(r, "MOD", 2, 2, [](const Context&, Args a) {
         double x = numArg("MOD", a, 0), y = numArg("MOD", a, 1);
         if (y == 0) throw Error(kDivisionByZero, "Division by zero.");
         double m = std::fmod(x, y);
         if (m != 0 && ((m < 0) != (y < 0))) m += y;  // the sign of the divisor
-        return numResult(m, decimalsOf(a[0]));       // the dividend's decimals
+        return finiteNumber(m, decimalsOf(a[0]));    // the dividend's decimals
     });
     auto extreme = [](bool max) {
         return [max](const Context&, Args a) {
@@ -523,10 +513,10 @@ void addDates(FunctionRegistry& r) {
     auto part = [](const char* fn, int which) {
         return [fn, which](const Context&, Args a) {
             const Value& d = dateArg(fn, a, 0);
-            if (d.julian() == 0) return numResult(0, 0);
+            if (d.julian() == 0) return finiteNumber(0, 0);
             int y, m, dd;
             ymdFromJulian(d.julian(), y, m, dd);
-            return numResult(which == 0 ? y : which == 1 ? m : dd, 0);
+            return finiteNumber(which == 0 ? y : which == 1 ? m : dd, 0);
         };
     };
     def(r, "YEAR", 1, 1, part("YEAR", 0));
@@ -540,12 +530,12 @@ void addAreas(FunctionRegistry& r) {
     def(r, "RECNO", 0, 1, [](const Context& ctx, Args a) {
         bool none;
         const Cursor* c = areaArg("RECNO", ctx, a, none);
-        return numResult(none ? 0 : double(c->recno()), 0);
+        return finiteNumber(none ? 0 : double(c->recno()), 0);
     });
     def(r, "RECCOUNT", 0, 1, [](const Context& ctx, Args a) {
         bool none;
         const Cursor* c = areaArg("RECCOUNT", ctx, a, none);
-        return numResult(none ? 0 : double(c->recordCount()), 0);
+        return finiteNumber(none ? 0 : double(c->recordCount()), 0);
     });
     def(r, "DELETED", 0, 1, [](const Context& ctx, Args a) {
         bool none;
