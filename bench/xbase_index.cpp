@@ -141,13 +141,9 @@ void BM_TableReopen_10k_On_100k(benchmark::State& state) {
 }
 BENCHMARK(BM_TableReopen_10k_On_100k)->Unit(benchmark::kMillisecond);
 
-// The same cycle as the treatments write it: USE (the structural index
-// comes with the table), SET ORDER, SEEK, USE.
-void BM_UseSeek_10k_On_100k(benchmark::State& state) {
-    const std::string& path = mediumTable();
+// 10,000 times per iteration: USE the table, SET ORDER, SEEK, USE.
+void useSeekCycles(benchmark::State& state, const std::string& path) {
     WorkAreas& w = workAreas();
-    w.use(path);
-    w.close();
     std::mt19937_64 rng(7);
     std::uniform_int_distribution<int64_t> pick(0, 99999);
     uint64_t builds = indexTagBuilds();
@@ -160,6 +156,16 @@ void BM_UseSeek_10k_On_100k(benchmark::State& state) {
         }
     }
     if (indexTagBuilds() != builds) state.SkipWithError("a reopen rebuilt a tag");
+}
+
+// The same cycle as the treatments write it: USE (the structural index
+// comes with the table), SET ORDER, SEEK, USE.
+void BM_UseSeek_10k_On_100k(benchmark::State& state) {
+    const std::string& path = mediumTable();
+    WorkAreas& w = workAreas();
+    w.use(path);
+    w.close();
+    useSeekCycles(state, path);
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_UseSeek_10k_On_100k)->Unit(benchmark::kMillisecond);
@@ -178,18 +184,7 @@ void BM_UseSeek_10k_On_100k_OthersOpen(benchmark::State& state) {
     w.select(1);
     w.use(path);
     w.close();
-    std::mt19937_64 rng(7);
-    std::uniform_int_distribution<int64_t> pick(0, 99999);
-    uint64_t builds = indexTagBuilds();
-    for (auto _ : state) {
-        for (int i = 0; i < 10000; ++i) {
-            w.use(path);
-            setOrder("code");
-            benchmark::DoNotOptimize(seek(Value::text(code(pick(rng)))));
-            w.close();
-        }
-    }
-    if (indexTagBuilds() != builds) state.SkipWithError("a reopen rebuilt a tag");
+    useSeekCycles(state, path);
     w.closeAll();
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
