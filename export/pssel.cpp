@@ -476,7 +476,9 @@ std::string hote(const std::string& windows) {
 
 void effacer(const std::string& host) {
     std::error_code ec;
-    if (!host.empty()) std::filesystem::remove(host, ec);
+    if (host.empty()) return;
+    xbase::forgetKeptFiles(host);
+    std::filesystem::remove(host, ec);
 }
 
 std::string remplacerExtension(const std::string& p, const char* ext) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 
@@ -52,6 +53,7 @@ void createSingleCopyMarker(const std::string& path) {
         t->appendBlank();
         t->close();
     }
+    xbase::forgetKeptFiles(path);  // a reopen must find the new file
     fs::rename(work, path);
 }
 

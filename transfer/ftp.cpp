@@ -14,6 +14,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
+#include "platform/xbase/fileio.h"
 
 namespace zd {
 
@@ -385,6 +386,7 @@ bool ftp::misjour_ftp_vers_local(std::string_view remoteName, std::string_view l
     if (w) w->fermer();
     if (!failed && ::fsync(fd) != 0) failed = true;
     ::close(fd);
+    if (!failed) xbase::forgetKeptFiles(*host);  // the file may be a table read before
     if (!failed && std::rename(tmpl.c_str(), host->c_str()) != 0) failed = true;
     if (failed) ::unlink(tmpl.c_str());
     return !failed;

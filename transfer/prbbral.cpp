@@ -12,6 +12,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/expr.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
@@ -147,7 +148,10 @@ void suppression_tempo(std::string_view nom) {
     auto it = variablesTempo().find(cle(nom));
     if (it == variablesTempo().end()) return;
     std::error_code ec;
-    for (const fs::path& p : fichiersDuStem(it->second)) fs::remove(p, ec);
+    for (const fs::path& p : fichiersDuStem(it->second)) {
+        xbase::forgetKeptFiles(p.string());
+        fs::remove(p, ec);
+    }
     variablesTempo().erase(it);
 }
 

@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -62,30 +66,134 @@ std::string osText(int e) {
 }
 
 // Descriptors of closed files, most recently released last. The engine is
-// used from one thread; a forked child finds the flag set and closes its
-// copies (closing them there takes nothing from the parent).
+// used from one thread; the reaper thread only drops the locks of lingering
+// entries whose time has passed. A forked child finds the flag set and
+// closes its copies without unlocking (the locks are its parent's).
 struct Kept {
     std::string path;
     int access;
     int fd;
     FileIdentity id;
+    struct stat st;
+    bool lingering;  // still holds its shared-open lock
+    uint64_t epoch;
+    std::chrono::steady_clock::time_point until;
 };
 
-bool gForked = false;
+struct KeptSet {
+    std::mutex* m = new std::mutex;
+    std::condition_variable* cv = new std::condition_variable;
+    std::vector<Kept> files;
+    bool reaper = false;      // the thread runs in this process
+    bool reaperIdle = false;  // waiting with nothing lingering
+    bool forked = false;
+    uint64_t epochs = 0;
+    std::chrono::steady_clock::time_point lastLinger;
+    std::chrono::microseconds linger = kLingerTime;
+};
 
-std::vector<Kept>& kept() {
-    static auto* k = [] {
-        ::pthread_atfork(nullptr, nullptr, [] { gForked = true; });
-        auto* v = new std::vector<Kept>;  // never destroyed: tables may close at exit
-        v->reserve(kKeptFilesMax + 1);
+void unlockAll(int fd) noexcept {
+    struct flock all {};
+    all.l_type = F_UNLCK;
+    all.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole lock space
+    while (::fcntl(fd, F_OFD_SETLK, &all) != 0 && errno == EINTR) {
+    }
+}
+
+// Closes a kept entry; a lingering one gives its lock back first, since a
+// forked child may hold a copy of the descriptor and keep it alive.
+void drop(const Kept& e) noexcept {
+    if (e.lingering) unlockAll(e.fd);
+    io::ops().close(e.fd);
+}
+
+KeptSet& keptSet();
+
+void reap() {
+    KeptSet& s = keptSet();
+    std::unique_lock<std::mutex> l(*s.m);
+    for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (Kept& e : s.files) {
+            if (!e.lingering) continue;
+            if (e.until <= now) {
+                unlockAll(e.fd);
+                e.lingering = false;
+            } else {
+                next = std::min(next, e.until);
+            }
+        }
+        // A descriptor taken back lingers again at its next close: while
+        // that goes on, the thread stays awake (waking it costs a call).
+        if (next == std::chrono::steady_clock::time_point::max() &&
+            now < s.lastLinger + s.linger)
+            next = s.lastLinger + s.linger;
+        if (next == std::chrono::steady_clock::time_point::max()) {
+            s.reaperIdle = true;
+            s.cv->wait(l);
+            s.reaperIdle = false;
+        } else {
+            s.cv->wait_until(l, next);
+        }
+    }
+}
+
+// Never destroyed: tables may close at exit, and the reaper never ends.
+KeptSet& keptSet() {
+    static KeptSet* k = [] {
+        auto* v = new KeptSet;
+        v->files.reserve(kKeptFilesMax + 1);
+        ::pthread_atfork([] { keptSet().m->lock(); }, [] { keptSet().m->unlock(); },
+                         [] {
+                             KeptSet& c = keptSet();
+                             c.m->unlock();
+                             c.cv = new std::condition_variable;  // the old one knew the reaper
+                             c.reaper = false;
+                             c.reaperIdle = false;
+                             c.forked = true;
+                         });
         return v;
     }();
-    if (gForked) {
-        gForked = false;
-        for (const Kept& e : *k) io::ops().close(e.fd);
-        k->clear();
-    }
     return *k;
+}
+
+// The set, locked; a forked child first closes its inherited copies.
+struct Held {
+    KeptSet& s;
+    std::unique_lock<std::mutex> l;
+    Held() : s(keptSet()), l(*s.m) {
+        if (s.forked) {
+            s.forked = false;
+            for (const Kept& e : s.files) io::ops().close(e.fd);
+            s.files.clear();
+        }
+    }
+    std::vector<Kept>& files() { return s.files; }
+};
+
+void keep(Held& h, Kept e) {
+    auto& k = h.files();
+    for (size_t i = 0; i < k.size(); ++i)
+        if (k[i].access == e.access && k[i].path == e.path) {
+            drop(k[i]);
+            k.erase(k.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    const bool lingering = e.lingering;
+    k.push_back(std::move(e));
+    if (k.size() > kKeptFilesMax) {
+        drop(k.front());
+        k.erase(k.begin());
+    }
+    if (!lingering) return;
+    h.s.lastLinger = k.back().until - h.s.linger;
+    if (!h.s.reaper) {
+        std::thread(reap).detach();
+        h.s.reaper = true;
+    } else if (h.s.reaperIdle) {
+        h.s.cv->notify_one();
+    }
 }
 
 }  // namespace
@@ -106,6 +214,9 @@ File& File::operator=(File&& o) noexcept {
         path_ = std::move(o.path_);
         access_ = o.access_;
         id_ = o.id_;
+        st_ = o.st_;
+        lingered_ = o.lingered_;
+        epoch_ = o.epoch_;
         o.fd_ = -1;
     }
     return *this;
@@ -117,7 +228,7 @@ File::~File() {
 
 File File::open(const std::string& hostPath, int flags, mode_t mode) {
     int fd = io::ops().open(hostPath.c_str(), flags, mode);
-    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !kept().empty()) {
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && keptFiles() > 0) {
         closeKeptFiles();  // the kept descriptors give way first
         fd = io::ops().open(hostPath.c_str(), flags, mode);
     }
@@ -141,22 +252,49 @@ FileIdentity FileIdentity::of(const struct stat& st) {
 
 File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
     const int access = flags & O_ACCMODE;
-    auto& k = kept();
-    for (size_t i = k.size(); i-- > 0;) {
-        if (k[i].access != access || k[i].path != hostPath) continue;
-        Kept e = std::move(k[i]);
-        k.erase(k.begin() + std::ptrdiff_t(i));
+    std::optional<Kept> taken;
+    {
+        Held h;
+        auto& k = h.files();
+        for (size_t i = k.size(); i-- > 0;) {
+            if (k[i].path != hostPath) continue;
+            if (k[i].access == access) {
+                taken = std::move(k[i]);
+                k.erase(k.begin() + std::ptrdiff_t(i));
+            } else if (k[i].lingering) {
+                // Our own lock on another descriptor would refuse this one
+                // an exclusive open.
+                unlockAll(k[i].fd);
+                k[i].lingering = false;
+            }
+        }
+    }
+    if (taken) {
+        Kept& e = *taken;
+        // Past its time (the reaper not yet by), it is looked at as any
+        // kept one: another program may have acted since.
+        if (e.lingering && std::chrono::steady_clock::now() < e.until) {
+            st = e.st;
+            File f(e.fd, std::move(e.path));
+            f.access_ = access;
+            f.id_ = e.id;
+            f.st_ = e.st;
+            f.lingered_ = true;
+            f.epoch_ = e.epoch;
+            return f;
+        }
         // Another program may have put a new file under the name (written
         // beside and renamed over), erased it or changed who may open it:
         // the kept one is then stale.
         if (::stat(hostPath.c_str(), &st) == 0 && FileIdentity::of(st) == e.id) {
-            File f(e.fd, hostPath);
+            File f(e.fd, std::move(e.path));
             f.access_ = access;
             f.id_ = e.id;
+            f.st_ = st;
+            f.epoch_ = ++keptSet().epochs;
             return f;
         }
-        io::ops().close(e.fd);
-        break;
+        drop(e);
     }
     File f = open(hostPath, flags);
     if (::fstat(f.fd(), &st) != 0) {
@@ -165,6 +303,8 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
     }
     f.access_ = access;
     f.id_ = FileIdentity::of(st);
+    f.st_ = st;
+    f.epoch_ = ++keptSet().epochs;
     return f;
 }
 
@@ -183,43 +323,86 @@ void File::release() noexcept {
         return;
     }
     try {
-        auto& k = kept();
-        for (size_t i = 0; i < k.size(); ++i)
-            if (k[i].access == access_ && k[i].path == path_) {
-                io::ops().close(k[i].fd);
-                k.erase(k.begin() + std::ptrdiff_t(i));
-                break;
-            }
-        k.push_back(Kept{std::move(path_), access_, fd, id_});
-        if (k.size() > kKeptFilesMax) {
-            io::ops().close(k.front().fd);
-            k.erase(k.begin());
-        }
+        Held h;
+        keep(h, Kept{std::move(path_), access_, fd, id_, st_, false, 0, {}});
     } catch (...) {
         io::ops().close(fd);
     }
 }
 
+void File::linger() noexcept {
+    if (fd_ < 0) return;
+    if (access_ < 0) return release();
+    int fd = fd_;
+    fd_ = -1;
+    try {
+        Held h;
+        keep(h, Kept{std::move(path_), access_, fd, id_, st_, true, epoch_,
+                     std::chrono::steady_clock::now() + h.s.linger});
+    } catch (...) {
+        unlockAll(fd);
+        io::ops().close(fd);
+    }
+}
+
 void forgetKeptFiles(const std::string& hostPath) {
-    auto& k = kept();
+    // The file under the name too, whatever spelling opened it.
+    struct stat st {};
+    const bool named = ::stat(hostPath.c_str(), &st) == 0;
+    Held h;
+    auto& k = h.files();
     if (k.empty()) return;
     k.erase(std::remove_if(k.begin(), k.end(),
                            [&](const Kept& e) {
-                               if (e.path != hostPath) return false;
-                               io::ops().close(e.fd);
+                               if (e.path != hostPath &&
+                                   !(named && e.id.device == uint64_t(st.st_dev) &&
+                                     e.id.inode == uint64_t(st.st_ino)))
+                                   return false;
+                               drop(e);
                                return true;
                            }),
             k.end());
 }
 
 void closeKeptFiles() {
-    auto& k = kept();
-    for (const Kept& e : k) io::ops().close(e.fd);
-    k.clear();
+    Held h;
+    for (const Kept& e : h.files()) drop(e);
+    h.files().clear();
 }
 
 size_t keptFiles() {
-    return kept().size();
+    Held h;
+    return h.files().size();
+}
+
+std::chrono::microseconds lingerTime() {
+    Held h;
+    return h.s.linger;
+}
+
+void setLingerTime(std::chrono::microseconds t) {
+    Held h;
+    h.s.linger = t;
+    h.s.cv->notify_one();
+}
+
+size_t endLingering() {
+    Held h;
+    size_t n = 0;
+    for (Kept& e : h.files())
+        if (e.lingering) {
+            unlockAll(e.fd);
+            e.lingering = false;
+            ++n;
+        }
+    return n;
+}
+
+size_t lingeringFiles() {
+    Held h;
+    size_t n = 0;
+    for (const Kept& e : h.files()) n += e.lingering;
+    return n;
 }
 
 size_t File::readAt(void* buf, size_t n, uint64_t off) const {

@@ -45,7 +45,12 @@ class CursorContext : public Context {
   public:
     CursorContext(const Cursor& c, const std::string& alias) : c_(c), alias_(alias) {}
     const Cursor* cursor(std::string_view alias) const override {
-        return !alias_.empty() && upper(alias) == alias_ ? &c_ : nullptr;
+        if (alias_.empty() || alias.size() != alias_.size()) return nullptr;
+        for (size_t i = 0; i < alias.size(); ++i) {
+            char c = alias[i];
+            if ((c >= 'a' && c <= 'z' ? char(c - 32) : c) != alias_[i]) return nullptr;
+        }
+        return &c_;
     }
     const Cursor* currentCursor() const override { return &c_; }
     std::optional<Value> variable(std::string_view) const override { return std::nullopt; }
@@ -356,6 +361,7 @@ struct TagSet {
     bool stale = false;  // a tag we cannot evaluate missed a change
     int open = 0;
     uint64_t generation = 0;  // bumped when tags are added or removed
+    uint64_t epoch = 0;       // lock epoch of the table's latest open with it
 };
 
 namespace {
@@ -531,20 +537,27 @@ Indexes::~Indexes() {
 std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::string& dbfHostPath,
                                                  std::string alias, bool justOpened) {
     if (alias.empty()) {
-        auto slash = dbfHostPath.find_last_of('/');
-        std::string name = dbfHostPath.substr(slash == std::string::npos ? 0 : slash + 1);
-        auto dot = name.find_last_of('.');
-        alias = name.substr(0, dot == std::string::npos || dot == 0 ? name.size() : dot);
+        std::string_view name = dbfHostPath;
+        auto slash = name.rfind('/');
+        if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+        auto dot = name.rfind('.');
+        alias = name.substr(0, dot == std::string_view::npos || dot == 0 ? name.size() : dot);
     }
-    alias = upper(alias);
+    for (auto& ch : alias)
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
     FileState dbf = stateOf(table, dbfHostPath, justOpened);
+    auto* tb = dynamic_cast<Table*>(&table);
+    const uint64_t epoch = tb ? tb->lockEpoch() : 0;
     std::shared_ptr<TagSet> set;
     auto& c = cache();
     for (auto it = c.begin(); it != c.end(); ++it) {
         if (it->device != dbf.device || it->inode != dbf.inode) continue;
-        // An open set is the live state of the file; a closed one serves
-        // while neither file changed.
-        if (it->set->open > 0 || (it->dbf == dbf && it->cdx == statFile(it->set->cdxPath, false))) {
+        // An open set is the live state of the file; so is one last used
+        // under the lock this open still holds (no program of ours can
+        // have rebuilt the index since; appends are caught up on seek).
+        // Another serves while neither file changed.
+        if (it->set->open > 0 || (epoch != 0 && it->set->epoch == epoch) ||
+            (it->dbf == dbf && it->cdx == statFile(it->set->cdxPath, false))) {
             set = it->set;
             c.splice(c.begin(), c, it);
         } else {
@@ -568,6 +581,7 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         }
         remember(set);
     }
+    set->epoch = epoch;
     return std::shared_ptr<Indexes>(new Indexes(table, set));
 }
 

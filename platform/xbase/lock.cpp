@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/xbase/error.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/settings.h"
 
 namespace xbase::lock {
@@ -51,6 +52,18 @@ bool lockWithRetry(int fd, uint64_t offset, uint64_t length, Mode mode) {
 void unlock(int fd, uint64_t offset, uint64_t length) {
     struct flock fl = range(F_UNLCK, offset, length);
     while (::fcntl(fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+    }
+}
+
+bool lockForExclusiveOpen(int fd) {
+    const auto until = std::chrono::steady_clock::now() + kLingerWait;
+    for (;;) {
+        if (tryLock(fd, kOpenByte, 1, Mode::Write)) return true;
+        struct flock fl = range(F_WRLCK, kOpenByte, 1);
+        if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+        if (fl.l_type == F_UNLCK) continue;  // gone in between
+        if (fl.l_type != F_RDLCK || std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 

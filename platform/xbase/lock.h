@@ -23,5 +23,9 @@ bool tryLock(int fd, uint64_t offset, uint64_t length, Mode mode);
 // Retries settings().reprocess times, a short pause apart.
 bool lockWithRetry(int fd, uint64_t offset, uint64_t length, Mode mode);
 void unlock(int fd, uint64_t offset, uint64_t length);
+// The exclusive-open lock. A shared-open lock in the way may be one that
+// lingers after a close (File::linger): it is waited for, up to
+// kLingerWait; an exclusive one refuses at once.
+bool lockForExclusiveOpen(int fd);
 
 }  // namespace xbase::lock

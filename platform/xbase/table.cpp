@@ -749,37 +749,48 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
         tf->readOnly = true;
     }
     int fd = tf->dbf.fd();
+    // A lingering descriptor still holds the shared-open lock.
     bool locked = opt.exclusive && !tf->readOnly
-                      ? lock::tryLock(fd, lock::kOpenByte, 1, lock::Mode::Write)
-                      : !opt.exclusive && lock::tryLock(fd, lock::kOpenByte, 1, lock::Mode::Read);
+                      ? lock::lockForExclusiveOpen(fd)
+                      : !opt.exclusive && (tf->dbf.lingered() ||
+                                           lock::tryLock(fd, lock::kOpenByte, 1, lock::Mode::Read));
     if (!locked) throw Error(kFileInUse, "File access is denied.", tf->path, EAGAIN, true);
 
-    FileStamp st = stampOf(sb, 0);
-    const uint64_t size = st.size;
-    auto key = std::make_pair(st.device, st.inode);
-    tf->writes = &writeCounters()[key];
-    auto& cache = layoutCache();
-    auto it = cache.find(key);
-    const TableLayout* known =
-        it != cache.end() && it->second.size == size && it->second.mtimeNs == st.mtimeNs
-            ? it->second.layout.get()
-            : nullptr;
     // One read for the header and the first record: an unchanged header
     // (the same bytes) keeps the layout built before, and the record is the
-    // one the open positions on.
+    // one the open positions on. A lingering descriptor comes with the
+    // status its last open found: a header that differs from the one known
+    // then means the file changed, and its status is taken again.
+    auto& cache = layoutCache();
+    FileStamp st;
+    uint64_t size = 0;
+    std::pair<uint64_t, uint64_t> key;
+    decltype(cache.begin()) it;
+    const TableLayout* known = nullptr;
     std::vector<uint8_t> head;
     size_t got = 0;
-    if (known && size >= known->headerLength) {
-        head.resize(size_t(known->headerLength) + known->recordLength);
-        got = tf->dbf.readAt(head.data(), head.size(), 0);
-        if (got < known->headerLength ||
-            std::memcmp(head.data(), known->header.data(), known->headerLength) != 0)
+    for (bool fresh = !tf->dbf.lingered();; fresh = true) {
+        st = stampOf(sb, 0);
+        size = st.size;
+        key = std::make_pair(st.device, st.inode);
+        it = cache.find(key);
+        known = it != cache.end() && it->second.size == size && it->second.mtimeNs == st.mtimeNs
+                    ? it->second.layout.get()
+                    : nullptr;
+        if (known && size >= known->headerLength) {
+            head.resize(size_t(known->headerLength) + known->recordLength);
+            got = tf->dbf.readAt(head.data(), head.size(), 0);
+            if (got < known->headerLength ||
+                std::memcmp(head.data(), known->header.data(), known->headerLength) != 0)
+                known = nullptr;
+        } else {
             known = nullptr;
-    } else {
-        known = nullptr;
-        head.resize(dbf::Header::kSize);
-        got = size >= dbf::Header::kSize ? tf->dbf.readAt(head.data(), head.size(), 0) : 0;
+            head.resize(dbf::Header::kSize);
+            got = size >= dbf::Header::kSize ? tf->dbf.readAt(head.data(), head.size(), 0) : 0;
+        }
+        if (known || fresh || ::fstat(fd, &sb) != 0) break;
     }
+    tf->writes = &writeCounters()[key];
     if (got < dbf::Header::kSize) notATable(tf->path, "file shorter than a header");
     const uint32_t headerCount = dbf::le32(head.data() + dbf::Header::kRecordCount);
     if (known) {
@@ -831,7 +842,8 @@ void Table::create(std::string_view path, const std::vector<FieldDef>& fields, C
     File existing;
     if (fileExists(host)) {
         existing = File::open(host, O_RDWR);
-        if (!lock::tryLock(existing.fd(), lock::kOpenByte, 1, lock::Mode::Write))
+        forgetKeptFiles(host);  // our own lingering lock would be in the way
+        if (!lock::lockForExclusiveOpen(existing.fd()))
             throw Error(kFileInUse, "File access is denied.", host, EAGAIN, true);
     }
     std::string tmp = tempNameFor(host, "new");
@@ -919,6 +931,13 @@ bool Table::hasMemoFile() const {
     } catch (const Error&) {
         return false;
     }
+}
+
+bool Table::lingered() const {
+    return file_ && file_->dbf.lingered();
+}
+uint64_t Table::lockEpoch() const {
+    return file_ ? file_->dbf.lockEpoch() : 0;
 }
 
 const FileStamp& Table::openStamp() const {
@@ -1337,7 +1356,12 @@ void Table::close() {
             tf->dbf.close();
         } else {
             tf->memo.release();
-            tf->dbf.release();
+            // Opened again at once, it needs neither a new lock nor a look
+            // at the file; another process's exclusive open waits for it.
+            if (!tf->exclusive && !tf->tableLocked && tf->lockedRecords.empty())
+                tf->dbf.linger();
+            else
+                tf->dbf.release();
         }
     }
 }

@@ -87,6 +87,11 @@ class Table : public Cursor {
     // The stamp as the latest open (or open again) found the file, no I/O:
     // for layers that open their own files right after the table's.
     const FileStamp& openStamp() const;
+    // The open took a descriptor whose shared-open lock lingered since the
+    // last close (File::linger): no program of ours can have rewritten the
+    // file or its index since. lockEpoch() is the same for all such opens.
+    bool lingered() const;
+    uint64_t lockEpoch() const;
 
     // Record and table locks (RLOCK, FLOCK, UNLOCK). In shared mode a write
     // takes the record's lock for its duration when not already held.

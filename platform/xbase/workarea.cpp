@@ -23,11 +23,32 @@ std::string upper(std::string_view s) {
     return o;
 }
 
+char upperChar(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+}
+
+// a as written, b in capitals: the same alias (no copy on every USE).
+bool sameAlias(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upperChar(a[i]) != b[i]) return false;
+    return true;
+}
+
+// Position of the last separator, npos when none.
+size_t lastSeparator(std::string_view p) {
+    for (size_t i = p.size(); i-- > 0;)
+        if (p[i] == '/' || p[i] == '\\') return i;
+    return std::string_view::npos;
+}
+
 std::string withExtension(std::string_view path) {
-    std::string p(path);
-    auto slash = p.find_last_of("/\\");
-    auto dot = p.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += ".dbf";
+    const size_t slash = lastSeparator(path);
+    const size_t from = slash == std::string_view::npos ? 0 : slash + 1;
+    if (path.substr(from).find('.') != std::string_view::npos) return std::string(path);
+    std::string p;
+    p.reserve(path.size() + 4);
+    p.append(path).append(".dbf");
     return p;
 }
 
@@ -38,17 +59,18 @@ void setStructuralIndexOpener(StructuralIndexOpener o) {
 }
 
 std::string aliasFromPath(std::string_view path) {
-    std::string p(path);
-    auto slash = p.find_last_of("/\\");
-    if (slash != std::string::npos) p = p.substr(slash + 1);
-    auto dot = p.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) p.resize(dot);
-    std::string a = upper(p);
-    if (a.empty() || (a[0] >= '0' && a[0] <= '9')) return {};
-    for (char c : a) {
+    const size_t slash = lastSeparator(path);
+    std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return {};
+    std::string a(name.size(), ' ');
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = upperChar(name[i]);
         unsigned char u = static_cast<unsigned char>(c);
         bool ok = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
         if (!ok) return {};
+        a[i] = c;
     }
     return a;
 }
@@ -89,9 +111,8 @@ int WorkAreas::select(std::string_view alias) {
 }
 
 int WorkAreas::areaOf(std::string_view alias) const {
-    std::string a = upper(alias);
     for (const auto& [num, w] : areas_)
-        if (w.alias == a) return num;
+        if (sameAlias(alias, w.alias)) return num;
     return 0;
 }
 
@@ -167,14 +188,14 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     const FileStamp& id = t->openStamp();
     WorkArea w;
     w.number = n;
-    w.alias = alias;
-    w.dbf = dbf;
-    w.hostPath = host;
+    w.alias = std::move(alias);
+    w.dbf = std::move(dbf);
+    w.hostPath = std::move(host);
     w.table = t.get();
     w.device = id.device;
     w.inode = id.inode;
     w.cursor = std::shared_ptr<Cursor>(std::move(t));
-    if (opener()) w.indexes = opener()(*w.cursor, host);
+    if (opener()) w.indexes = opener()(*w.cursor, w.hostPath);
     auto& slot = areas_[n] = std::move(w);
     if (opt.select) current_ = n;
     return slot;

@@ -14,6 +14,7 @@
 #include "platform/xbase/memcursor.h"
 #include "shell/kit/erreur.h"
 #include "sql_server.h"
+#include "tests/support/linger.h"
 
 namespace {
 
@@ -449,6 +450,7 @@ TEST_F(Builder, PackageTableFoundAgainAfterItMoved) {
     zd::gclose("ebien");
     // Another program renames the files: the kept host path is stale and
     // the Windows name is resolved again, letter case ignored.
+    zdtest::momentAfterClose();
     for (const char* ext : {".dbf", ".cdx", ".fpt"})
         std::filesystem::rename(src / (std::string("ebien") + ext),
                                 src / (std::string("EBIEN") + ext));

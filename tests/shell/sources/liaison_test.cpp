@@ -9,6 +9,7 @@
 #include "shell/sources/liaison_fixture.h"
 #include "shell/sources/liaison_tables.h"
 #include "shell/sources/locator.h"
+#include "tests/support/linger.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST_F(Liaison, MirrorsReadFirstAndWrittenOnlyAfterSuccess) {
     EXPECT_EQ(calls, (std::vector<std::string>{"ptrrd", "prprd", "ptrwr", "prpwr"}));
 
     calls.clear();
+    zdtest::momentAfterClose();
     std::filesystem::remove(host("C:\\BRALUNE\\DATA\\ebien.dbf"));
     boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
     EXPECT_FALSE(zd::gliaison());
