@@ -286,8 +286,8 @@ namespace {
 FileState statFile(const std::string& path, bool table);
 
 // The table's own stamp when it is one (no extra open), else the file's.
-FileState stateOf(Cursor& c, const std::string& path, bool justOpened) {
-    if (auto* t = dynamic_cast<Table*>(&c)) {
+FileState stateOf(Table* t, const std::string& path, bool justOpened) {
+    if (t) {
         FileStamp st = justOpened ? t->openStamp() : t->stamp();
         FileState s;
         s.exists = true;
@@ -515,7 +515,7 @@ uint64_t indexTagBuilds() {
 
 // --------------------------------------------------------------- Indexes
 
-Indexes::Indexes(Cursor& c, std::shared_ptr<TagSet> set) : cursor_(c), set_(std::move(set)) {
+Indexes::Indexes(Made, Cursor& c, std::shared_ptr<TagSet> set) : cursor_(c), set_(std::move(set)) {
     ++set_->open;
     cursor_.addListener(this);
 }
@@ -536,17 +536,8 @@ Indexes::~Indexes() {
 
 std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::string& dbfHostPath,
                                                  std::string alias, bool justOpened) {
-    if (alias.empty()) {
-        std::string_view name = dbfHostPath;
-        auto slash = name.rfind('/');
-        if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-        auto dot = name.rfind('.');
-        alias = name.substr(0, dot == std::string_view::npos || dot == 0 ? name.size() : dot);
-    }
-    for (auto& ch : alias)
-        if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
-    FileState dbf = stateOf(table, dbfHostPath, justOpened);
     auto* tb = dynamic_cast<Table*>(&table);
+    FileState dbf = stateOf(tb, dbfHostPath, justOpened);
     const uint64_t epoch = tb ? tb->lockEpoch() : 0;
     std::shared_ptr<TagSet> set;
     auto& c = cache();
@@ -566,12 +557,18 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         break;
     }
     if (!set) {
-        set = loadSet(table, dbfHostPath, alias);
+        if (alias.empty()) {
+            std::string_view name = dbfHostPath;
+            auto slash = name.rfind('/');
+            if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+            auto dot = name.rfind('.');
+            alias = name.substr(0, dot == std::string_view::npos || dot == 0 ? name.size() : dot);
+        }
+        set = loadSet(table, dbfHostPath, upper(alias));
         // Our stale or damaged file is mended at once when the table may be
         // written; otherwise (read-only table or share) the orders serve
         // from memory and the next writable open mends it.
-        auto* t = dynamic_cast<Table*>(&table);
-        if (set->dirty && t && t->readOnly()) set->dirty = false;
+        if (set->dirty && tb && tb->readOnly()) set->dirty = false;
         if (set->dirty) {
             try {
                 writeSet(*set);
@@ -582,13 +579,13 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         remember(set);
     }
     set->epoch = epoch;
-    return std::shared_ptr<Indexes>(new Indexes(table, set));
+    return std::make_shared<Indexes>(Made{}, table, std::move(set));
 }
 
 std::shared_ptr<Indexes> Indexes::inMemory(Cursor& cursor, std::string alias) {
     auto set = std::make_shared<TagSet>();
     set->alias = upper(alias);
-    return std::shared_ptr<Indexes>(new Indexes(cursor, set));
+    return std::make_shared<Indexes>(Made{}, cursor, std::move(set));
 }
 
 const std::string& Indexes::cdxPath() const {

@@ -103,7 +103,12 @@ class Indexes : public Ordering, public RecordListener {
     void afterRewrite(Cursor& c) override;
 
   private:
-    Indexes(Cursor& c, std::shared_ptr<TagSet> set);
+    struct Made {};  // only the engine makes them (through make_shared)
+
+  public:
+    Indexes(Made, Cursor& c, std::shared_ptr<TagSet> set);
+
+  private:
     void activate(std::shared_ptr<TagOrder> tag, std::optional<bool> descending);
     void changed();
     void checkActive();

@@ -767,7 +767,7 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
     std::pair<uint64_t, uint64_t> key;
     decltype(cache.begin()) it;
     const TableLayout* known = nullptr;
-    std::vector<uint8_t> head;
+    thread_local std::vector<uint8_t> head;  // grown once, not per open
     size_t got = 0;
     for (bool fresh = !tf->dbf.lingered();; fresh = true) {
         st = stampOf(sb, 0);
