@@ -537,8 +537,22 @@ Indexes::~Indexes() {
 std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::string& dbfHostPath,
                                                  std::string alias, bool justOpened) {
     auto* tb = dynamic_cast<Table*>(&table);
-    FileState dbf = stateOf(tb, dbfHostPath, justOpened);
     const uint64_t epoch = tb ? tb->lockEpoch() : 0;
+    // Under the same lock the file is the one the open found: its stamp is
+    // only read when a set must be checked.
+    FileState dbf;
+    if (epoch != 0) {
+        dbf.device = tb->openStamp().device;
+        dbf.inode = tb->openStamp().inode;
+    } else {
+        dbf = stateOf(tb, dbfHostPath, justOpened);
+    }
+    bool stamped = epoch == 0;
+    auto stampNow = [&] {
+        if (!stamped) dbf = stateOf(tb, dbfHostPath, justOpened);
+        stamped = true;
+        return dbf;
+    };
     std::shared_ptr<TagSet> set;
     auto& c = cache();
     for (auto it = c.begin(); it != c.end(); ++it) {
@@ -548,7 +562,7 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         // have rebuilt the index since; appends are caught up on seek).
         // Another serves while neither file changed.
         if (it->set->open > 0 || (epoch != 0 && it->set->epoch == epoch) ||
-            (it->dbf == dbf && it->cdx == statFile(it->set->cdxPath, false))) {
+            (it->dbf == stampNow() && it->cdx == statFile(it->set->cdxPath, false))) {
             set = it->set;
             c.splice(c.begin(), c, it);
         } else {
