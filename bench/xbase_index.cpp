@@ -1,6 +1,6 @@
 // Index costs: building a tag on a large table, random seeks, and the
 // close-reopen-seek cycle of the intake and the preparation, which the tag
-// cache must bring down to the price of a seek.
+// cache and the lingering lock must bring down to about the price of a seek.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

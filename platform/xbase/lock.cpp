@@ -61,9 +61,9 @@ bool lockForExclusiveOpen(int fd) {
         if (tryLock(fd, kOpenByte, 1, Mode::Write)) return true;
         struct flock fl = range(F_WRLCK, kOpenByte, 1);
         if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-        if (fl.l_type == F_UNLCK) continue;  // gone in between
-        if (fl.l_type != F_RDLCK || std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (fl.l_type == F_WRLCK || std::chrono::steady_clock::now() >= until) return false;
+        // A read lock, or none any more (gone in between): try again.
+        if (fl.l_type == F_RDLCK) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 
