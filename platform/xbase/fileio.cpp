@@ -189,8 +189,14 @@ void keep(Held& h, Kept e) {
     if (!lingering) return;
     h.s.lastLinger = k.back().until - h.s.linger;
     if (!h.s.reaper) {
-        std::thread(reap).detach();
-        h.s.reaper = true;
+        try {
+            std::thread(reap).detach();
+            h.s.reaper = true;
+        } catch (...) {
+            // No thread to give the lock back later: given back now.
+            unlockAll(k.back().fd);
+            k.back().lingering = false;
+        }
     } else if (h.s.reaperIdle) {
         h.s.cv->notify_one();
     }
