@@ -107,9 +107,11 @@ class Table : public Cursor {
     void pack();  // memo blocks stay where they are, so pointers stay valid
     void addField(const FieldDef& field);
 
-    // Writes buffered changes out and closes; further use throws. Every
-    // lock is released at once; the descriptor of a file this open only
-    // read is kept for the next open of the same path (File::release).
+    // Writes buffered changes out and closes; further use throws. Record
+    // and table locks are released at once. The descriptor of a file this
+    // open only read is kept for the next open of the same path; after a
+    // shared open its shared-open lock stays with it for a moment
+    // (File::linger), so that an open right after needs no new lock.
     void close();
 
   protected:
