@@ -3,6 +3,7 @@
 // reopen needs no new lock and no look at the file or its index. Programs
 // of ours must still find the table free right after the close, see what
 // others appended or edited, and never be let in behind an exclusive hold.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/index.h"
+#include "platform/xbase/lock.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
@@ -240,4 +242,40 @@ TEST_F(LingerTest, ForgettingAFileDropsItsDescriptorsUnderAnySpelling) {
     std::filesystem::rename(other, p);
     auto t = Table::open(p);
     EXPECT_EQ(t->fieldIndex("NEUF"), 0);
+}
+
+TEST_F(LingerTest, AReopenRacingTheReaperIsNeverLeftWithoutItsLock) {
+    // Pauses from none to twice the moment between a close and the next
+    // open, so that the reaper gives locks back while opens take
+    // descriptors back; every open table must hold its shared-open lock
+    // (another descriptor of ours sees it).
+    setLingerTime(200us);
+    std::string p = keyedTable("race.dbf", {"100", "200"});
+    const int probe = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    auto lockedByAnother = [&] {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = off_t(lock::kOpenByte);
+        fl.l_len = 1;
+        return ::fcntl(probe, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_RDLCK;
+    };
+    WorkAreas& w = workAreas();
+    int lingered = 0, unlocked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        w.use(p);
+        lingered += w.table()->lingered();
+        if (!lockedByAnother()) ++unlocked;
+        setOrder("code");
+        EXPECT_TRUE(seek(Value::text(i % 2 ? "100" : "200")));
+        w.close();
+        if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(i % 401));
+    }
+    EXPECT_EQ(unlocked, 0);
+    EXPECT_GT(lingered, 0) << "some reopens came within the moment";
+    EXPECT_LT(lingered, 3000) << "and some after it";
+    EXPECT_TRUE(within(2000ms, [] { return lingeringFiles() == 0; }));
+    EXPECT_FALSE(lockedByAnother()) << "closed and given back";
+    ::close(probe);
 }
