@@ -78,6 +78,7 @@ struct Kept {
     bool lingering;  // still holds its shared-open lock
     uint64_t epoch;
     std::chrono::steady_clock::time_point until;
+    std::chrono::steady_clock::time_point since;  // file last looked at
 };
 
 struct KeptSet {
@@ -223,6 +224,7 @@ File& File::operator=(File&& o) noexcept {
         st_ = o.st_;
         lingered_ = o.lingered_;
         epoch_ = o.epoch_;
+        since_ = o.since_;
         o.fd_ = -1;
     }
     return *this;
@@ -277,9 +279,10 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
     }
     if (taken) {
         Kept& e = *taken;
-        // Past its time (the reaper not yet by), it is looked at as any
-        // kept one: another program may have acted since.
-        if (e.lingering && std::chrono::steady_clock::now() < e.until) {
+        // Past its time (the reaper not yet by), or trusted long enough, it
+        // is looked at as any kept one: another program may have acted.
+        const auto now = std::chrono::steady_clock::now();
+        if (e.lingering && now < e.until && now < e.since + kLingerSpan) {
             st = e.st;
             File f(e.fd, std::move(e.path));
             f.access_ = access;
@@ -287,6 +290,7 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
             f.st_ = e.st;
             f.lingered_ = true;
             f.epoch_ = e.epoch;
+            f.since_ = e.since;
             return f;
         }
         // Another program may have put a new file under the name (written
@@ -298,6 +302,7 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
             f.id_ = e.id;
             f.st_ = st;
             f.epoch_ = ++keptSet().epochs;
+            f.since_ = now;
             return f;
         }
         drop(e);
@@ -311,6 +316,7 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
     f.id_ = FileIdentity::of(st);
     f.st_ = st;
     f.epoch_ = ++keptSet().epochs;
+    f.since_ = std::chrono::steady_clock::now();
     return f;
 }
 
@@ -330,7 +336,7 @@ void File::release() noexcept {
     }
     try {
         Held h;
-        keep(h, Kept{std::move(path_), access_, fd, id_, st_, false, 0, {}});
+        keep(h, Kept{std::move(path_), access_, fd, id_, st_, false, 0, {}, {}});
     } catch (...) {
         io::ops().close(fd);
     }
@@ -344,7 +350,7 @@ void File::linger() noexcept {
     try {
         Held h;
         keep(h, Kept{std::move(path_), access_, fd, id_, st_, true, epoch_,
-                     std::chrono::steady_clock::now() + h.s.linger});
+                     std::chrono::steady_clock::now() + h.s.linger, since_});
     } catch (...) {
         unlockAll(fd);
         io::ops().close(fd);

@@ -67,7 +67,8 @@ class File {
           id_(o.id_),
           st_(o.st_),
           lingered_(o.lingered_),
-          epoch_(o.epoch_) {
+          epoch_(o.epoch_),
+          since_(o.since_) {
         o.fd_ = -1;
     }
     File& operator=(File&& o) noexcept;
@@ -82,7 +83,8 @@ class File {
     // the descriptor an earlier release() or linger() kept for this path and
     // access. A lingering one still holds its lock, so no one of ours can
     // have replaced the file: it is taken as it is (lingered() is true, st
-    // is the status its last open found). Another is taken when one stat
+    // is the status its last open found), unless kLingerSpan has passed
+    // since the file was last looked at. Another is taken when one stat
     // shows the path still names that file. st receives the file's status.
     // Same errors as open.
     static File reopen(const std::string& hostPath, int flags, struct stat& st);
@@ -122,6 +124,7 @@ class File {
     struct stat st_ {};  // as reopen() found the file
     bool lingered_ = false;
     uint64_t epoch_ = 0;
+    std::chrono::steady_clock::time_point since_;  // when the file was last looked at
 };
 
 // Kept descriptors: at most kKeptFilesMax, the least recently released
@@ -135,6 +138,10 @@ inline constexpr size_t kKeptFilesMax = 32;
 // programs of ours never see a table in use that is closed.
 inline constexpr std::chrono::milliseconds kLingerTime{2};
 inline constexpr std::chrono::milliseconds kLingerWait{150};
+// Reopens taken on trust follow each other for at most this long: then the
+// next open looks at the file and its index again (what a program that
+// does not take our locks did shows by then at the latest).
+inline constexpr std::chrono::milliseconds kLingerSpan{100};
 // Code that replaces or erases a table file by other means than the engine
 // calls forgetKeptFiles first (path or the file under it).
 void forgetKeptFiles(const std::string& hostPath);

@@ -279,3 +279,30 @@ TEST_F(LingerTest, AReopenRacingTheReaperIsNeverLeftWithoutItsLock) {
     EXPECT_FALSE(lockedByAnother()) << "closed and given back";
     ::close(probe);
 }
+
+TEST_F(LingerTest, WhatAProgramNotTakingOurLocksDidShowsAfterTheSpanAtTheLatest) {
+    // Reopens at once for longer than the span, while such a program puts a
+    // new table and index in place: the reopen after the span finds them,
+    // though every close before it lingered.
+    setLingerTime(10s);
+    std::string p = keyedTable("foreign.dbf", {"100"});
+    std::string fresh = keyedTable("fresh.dbf", {"700", "800", "900"});
+    WorkAreas& w = workAreas();
+    w.use(p);
+    w.close();
+    const auto start = Clock::now();
+    std::filesystem::rename(fresh, p);
+    std::filesystem::rename(dir.file("fresh.cdx"), dir.file("foreign.cdx"));
+    int trusted = 0;
+    bool seen = false;
+    while (!seen && Clock::now() - start < kLingerSpan + 500ms) {
+        w.use(p);
+        trusted += w.table()->lingered();
+        setOrder("code");
+        seen = seek(Value::text("800"));
+        w.close();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(seen) << "within the span and a margin";
+    EXPECT_GT(trusted, 0) << "the reopens went on lingering meanwhile";
+}
