@@ -558,9 +558,10 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
     for (auto it = c.begin(); it != c.end(); ++it) {
         if (it->device != dbf.device || it->inode != dbf.inode) continue;
         // An open set is the live state of the file; so is one last used
-        // under the lock this open still holds (no program of ours can
-        // have rebuilt the index since; appends are caught up on seek).
-        // Another serves while neither file changed.
+        // under the lock this open still holds, as for a table that stayed
+        // open (appends are caught up on seek; the lock's span bounds how
+        // long other changes to the index go unseen). Another serves while
+        // neither file changed.
         if (it->set->open > 0 || (epoch != 0 && it->set->epoch == epoch) ||
             (it->dbf == stampNow() && it->cdx == statFile(it->set->cdxPath, false))) {
             set = it->set;

@@ -88,8 +88,9 @@ class Table : public Cursor {
     // for layers that open their own files right after the table's.
     const FileStamp& openStamp() const;
     // The open took a descriptor whose shared-open lock lingered since the
-    // last close (File::linger): no program of ours can have rewritten the
-    // file or its index since. lockEpoch() is the same for all such opens.
+    // last close (File::linger): no program of ours can have replaced the
+    // file or changed its structure since, and the open is as good as the
+    // one before it. lockEpoch() is the same for all such opens.
     bool lingered() const;
     uint64_t lockEpoch() const;
 
