@@ -10,6 +10,7 @@
 #include "platform/xbase/cdxformat.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
+#include "platform/xbase/names.h"
 
 namespace xbase {
 
@@ -28,13 +29,6 @@ int bitsFor(uint64_t v) {
         v >>= 1;
     }
     return b;
-}
-
-std::string upperName(std::string_view s) {
-    std::string o(s);
-    for (auto& c : o)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return o;
 }
 
 // ---------------------------------------------------------------- reading
@@ -119,7 +113,7 @@ CdxTagDef readDef(Reader& r, uint32_t off, std::string name, uint32_t* root) {
     uint8_t h[kHeaderSize];
     r.page(off, h, kHeaderSize);
     CdxTagDef d;
-    d.name = upperName(name);
+    d.name = upperAscii(name);
     *root = le32(h + TagHeader::kRoot);
     d.keyLength = le16(h + TagHeader::kKeyLength);
     uint8_t opt = h[TagHeader::kOptions];
@@ -343,7 +337,7 @@ void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tag
         if (t->def.name.empty() || t->def.name.size() > 10)
             throw Error(kInvalidArgument, "Invalid tag name: " + t->def.name + ".");
         uint32_t headerAt = uint32_t(out.size());
-        names.push_back(padRight(upperName(t->def.name), 10));
+        names.push_back(padRight(upperAscii(t->def.name), 10));
         dirEntries.push_back({names.back(), headerAt});
         out.resize(out.size() + kHeaderSize, 0);
         std::vector<Entry> entries;

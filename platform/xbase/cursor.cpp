@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/xbase/error.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/settings.h"
 
 namespace xbase {
@@ -13,17 +14,6 @@ Settings& settings() {
 }
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

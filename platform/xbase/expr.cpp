@@ -9,6 +9,7 @@
 
 #include "platform/xbase/format.h"
 #include "platform/xbase/functions.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/settings.h"
 
 namespace xbase {
@@ -17,23 +18,6 @@ namespace {
 
 // Longest text the run-time builds.
 constexpr size_t kMaxText = 16777184;
-
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
-bool sameName(std::string_view a, std::string_view upper) {
-    if (a.size() != upper.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
 
 [[noreturn]] void typeMismatch() {
     throw Error(kTypeMismatch, "Operator/operand type mismatch.");

@@ -93,12 +93,14 @@ struct KeptSet {
     std::chrono::microseconds linger = kLingerTime;
 };
 
-void unlockAll(int fd) noexcept {
+bool unlockAll(int fd) noexcept {
     struct flock all {};
     all.l_type = F_UNLCK;
     all.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole lock space
-    while (::fcntl(fd, F_OFD_SETLK, &all) != 0 && errno == EINTR) {
+    int r;
+    while ((r = ::fcntl(fd, F_OFD_SETLK, &all)) != 0 && errno == EINTR) {
     }
+    return r == 0;
 }
 
 // Closes a kept entry; a lingering one gives its lock back first, since a
@@ -298,11 +300,7 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
         // the kept one is then stale.
         if (::stat(hostPath.c_str(), &st) == 0 && FileIdentity::of(st) == e.id) {
             File f(e.fd, std::move(e.path));
-            f.access_ = access;
-            f.id_ = e.id;
-            f.st_ = st;
-            f.epoch_ = ++keptSet().epochs;
-            f.since_ = now;
+            f.lookedAt(access, st);
             return f;
         }
         drop(e);
@@ -312,25 +310,24 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
         st = {};
         return f;  // not kept: its identity is unknown
     }
-    f.access_ = access;
-    f.id_ = FileIdentity::of(st);
-    f.st_ = st;
-    f.epoch_ = ++keptSet().epochs;
-    f.since_ = std::chrono::steady_clock::now();
+    f.lookedAt(access, st);
     return f;
+}
+
+// Status just taken: a new lock epoch starts with it.
+void File::lookedAt(int access, const struct stat& st) {
+    access_ = access;
+    id_ = FileIdentity::of(st);
+    st_ = st;
+    epoch_ = ++keptSet().epochs;
+    since_ = std::chrono::steady_clock::now();
 }
 
 void File::release() noexcept {
     if (fd_ < 0) return;
     int fd = fd_;
     fd_ = -1;
-    struct flock all {};
-    all.l_type = F_UNLCK;
-    all.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole lock space
-    int r;
-    while ((r = ::fcntl(fd, F_OFD_SETLK, &all)) != 0 && errno == EINTR) {
-    }
-    if (access_ < 0 || r != 0) {
+    if (!unlockAll(fd) || access_ < 0) {
         io::ops().close(fd);
         return;
     }

@@ -117,6 +117,8 @@ class File {
     void linger() noexcept;
 
   private:
+    void lookedAt(int access, const struct stat& st);
+
     int fd_ = -1;
     std::string path_;
     int access_ = -1;  // O_RDONLY / O_RDWR when opened by reopen(), else -1

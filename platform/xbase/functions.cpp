@@ -6,6 +6,7 @@
 
 #include "platform/xbase/error.h"
 #include "platform/xbase/format.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/settings.h"
 
 namespace xbase {
@@ -20,13 +21,6 @@ namespace {
 constexpr int64_t kMaxText = 16777184;
 
 using Args = std::span<const Value>;
-
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
 
 const std::string& textArg(const char* fn, Args a, size_t i) {
     if (!a[i].isText()) invalidArgument(fn);

@@ -13,6 +13,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr.h"
 #include "platform/xbase/fileio.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 
@@ -21,13 +22,6 @@ namespace xbase {
 namespace {
 
 uint64_t gTagBuilds = 0;
-
-std::string upper(std::string_view s) {
-    std::string o(s);
-    for (auto& c : o)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return o;
-}
 
 bool validTagName(std::string_view n) {
     if (n.empty() || n.size() > 10) return false;
@@ -45,12 +39,7 @@ class CursorContext : public Context {
   public:
     CursorContext(const Cursor& c, const std::string& alias) : c_(c), alias_(alias) {}
     const Cursor* cursor(std::string_view alias) const override {
-        if (alias_.empty() || alias.size() != alias_.size()) return nullptr;
-        for (size_t i = 0; i < alias.size(); ++i) {
-            char c = alias[i];
-            if ((c >= 'a' && c <= 'z' ? char(c - 32) : c) != alias_[i]) return nullptr;
-        }
-        return &c_;
+        return !alias_.empty() && sameName(alias, alias_) ? &c_ : nullptr;
     }
     const Cursor* currentCursor() const override { return &c_; }
     std::optional<Value> variable(std::string_view) const override { return std::nullopt; }
@@ -335,11 +324,11 @@ std::string findCdx(const std::string& dbf, bool flagged) {
         if (fileExists(stem + ext)) return stem + ext;
     if (flagged) {  // any case of the whole name
         std::string dir = slash == std::string::npos ? "." : dbf.substr(0, slash);
-        std::string want = upper(stem.substr(slash == std::string::npos ? 0 : slash + 1)) + ".CDX";
+        std::string want = upperAscii(stem.substr(slash == std::string::npos ? 0 : slash + 1)) + ".CDX";
         if (DIR* d = ::opendir(dir.c_str())) {
             std::string hit;
             while (dirent* e = ::readdir(d))
-                if (upper(e->d_name) == want) {
+                if (upperAscii(e->d_name) == want) {
                     hit = dir + "/" + e->d_name;
                     break;
                 }
@@ -579,7 +568,7 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
             auto dot = name.rfind('.');
             alias = name.substr(0, dot == std::string_view::npos || dot == 0 ? name.size() : dot);
         }
-        set = loadSet(table, dbfHostPath, upper(alias));
+        set = loadSet(table, dbfHostPath, upperAscii(alias));
         // Our stale or damaged file is mended at once when the table may be
         // written; otherwise (read-only table or share) the orders serve
         // from memory and the next writable open mends it.
@@ -599,7 +588,7 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
 
 std::shared_ptr<Indexes> Indexes::inMemory(Cursor& cursor, std::string alias) {
     auto set = std::make_shared<TagSet>();
-    set->alias = upper(alias);
+    set->alias = upperAscii(alias);
     return std::make_shared<Indexes>(Made{}, cursor, std::move(set));
 }
 
@@ -617,7 +606,7 @@ std::string Indexes::tagName(int n) const {
 }
 
 int Indexes::tagNumber(std::string_view name) const {
-    std::string u = upper(trimRight(name));
+    std::string u = upperAscii(trimRight(name));
     for (size_t i = 0; i < set_->tags.size(); ++i)
         if (set_->tags[i]->def.name == u) return int(i + 1);
     return 0;
@@ -662,7 +651,7 @@ void Indexes::setOrder(std::string_view tag, std::optional<bool> descending) {
     if (trimRight(tag).empty()) return activate(nullptr, {});
     int n = tagNumber(tag);
     if (n == 0)
-        throw Error(kTagNotFound, "Index tag '" + upper(trimRight(tag)) + "' is not found.");
+        throw Error(kTagNotFound, "Index tag '" + upperAscii(trimRight(tag)) + "' is not found.");
     setOrder(n, descending);
 }
 
@@ -898,7 +887,7 @@ void Indexes::createTag(const TagSpec& spec, KeyFunction key, ForFunction cond) 
     if (trimRight(spec.keyExpr).empty())
         throw Error(kInvalidArgument, "Missing index key expression.");
     auto t = std::make_shared<TagOrder>();
-    t->def.name = upper(trimRight(spec.name));
+    t->def.name = upperAscii(trimRight(spec.name));
     t->def.keyExpr = std::string(trimRight(spec.keyExpr));
     t->def.forExpr = std::string(trimRight(spec.forExpr));
     t->def.descending = spec.descending;
@@ -924,7 +913,7 @@ void Indexes::createTag(const TagSpec& spec, KeyFunction key, ForFunction cond) 
 void Indexes::deleteTag(std::string_view name) {
     int n = tagNumber(name);
     if (n == 0)
-        throw Error(kTagNotFound, "Index tag '" + upper(trimRight(name)) + "' is not found.");
+        throw Error(kTagNotFound, "Index tag '" + upperAscii(trimRight(name)) + "' is not found.");
     if (active_ == set_->tags[size_t(n - 1)]) activate(nullptr, {});
     set_->tags.erase(set_->tags.begin() + (n - 1));
     ++set_->generation;

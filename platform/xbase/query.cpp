@@ -5,18 +5,12 @@
 #include <unordered_set>
 
 #include "platform/xbase/error.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/table.h"
 
 namespace xbase {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string o(s);
-    for (auto& c : o)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return o;
-}
 
 // Walks the visible records in physical order and puts the cursor back
 // where it stood (and its order back) afterwards.
@@ -121,22 +115,22 @@ FieldDef inferDef(const std::string& name, const std::vector<std::vector<Value>>
 
 Column Column::field(std::string_view sourceField, std::string_view as) {
     Column c;
-    std::string src = upper(sourceField);
-    c.name = as.empty() ? src : upper(as);
+    std::string src = upperAscii(sourceField);
+    c.name = as.empty() ? src : upperAscii(as);
     c.value = [src](Cursor& cur) { return cur.get(src); };
     return c;
 }
 
 Column Column::constant(std::string_view name, Value v) {
     Column c;
-    c.name = upper(name);
+    c.name = upperAscii(name);
     c.value = [v](Cursor&) { return v; };
     return c;
 }
 
 Column Column::computed(std::string_view name, Expression e, std::optional<FieldDef> def) {
     Column c;
-    c.name = upper(name);
+    c.name = upperAscii(name);
     c.value = std::move(e);
     if (def) {
         c.def = def;
@@ -161,7 +155,7 @@ Query& Query::distinct(bool on) {
 }
 
 Query& Query::orderBy(std::string_view column, bool descending) {
-    order_.emplace_back(upper(column), descending);
+    order_.emplace_back(upperAscii(column), descending);
     return *this;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/lock.h"
 #include "platform/xbase/memo.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/settings.h"
 
 namespace xbase {
@@ -195,13 +196,6 @@ bool typeOfLetter(char c, Type& t, bool& binary) {
     }
 }
 
-std::string upper(std::string_view s) {
-    std::string o(s);
-    for (auto& c : o)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return o;
-}
-
 // The memo file beside a table, extension in the table's case first, else
 // in the other; empty when neither exists (first: the name a new one takes).
 std::string memoPathFor(const std::string& dbfPath, MemoFile::Kind kind,
@@ -215,10 +209,10 @@ std::string memoPathFor(const std::string& dbfPath, MemoFile::Kind kind,
         stem.resize(dot);
     }
     std::string ext = kind == MemoFile::Kind::Fpt ? ".fpt" : ".dbt";
-    std::string own = stem + (upperExt ? upper(ext) : ext);
+    std::string own = stem + (upperExt ? upperAscii(ext) : ext);
     if (first) *first = own;
     if (fileExists(own)) return own;
-    std::string other = stem + (upperExt ? ext : upper(ext));
+    std::string other = stem + (upperExt ? ext : upperAscii(ext));
     if (fileExists(other)) return other;
     return {};
 }
@@ -263,7 +257,7 @@ void parseFields(TableLayout& L, const std::string& path) {
             bool binary;
             if (!typeOfLetter(letter, t, binary))
                 notATable(path, std::string("field ") + name + " of unknown type '" + letter + "'");
-            f.name = upper(name);
+            f.name = upperAscii(name);
             f.type = t;
             f.width = static_cast<int>(len);
             f.decimals = dec;
@@ -324,7 +318,7 @@ std::shared_ptr<TableLayout> buildLayout(const std::vector<FieldDef>& in, uint8_
     bool needVfp = false, hasMemo = false, hasNull = false;
     std::set<std::string> names;
     for (const auto& f : in) {
-        std::string n = upper(f.name);
+        std::string n = upperAscii(f.name);
         if (n.empty() || n.size() > dbf::FieldDescriptor::kNameLength)
             throw Error(kInvalidArgument, "Invalid field name '" + f.name + "'.");
         if (!names.insert(n).second) throw Error(kFieldExists, "Field '" + n + "' already exists.");
@@ -358,7 +352,7 @@ std::shared_ptr<TableLayout> buildLayout(const std::vector<FieldDef>& in, uint8_
     int bit = 0;
     for (const auto& src : in) {
         FieldDef f = src;
-        f.name = upper(f.name);
+        f.name = upperAscii(f.name);
         char letter = static_cast<char>(f.type);
         switch (f.type) {
             case Type::Character:
@@ -1476,7 +1470,7 @@ void Table::addField(const FieldDef& field) {
     ensureOpen();
     auto old = file_->layout;
     if (fieldIndex(field.name) >= 0)
-        throw Error(kFieldExists, "Field '" + upper(field.name) + "' already exists.");
+        throw Error(kFieldExists, "Field '" + upperAscii(field.name) + "' already exists.");
     std::vector<FieldDef> defs = old->fields;
     defs.push_back(field);
     auto L =

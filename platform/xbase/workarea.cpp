@@ -4,6 +4,7 @@
 
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 
@@ -14,25 +15,6 @@ namespace {
 StructuralIndexOpener& opener() {
     static StructuralIndexOpener o;
     return o;
-}
-
-std::string upper(std::string_view s) {
-    std::string o(s);
-    for (auto& c : o)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return o;
-}
-
-char upperChar(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
-}
-
-// a as written, b in capitals: the same alias (no copy on every USE).
-bool sameAlias(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upperChar(a[i]) != b[i]) return false;
-    return true;
 }
 
 // Position of the last separator, npos when none.
@@ -66,7 +48,7 @@ std::string aliasFromPath(std::string_view path) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return {};
     std::string a(name.size(), ' ');
     for (size_t i = 0; i < name.size(); ++i) {
-        const char c = upperChar(name[i]);
+        const char c = upperAscii(name[i]);
         unsigned char u = static_cast<unsigned char>(c);
         bool ok = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
         if (!ok) return {};
@@ -105,14 +87,14 @@ int WorkAreas::select(int area) {
 
 int WorkAreas::select(std::string_view alias) {
     int n = areaOf(alias);
-    if (n == 0) throw Error(kAliasNotFound, "Alias '" + upper(alias) + "' is not found.");
+    if (n == 0) throw Error(kAliasNotFound, "Alias '" + upperAscii(alias) + "' is not found.");
     current_ = n;
     return n;
 }
 
 int WorkAreas::areaOf(std::string_view alias) const {
     for (const auto& [num, w] : areas_)
-        if (sameAlias(alias, w.alias)) return num;
+        if (sameName(alias, w.alias)) return num;
     return 0;
 }
 
@@ -131,7 +113,7 @@ int WorkAreas::targetArea(int requested, const std::string& alias) {
 WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     std::string dbf = withExtension(path);
     std::string host = mapPath(dbf);
-    std::string alias = opt.alias.empty() ? aliasFromPath(dbf) : upper(opt.alias);
+    std::string alias = opt.alias.empty() ? aliasFromPath(dbf) : upperAscii(opt.alias);
     int n = targetArea(opt.area, alias);
     // A file name that is no valid name gives the area's own alias.
     if (alias.empty()) alias = areaAlias(n);
@@ -202,7 +184,7 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
 }
 
 WorkArea& WorkAreas::useCursor(std::shared_ptr<Cursor> cursor, std::string_view aliasIn) {
-    std::string alias = upper(aliasIn);
+    std::string alias = upperAscii(aliasIn);
     int n = targetArea(kAliasArea, alias);
     closeArea(n);
     WorkArea w;
@@ -260,7 +242,7 @@ const WorkArea& WorkAreas::byAlias(std::string_view alias) const {
     const WorkArea* w = findConst(alias);
     if (!w) {
         if (alias.empty()) throw Error(kNoTableInUse, "No table is open in the current work area.");
-        throw Error(kAliasNotFound, "Alias '" + upper(alias) + "' is not found.");
+        throw Error(kAliasNotFound, "Alias '" + upperAscii(alias) + "' is not found.");
     }
     return *w;
 }
