@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 
@@ -10,6 +9,7 @@
 #include <fstream>
 
 #include "platform/winpath/winpath.h"
+#include "tests/support/gui_application.h"
 
 namespace fs = std::filesystem;
 
@@ -17,14 +17,7 @@ namespace {
 
 class ImageConvTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "test";
-            static char* argv[] = {arg0, nullptr};
-            static QGuiApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { zdtest::ensureGuiApplication(); }
     void SetUp() override {
         char tmpl[] = "/tmp/zd-conv-XXXXXX";
         dir_ = mkdtemp(tmpl);

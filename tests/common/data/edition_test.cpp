@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/memcursor.h"
 #include "platform/xbase/workarea.h"
+#include "tests/support/gui_application.h"
 
 namespace fs = std::filesystem;
 using plat::report::ReportError;
@@ -93,14 +92,7 @@ std::shared_ptr<xbase::MemCursor> pobbral() {
 
 class EditionTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "test";
-            static char* argv[] = {arg0, nullptr};
-            static QGuiApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { zdtest::ensureGuiApplication(); }
     void SetUp() override {
         char tmpl[] = "/tmp/zd-edition-XXXXXX";
         dir_ = mkdtemp(tmpl);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -12,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/gui_application.h"
+
 namespace fs = std::filesystem;
 using plat::image::ImageError;
 
@@ -19,14 +20,7 @@ namespace {
 
 class ImageTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "test";
-            static char* argv[] = {arg0, nullptr};
-            static QGuiApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { zdtest::ensureGuiApplication(); }
     void SetUp() override {
         char tmpl[] = "/tmp/zd-image-XXXXXX";
         dir_ = mkdtemp(tmpl);

@@ -14,6 +14,7 @@
 #include "platform/report/presenter.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/memcursor.h"
+#include "tests/support/gui_application.h"
 
 namespace fs = std::filesystem;
 using plat::report::Document;
@@ -41,14 +42,7 @@ const char* kLayout = R"j({
 
 class ReportTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "test";
-            static char* argv[] = {arg0, nullptr};
-            static QGuiApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { zdtest::ensureGuiApplication(); }
     void SetUp() override {
         char tmpl[] = "/tmp/zd-report-XXXXXX";
         dir_ = mkdtemp(tmpl);
