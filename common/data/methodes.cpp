@@ -49,7 +49,9 @@ bool emptyDate(const Value& v) {
            (v.isNull() || v.julian() == 0);
 }
 
-void queryProblem(std::string_view table, const std::string& routine) {
+}  // namespace
+
+void Methodes::queryProblem(std::string_view table, const std::string& routine) {
     plat::ui::MessageBoxRequest r;
     r.text =
         trim(plat::text::cp("Problème de requête sur ") + std::string(table) + " dans " + routine);
@@ -57,6 +59,8 @@ void queryProblem(std::string_view table, const std::string& routine) {
     r.buttons = plat::ui::Buttons::Ok;
     plat::ui::boxes().messageBox(r);
 }
+
+namespace {
 
 std::map<std::string, std::shared_ptr<Methodes>>& methodesGlobals() {
     static std::map<std::string, std::shared_ptr<Methodes>> g;

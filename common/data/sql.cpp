@@ -530,23 +530,25 @@ void sql::sqlpack(std::string_view table, bool connect) {
         }
     }
     SqlVariables vars;
-    vars.set("tctable", Value::text(std::string(table)));
     vars.set("gcdossier", Value::text(globals().gcdossier));
     vars.set("gcfolio", Value::text(globals().gcfolio));
     std::string condition = "pk_archive = 1";
-    auto hasColumn = [&](const char* column) {
-        sqlexecute(std::string("SELECT * FROM sys.columns WHERE Name = '") + column +
-                       "' AND Object_ID = Object_ID(?tctable)",
-                   "syscolumns", false, &vars);
-        xbase::Cursor* c = sqlCursors().find("syscolumns");
-        bool has = c && c->recordCount() > 0;
-        sqlCursors().close("syscolumns");
-        return has;
-    };
-    if (hasColumn("pk_dossier")) condition += " AND pk_dossier = ?gcdossier";
-    if (hasColumn("pk_folio")) condition += " AND pk_folio = ?gcfolio";
+    if (sqlHasColumn(*this, table, "pk_dossier")) condition += " AND pk_dossier = ?gcdossier";
+    if (sqlHasColumn(*this, table, "pk_folio")) condition += " AND pk_folio = ?gcfolio";
     sqlexecute("DELETE FROM " + sqlQuoteName(table) + " WHERE " + condition, table, false, &vars);
     if (connect) sqldeconnect();
+}
+
+bool sqlHasColumn(sql& s, std::string_view table, const char* column) {
+    SqlVariables vars;
+    vars.set("tctable", Value::text(std::string(table)));
+    s.sqlexecute(std::string("SELECT * FROM sys.columns WHERE Name = '") + column +
+                     "' AND Object_ID = Object_ID(?tctable)",
+                 "syscolumns", false, &vars);
+    xbase::Cursor* c = sqlCursors().find("syscolumns");
+    bool has = c && c->recordCount() > 0;
+    sqlCursors().close("syscolumns");
+    return has;
 }
 
 void sql::sqlcopystru(std::string_view serverTable, std::string_view localFile,

@@ -113,6 +113,10 @@ class sql {
     double duration_ = 0;
 };
 
+// Whether the server table has that column (catalogue query on the open
+// connection of s, cursor "syscolumns", closed again).
+bool sqlHasColumn(sql& s, std::string_view table, const char* column);
+
 // Objects reached by global name ("goSQL" followed by the suffix).
 void storeSqlGlobal(const std::string& name, std::shared_ptr<sql> object);
 sql* findSqlGlobal(std::string_view name);  // nullptr when none

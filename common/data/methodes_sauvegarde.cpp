@@ -1,0 +1,263 @@
+// XML backup and restore of a server table's rows of the current dossier
+// and folio.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/data/globals.h"
+#include "common/data/methodes.h"
+#include "common/data/sauvegardexml.h"
+#include "platform/text/cp1252.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/names.h"
+#include "platform/xbase/workarea.h"
+
+namespace zd {
+
+using plat::text::cp;
+using xbase::Value;
+
+namespace {
+
+std::string trim(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+// Which of the two codes take part, and the variables their markers name.
+struct Codes {
+    bool dossier = false;
+    bool folio = false;
+    SqlVariables vars;
+
+    Codes(sql& p, std::string_view table) {
+        dossier = sqlHasColumn(p, table, "pk_dossier");
+        folio = sqlHasColumn(p, table, "pk_folio");
+        vars.set("gcdossier", Value::text(globals().gcdossier));
+        vars.set("gcfolio", Value::text(globals().gcfolio));
+        vars.set("tctable", Value::text(std::string(table)));
+    }
+    std::string where() const {
+        if (dossier && folio) return " WHERE pk_dossier = ?gcdossier AND pk_folio = ?gcfolio";
+        if (dossier) return " WHERE pk_dossier = ?gcdossier";
+        if (folio) return " WHERE pk_folio = ?gcfolio";
+        return {};
+    }
+    std::string baseName(const std::string& table) const {
+        std::string n = table;
+        if (dossier) n += "_" + globals().gcdossier;
+        if (folio) n += "_" + globals().gcfolio;
+        return n;
+    }
+};
+
+struct Paths {
+    std::string schema, data;  // Windows form, as the messages show them
+};
+
+Paths pathsOf(std::string_view folder, const std::string& base) {
+    std::string f(folder);
+    if (f.empty() || f.back() != '\\') f += '\\';
+    return {f + base + ".xsd", f + base + ".xml"};
+}
+
+std::string lastErrorText(const sql& p) {
+    int n = 0;
+    std::string message;
+    p.sqlerror(n, message);
+    return message.empty() ? std::to_string(n) : message;
+}
+
+std::optional<std::string> readWhole(const std::string& path) {
+    auto host = plat::winpath::mapper().tryToHost(path);
+    std::error_code ec;
+    if (!host || !std::filesystem::is_regular_file(*host, ec)) return std::nullopt;
+    std::ifstream in(*host, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The two files, each written whole beside its final name first; the old
+// pair goes only once both new files are complete.
+std::string writePair(const Paths& paths, const std::string& schema, const std::string& data) {
+    std::string hosts[2];
+    try {
+        hosts[0] = plat::winpath::toHost(paths.schema);
+        hosts[1] = plat::winpath::toHost(paths.data);
+    } catch (const plat::winpath::PathError& e) {
+        return e.what();
+    }
+    const std::string* texts[2] = {&schema, &data};
+    std::string temps[2];
+    std::error_code ec;
+    for (int i = 0; i < 2; ++i) {
+        temps[i] = hosts[i] + ".tmp" + std::to_string(::getpid());
+        std::ofstream out(temps[i], std::ios::binary | std::ios::trunc);
+        out.write(texts[i]->data(), static_cast<std::streamsize>(texts[i]->size()));
+        out.close();
+        if (!out) {
+            for (int k = 0; k <= i; ++k) std::filesystem::remove(temps[k], ec);
+            return cp("Écriture impossible de ") + (i == 0 ? paths.schema : paths.data);
+        }
+    }
+    for (int i = 0; i < 2; ++i) std::filesystem::remove(hosts[i], ec);
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::rename(temps[i], hosts[i], ec);
+        if (ec) {
+            std::filesystem::remove(temps[0], ec);
+            std::filesystem::remove(temps[1], ec);
+            return cp("Écriture impossible de ") + (i == 0 ? paths.schema : paths.data);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string Methodes::_msauvetablesql(std::string_view table, std::string_view folder) {
+    SqlCallLevel level("methodes._msauvetablesql");
+    xbase::WorkAreas::Saved keep(xbase::workAreas());
+    const std::string t = trim(table);
+    sql& p = peer();
+    p.sqlconnect();
+    if (p.handle < 1) {  // already shown
+        p.sqldeconnect();
+        return cp("La connexion à la base SQL a échoué ...");
+    }
+    Codes codes(p, t);
+    std::string result;
+    const std::string countCursor = "cur" + t + "Count";
+    p.sqlexecute("SELECT COUNT(*) AS nbEnr FROM " + sqlTableName(t) + codes.where(), countCursor,
+                 false, &codes.vars);
+    double rows = -1;
+    if (xbase::Cursor* c = sqlCursors().find(countCursor)) {
+        c->goTop();
+        if (!c->eof()) rows = c->get(0).isNumber() ? c->get(0).num() : 0;
+    }
+    sqlCursors().close(countCursor);
+    if (rows < 0) result = lastErrorText(p);
+
+    if (result.empty()) {
+        const uintmax_t needed = static_cast<uintmax_t>(rows) * 1500;
+        try {
+            const std::string host =
+                plat::winpath::toHost(plat::winpath::addBs(std::string(folder)));
+            if (methodesEnvironment().freeSpace(host) < needed)
+                result = cp("Espace disque insuffisant.");
+        } catch (const std::exception&) {
+            result = cp("Dossier de sauvegarde introuvable : ") + std::string(folder);
+        }
+    }
+    if (result.empty()) {
+        const Paths paths = pathsOf(folder, codes.baseName(t));
+        const std::string rowsCursor = "cur" + t + "SaveXML";
+        p.sqlexecute("SELECT * FROM " + sqlTableName(t) + codes.where(), rowsCursor, false,
+                     &codes.vars);
+        if (xbase::Cursor* c = sqlCursors().find(rowsCursor)) {
+            std::string rowName = rowsCursor;
+            for (char& ch : rowName)
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+            result = writePair(paths, sauvegarde::schemaXsd(*c, rowName),
+                               sauvegarde::dataXml(*c, rowName));
+        } else {
+            result = lastErrorText(p);
+        }
+        sqlCursors().close(rowsCursor);
+    }
+    p.sqldeconnect();
+    return result;
+}
+
+std::string Methodes::_mrestauretablesql(std::string_view table, std::string_view folder) {
+    SqlCallLevel level("methodes._mrestauretablesql");
+    const std::string t = trim(table), tn = sqlTableName(t);
+    sql& p = peer();
+    p.sqlconnect();
+    if (p.handle < 1) {
+        p.sqldeconnect();
+        return cp("La connexion à la base SQL a échoué ...");
+    }
+    Codes codes(p, t);
+    const Paths paths = pathsOf(folder, codes.baseName(t));
+
+    // Both files are read and checked before any row is touched.
+    std::string result;
+    sauvegarde::Rows backup;
+    auto schema = readWhole(paths.schema);
+    auto data = schema ? readWhole(paths.data) : std::nullopt;
+    if (!schema || !data) {
+        result = cp("Le fichier ") + (schema ? paths.data : paths.schema) + cp(" est introuvable.");
+    } else {
+        try {
+            backup = sauvegarde::readBackup(sauvegarde::mappingSchema(*schema, t), *data, t,
+                                            paths.schema, paths.data);
+        } catch (const sauvegarde::FileError& e) {
+            result = e.what();
+        }
+    }
+    if (!result.empty()) {
+        p.sqldeconnect();
+        return result;
+    }
+
+    // The deletion and the load are one transaction: a load that fails
+    // leaves the rows as they were.
+    auto run = [&](const std::string& statement, const SqlVariables* vars) {
+        if (p.sqlexecute(statement, t, false, vars) >= 0) return true;
+        result = lastErrorText(p);
+        return false;
+    };
+    bool ok = run("BEGIN TRANSACTION TRESTSQL", nullptr);
+    bool began = ok;
+    ok = ok && run("DELETE FROM " + tn + codes.where(), &codes.vars);
+    bool identity = false;
+    for (const auto& c : backup.columns)
+        if (xbase::sameName(c.name, "pk_id")) identity = true;
+    const std::string identityInsert =
+        "IF OBJECTPROPERTY(OBJECT_ID(?tctable), 'TableHasIdentity') = 1 SET IDENTITY_INSERT " +
+        sqlQuoteName(t);
+    if (identity) ok = ok && run(identityInsert + " ON", &codes.vars);
+    SqlVariables scope;
+    for (size_t r = 0; ok && r < backup.rows.size(); ++r) {
+        ScatterObject& row = scope.object("loRestaure");
+        row = ScatterObject();
+        std::string columns, markers;
+        for (size_t i = 0; i < backup.columns.size(); ++i) {
+            const auto& c = backup.columns[i];
+            // The row version is the server's own.
+            if (!backup.rows[r][i] || xbase::sameName(c.name, "timestamp_column")) continue;
+            row.set(c.name, *backup.rows[r][i]);
+            if (!columns.empty()) {
+                columns += ", ";
+                markers += ", ";
+            }
+            columns += sqlQuoteName(c.name);
+            markers += "?loRestaure." + c.name;
+        }
+        if (columns.empty()) continue;
+        ok = run("INSERT INTO " + tn + " (" + columns + ") VALUES (" + markers + ")", &scope);
+    }
+    if (identity) ok = ok && run(identityInsert + " OFF", &codes.vars);
+    ok = ok && run("COMMIT TRANSACTION TRESTSQL", nullptr);
+    if (!ok && began) {
+        const std::string reason = result;
+        run("ROLLBACK TRANSACTION TRESTSQL", nullptr);
+        result = reason;
+    }
+    if (ok) {
+        for (const std::string* f : {&paths.schema, &paths.data}) {
+            std::error_code ec;
+            if (auto host = plat::winpath::mapper().tryToHost(*f)) std::filesystem::remove(*host, ec);
+            if (ec && result.empty()) result = cp("Suppression impossible de ") + *f;
+        }
+    }
+    p.sqldeconnect();
+    return result;
+}
+
+}  // namespace zd
