@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <variant>
 
 #include "common/data/globals.h"
 #include "common/data/methodes.h"
@@ -283,6 +284,84 @@ TEST_F(TableServicesOverSqlite, AppendFromAskesTheStructureOnceAndWritesTheKeysB
     EXPECT_TRUE(zd::sqlCursors().used("VIDE"));
     EXPECT_EQ(zd::sqlCursors().currentName(), "AUTRE");
     peer->sqldeconnect();
+}
+
+class SuppliersOverSqlite : public TableServicesOverSqlite {
+  protected:
+    void SetUp() override {
+        TableServicesOverSqlite::SetUp();
+        savedBase = zd::goSQL().base;
+        zd::goSQL().base = db.file();  // these two services use goSQL itself
+        db.sqlite(
+            "CREATE TABLE jofourn (pk_id INTEGER PRIMARY KEY, focode VARCHAR(6), forais "
+            "VARCHAR(30), fonom VARCHAR(30), foprofess VARCHAR(10), fo_pno VARCHAR(10), fomode "
+            "VARCHAR(3), focaf VARCHAR(10), Pk_Archive INT);\n"
+            "INSERT INTO jofourn VALUES (1,'F1','','DUPONT','PLOMB','','CHQ','',0),"
+            "(2,'F2','','DUPRE','ELEC','','VIR','',0),(3,'F3','L''Atelier','L''ATELIER','',"
+            "'','','',0),(4,'F4','','DUMAS','','','','',0),(5,'F5','','DUPUIS','','','','',1),"
+            "(6,'F6','','ABEL','','','','',0);\n"
+            "CREATE TABLE jfourdos (pk_id INTEGER PRIMARY KEY, code_four VARCHAR(6), code_dos "
+            "CHAR(3), pk_archive INT);\n"
+            // F1 twice in 001; F2 only in 002; F3 without link; F4 archived link in 001;
+            // F6 in 001 and 002.
+            "INSERT INTO jfourdos VALUES (1,'F1','001',0),(2,'F1','001',0),(3,'F2','002',0),"
+            "(4,'F4','001',1),(5,'F6','001',0),(6,'F6','002',0);\n");
+    }
+    void TearDown() override {
+        zd::goSQL().base = savedBase;
+        TableServicesOverSqlite::TearDown();
+    }
+    std::vector<std::string> codes(const char* cursor = "jofourn") {
+        std::vector<std::string> out;
+        xbase::Cursor* c = zd::sqlCursors().find(cursor);
+        if (!c) return {"no cursor"};
+        for (c->goTop(); !c->eof(); c->skip())
+            out.emplace_back(xbase::trimRight(c->get("focode").str()));
+        return out;
+    }
+    std::string savedBase;
+};
+
+TEST_F(SuppliersOverSqlite, ConditionDossierAndOrder) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* code;
+        std::optional<std::string> value;
+        std::variant<bool, std::string> dossier;
+        V expected;
+        bool ordered = true;  // false: the order is the server's
+    } cases[] = {
+        // Pattern on the name, current dossier: sorted, a supplier once per live link.
+        {"N", "DUP%", false, V{"F1", "F1"}},
+        {"N", "DUP%", true, V{"F1", "F2"}},
+        {"N", "DUP%", std::string("002"), V{"F2"}},
+        // A quote in the value finds the supplier whose name holds it.
+        {"R", "L'Atelier", false, V{"F3"}},
+        // Blank code: every live supplier of the dossier, linked or never linked.
+        {" ", std::nullopt, false, V{"F1", "F1", "F3", "F6"}, false},
+        {"AF", "", true, V{"F1", "F2", "F3", "F4", "F6"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.value.value_or("(none)"));
+        m._mfournisseur(c.code, c.value, c.dossier);
+        V got = codes();
+        if (!c.ordered) std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected);
+    }
+    m._mfournisseur("C", std::string("F6"), true, std::string("curFour"));
+    EXPECT_EQ(codes("curFour"), V{"F6"});
+    EXPECT_TRUE(boxes->shown().empty());
+    EXPECT_EQ(zd::goSQL().handle, 0);
+}
+
+TEST_F(SuppliersOverSqlite, ColumnListOfATable) {
+    EXPECT_EQ(m._mlistecolonnes("civilite", false), "code, libelle, pk_archive");
+    EXPECT_EQ(m._mlistecolonnes("civilite", true), "pk_id, code, libelle, pk_archive");
+    db.sqlite("CREATE TABLE seul (PK_ID INTEGER PRIMARY KEY);");
+    EXPECT_EQ(m._mlistecolonnes("seul", false), "");
+    EXPECT_EQ(m._mlistecolonnes("inconnue", true), "");
+    EXPECT_EQ(m._mlistecolonnes("x' OR '1'='1", true), "");
+    EXPECT_TRUE(boxes->shown().empty());
 }
 
 }  // namespace
