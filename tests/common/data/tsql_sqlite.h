@@ -1,8 +1,8 @@
 // unixODBC and the SQLite driver standing in for SQL Server, with the few
 // catalogue and batch forms that only SQL Server speaks answered in
 // SQLite's words: the column test of sys.columns, the identity switch,
-// the insert batch that reads SCOPE_IDENTITY() and the column list of
-// INFORMATION_SCHEMA. Every statement is recorded as the program sent it.
+// the insert batch that reads SCOPE_IDENTITY(), the column list of
+// INFORMATION_SCHEMA and the view layer's two catalogue functions. Every statement is recorded as the program sent it.
 #pragma once
 
 #include <memory>
@@ -60,6 +60,17 @@ class TsqlOverSqlite : public plat::odbc::Driver {
                 if (!r.ok) return r;
                 return s_->execute("SELECT last_insert_rowid() AS exp", {});
             }
+            // The view layer's server functions: tables of the fixture here.
+            if (text == "select * from fctFields(?)")
+                return s_->execute(
+                    "select NomCol, TypeCol, LongCol, LongEntier, LongDecimal, Cle from "
+                    "fctfields where nomtable = ? order by ordre",
+                    params);
+            if (text == "select * from fctOrderBy(?, ?) order by ID")
+                return s_->execute(
+                    "select NomCol, TypeCol, LongEntier, LongDecimal, ID from fctorderby where "
+                    "nomtable = ? and nomordre = ? order by ID",
+                    params);
             if (text ==
                 "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ?")
                 return s_->execute("SELECT name AS COLUMN_NAME FROM pragma_table_info(?)", params);
