@@ -16,6 +16,7 @@
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr.h"
+#include "platform/xbase/format.h"
 #include "platform/xbase/memcursor.h"
 #include "platform/xbase/names.h"
 #include "platform/xbase/order.h"
@@ -34,9 +35,7 @@ const char* kConnection = "SqlConnexion";
 const char* kContainer = "basedbf.dbc";
 
 std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+    return std::string(xbase::trimBlanks(s));
 }
 
 std::string text(const xbase::Cursor& c, const char* field) {
@@ -56,10 +55,7 @@ int number(const xbase::Cursor& c, const char* field) {
 }
 
 std::string lowerType(const xbase::Cursor& c) {
-    std::string t = text(c, "TypeCol");
-    for (char& ch : t)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    return t;
+    return xbase::lowerText(text(c, "TypeCol"));
 }
 
 // Text as the pending lists send it: trimmed.

@@ -11,6 +11,7 @@
 #include "common/data/sauvegardexml.h"
 #include "platform/text/cp1252.h"
 #include "platform/winpath/winpath.h"
+#include "platform/xbase/format.h"
 #include "platform/xbase/names.h"
 #include "platform/xbase/workarea.h"
 
@@ -22,9 +23,7 @@ using xbase::Value;
 namespace {
 
 std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+    return std::string(xbase::trimBlanks(s));
 }
 
 // Which of the two codes take part, and the variables their markers name.
@@ -159,9 +158,7 @@ std::string Methodes::_msauvetablesql(std::string_view table, std::string_view f
         p.sqlexecute("SELECT * FROM " + sqlTableName(t) + codes.where(), rowsCursor, false,
                      &codes.vars);
         if (xbase::Cursor* c = sqlCursors().find(rowsCursor)) {
-            std::string rowName = rowsCursor;
-            for (char& ch : rowName)
-                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+            const std::string rowName = xbase::lowerText(rowsCursor);
             result = writePair(paths, sauvegarde::schemaXsd(*c, rowName),
                                sauvegarde::dataXml(*c, rowName));
         } else {

@@ -28,9 +28,7 @@ using xbase::Value;
 namespace {
 
 std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+    return std::string(xbase::trimBlanks(s));
 }
 
 int box(const std::string& text, const std::string& title, plat::ui::Icon icon) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/text/cp1252.h"
+#include "platform/xbase/format.h"
 #include "platform/xbase/names.h"
 
 namespace zd::sauvegarde {
@@ -22,10 +23,7 @@ const char* kMsdata = "urn:schemas-microsoft-com:xml-msdata";
 const char* kRoot = "VFPData";
 
 std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
+    return xbase::lowerText(s);
 }
 
 std::string two(int n) {

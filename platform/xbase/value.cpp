@@ -162,6 +162,13 @@ std::string_view trimRight(std::string_view s) {
     return s.substr(0, n);
 }
 
+std::string_view trimBlanks(std::string_view s) {
+    s = trimRight(s);
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    return s.substr(b);
+}
+
 std::string padRight(std::string_view s, size_t width) {
     std::string out(s.substr(0, std::min(s.size(), width)));
     out.resize(width, ' ');

@@ -102,6 +102,7 @@ bool exactlyEqual(const Value& a, const Value& b);
 
 // Text helpers on raw bytes.
 std::string_view trimRight(std::string_view s);  // trailing blanks
+std::string_view trimBlanks(std::string_view s);  // leading and trailing blanks (ALLTRIM)
 std::string padRight(std::string_view s, size_t width);  // cut or blank-fill
 
 }  // namespace xbase
