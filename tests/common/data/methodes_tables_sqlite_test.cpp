@@ -224,7 +224,7 @@ TEST_F(TableServicesOverSqlite, RestoreThatCannotLoadKeepsRowsAndFiles) {
               "Studio l'\xe9t\xe9 <&>\n");
 }
 
-TEST_F(TableServicesOverSqlite, AppendFromAskesTheStructureOnceAndWritesTheKeysBack) {
+TEST_F(TableServicesOverSqlite, AppendFromAsksTheStructureOnceAndWritesTheKeysBack) {
     db.sqlite(
         "CREATE TABLE jotiers (pk_id INTEGER PRIMARY KEY, nom VARCHAR(20) NOT NULL UNIQUE, "
         "ville VARCHAR(20), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT DEFAULT 0);");
@@ -283,6 +283,21 @@ TEST_F(TableServicesOverSqlite, AppendFromAskesTheStructureOnceAndWritesTheKeysB
     EXPECT_GT(peer->handle, 0);
     EXPECT_TRUE(zd::sqlCursors().used("VIDE"));
     EXPECT_EQ(zd::sqlCursors().currentName(), "AUTRE");
+
+    // A field list the caller cached serves without asking the server, and
+    // is emptied afterwards all the same.
+    xbase::Cursor& vide = xbase::workAreas().cursor("VIDE");
+    vide.appendRecord({Value::text("Petit")});
+    m.palistechamps = {FieldDef{"PK_ID", Type::Integer, 4}, FieldDef{"NOM", Type::Character, 20}};
+    m.pnfieldcount = 2;
+    driver.sent.clear();
+    m._mappendfrom("jotiers", "", "VIDE", false);
+    EXPECT_EQ(driver.count("Select * From jotiers where 1 = 0"), 0u);
+    EXPECT_TRUE(m.fieldCacheEmpty());
+    // Only the cached columns are written: the codes come from the cache too.
+    EXPECT_EQ(db.sqlite("SELECT trim(nom), ville IS NULL, pk_dossier IS NULL FROM jotiers "
+                        "WHERE pk_id = 4;"),
+              "Petit|1|1\n");
     peer->sqldeconnect();
 }
 
