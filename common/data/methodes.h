@@ -1,6 +1,8 @@
 // Companion of the SQL access object (class Methodes, global goSQLm):
 // INSERT and UPDATE statements built from a scatter object, SQL literals,
-// cursor adapters over server tables and the parameter-table cursors.
+// cursor adapters over server tables, the parameter-table cursors, and the
+// table services: lock files, XML backup and restore, server checks, bulk
+// append and small record and query helpers.
 #pragma once
 
 #include <cstdint>
