@@ -172,7 +172,11 @@ class FtpServer {
 
   private:
     static std::filesystem::path script() {
-        return std::filesystem::path(__FILE__).parent_path() / "ftpserver.py";
+        std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+#ifdef ZD_BINARY_DIR
+        if (here.is_relative()) here = std::filesystem::path(ZD_BINARY_DIR) / here;
+#endif
+        return here / "ftpserver.py";
     }
 
     void stop() {
