@@ -209,14 +209,19 @@ std::string Methodes::_mrestauretablesql(std::string_view table, std::string_vie
         result = lastErrorText(p);
         return false;
     };
+    // A deadlock victim loses its transaction and the statement layer runs
+    // it again: every statement of the load only acts inside the transaction,
+    // so that one never deletes or adds rows on its own and the commit fails.
+    const std::string inTransaction = "IF @@TRANCOUNT > 0 ";
     bool ok = run("BEGIN TRANSACTION TRESTSQL", nullptr);
     bool began = ok;
-    ok = ok && run("DELETE FROM " + tn + codes.where(), &codes.vars);
+    ok = ok && run(inTransaction + "DELETE FROM " + tn + codes.where(), &codes.vars);
     bool identity = false;
     for (const auto& c : backup.columns)
         if (xbase::sameName(c.name, "pk_id")) identity = true;
     const std::string identityInsert =
-        "IF OBJECTPROPERTY(OBJECT_ID(?tctable), 'TableHasIdentity') = 1 SET IDENTITY_INSERT " +
+        "IF @@TRANCOUNT > 0 AND OBJECTPROPERTY(OBJECT_ID(?tctable), 'TableHasIdentity') = 1 "
+        "SET IDENTITY_INSERT " +
         sqlQuoteName(t);
     if (identity) ok = ok && run(identityInsert + " ON", &codes.vars);
     SqlVariables scope;
@@ -237,7 +242,9 @@ std::string Methodes::_mrestauretablesql(std::string_view table, std::string_vie
             markers += "?loRestaure." + c.name;
         }
         if (columns.empty()) continue;
-        ok = run("INSERT INTO " + tn + " (" + columns + ") VALUES (" + markers + ")", &scope);
+        ok = run(inTransaction + "INSERT INTO " + tn + " (" + columns + ") VALUES (" + markers +
+                     ")",
+                 &scope);
     }
     if (identity) ok = ok && run(identityInsert + " OFF", &codes.vars);
     ok = ok && run("COMMIT TRANSACTION TRESTSQL", nullptr);

@@ -204,6 +204,53 @@ TEST_F(TableServices, AdapterFillFailureSaysErreur) {
     }
 }
 
+TEST_F(TableServices, RestoreThatLosesItsTransactionToADeadlockChangesNothing) {
+    globals().gcdossier = "001";
+    std::ofstream(dir / "jolot_001.xsd")
+        << "<xsd:schema xmlns:xsd=\"x\" xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\">"
+           "<xsd:element name=\"VFPData\" msdata:IsDataSet=\"true\"><xsd:complexType>"
+           "<xsd:choice maxOccurs=\"unbounded\"><xsd:element name=\"r\" minOccurs=\"0\">"
+           "<xsd:complexType><xsd:sequence><xsd:element name=\"pk_id\" minOccurs=\"0\" "
+           "type=\"xsd:int\" /></xsd:sequence></xsd:complexType></xsd:element></xsd:choice>"
+           "</xsd:complexType></xsd:element></xsd:schema>";
+    std::ofstream(dir / "jolot_001.xml") << "<VFPData><r><pk_id>1</pk_id></r><r><pk_id>2</pk_id>"
+                                            "</r></VFPData>";
+    const FakeOutcome found =
+        FakeOutcome::rowsOf({FieldDef{"NAME", Type::Character, 10}}, {{Value::text("x")}});
+    const FakeOutcome none = FakeOutcome::rowsOf({FieldDef{"NAME", Type::Character, 10}}, {});
+    driver.then(found).then(none);                            // pk_dossier, no pk_folio
+    driver.then(FakeOutcome::success()).then(FakeOutcome::success());  // begin, delete
+    driver.then(FakeOutcome::success());                                // identity on
+    // The first insert is a deadlock victim: the server undid the transaction.
+    driver.then(FakeOutcome::error(1205, "deadlock victim", "40001"))
+        .then(FakeOutcome::success())
+        .then(FakeOutcome::success())
+        .then(FakeOutcome::success())  // identity off
+        .then(FakeOutcome::error(3902, "The COMMIT TRANSACTION request has no corresponding "
+                                       "BEGIN TRANSACTION."))
+        .then(FakeOutcome::error(3903, "The ROLLBACK TRANSACTION request has no corresponding "
+                                       "BEGIN TRANSACTION."));
+    boxes->answer(plat::ui::Ok).answer(plat::ui::Ok);
+    const std::string folder = *plat::winpath::fromHost(dir.string());
+    EXPECT_EQ(m._mrestauretablesql("jolot", folder),
+              "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    std::vector<std::string> sent;
+    for (const auto& e : driver.executed) sent.push_back(e.text);
+    const std::string guard = "IF @@TRANCOUNT > 0 ";
+    ASSERT_EQ(sent.size(), 11u);
+    EXPECT_EQ(sent[2], "BEGIN TRANSACTION TRESTSQL");
+    EXPECT_EQ(sent[3], guard + "DELETE FROM jolot WHERE pk_dossier = ?");
+    EXPECT_EQ(sent[4], guard +
+                           "AND OBJECTPROPERTY(OBJECT_ID(?), 'TableHasIdentity') = 1 SET "
+                           "IDENTITY_INSERT [jolot] ON");
+    for (size_t i : {5u, 6u, 7u}) EXPECT_EQ(sent[i], guard + "INSERT INTO jolot ([pk_id]) VALUES (?)");
+    EXPECT_EQ(sent[9], "COMMIT TRANSACTION TRESTSQL");
+    EXPECT_EQ(sent[10], "ROLLBACK TRANSACTION TRESTSQL");
+    EXPECT_TRUE(fs::exists(dir / "jolot_001.xsd"));
+    EXPECT_TRUE(fs::exists(dir / "jolot_001.xml"));
+    EXPECT_EQ(s.handle, 0);
+}
+
 TEST(MappingSchema, AnnotatesTheDataSetSchemaForTheTable) {
     const std::string schema =
         "<xsd:schema id=\"VFPData\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "

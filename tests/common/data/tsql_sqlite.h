@@ -1,8 +1,10 @@
 // unixODBC and the SQLite driver standing in for SQL Server, with the few
 // catalogue and batch forms that only SQL Server speaks answered in
-// SQLite's words: the column test of sys.columns, the identity switch,
-// the insert batch that reads SCOPE_IDENTITY(), the column list of
-// INFORMATION_SCHEMA and the view layer's two catalogue functions. Every statement is recorded as the program sent it.
+// SQLite's words: the column test of sys.columns, the identity switch, the
+// guard that keeps a statement inside its transaction, the insert batch that
+// reads SCOPE_IDENTITY(), the column list of INFORMATION_SCHEMA and the view
+// layer's two catalogue functions. Every statement is recorded as the
+// program sent it.
 #pragma once
 
 #include <memory>
@@ -47,11 +49,14 @@ class TsqlOverSqlite : public plat::odbc::Driver {
                     "SELECT name FROM pragma_table_info(?) WHERE lower(name) = '" + name + "'",
                     params);
             }
-            if (text.rfind("IF OBJECTPROPERTY(", 0) == 0) {  // SQLite takes any rowid
+            if (text.rfind("IF @@TRANCOUNT > 0 AND OBJECTPROPERTY(", 0) == 0) {
+                // SQLite takes any rowid.
                 plat::odbc::ExecResult ok;
                 ok.ok = true;
                 return ok;
             }
+            const std::string guard = "IF @@TRANCOUNT > 0 ";
+            if (text.rfind(guard, 0) == 0) return s_->execute(text.substr(guard.size()), params);
             const std::string identity = " ;SELECT SCOPE_IDENTITY()";
             if (text.size() > identity.size() &&
                 text.compare(text.size() - identity.size(), identity.size(), identity) == 0) {
