@@ -77,12 +77,9 @@ void clearPending(std::vector<std::pair<std::string, Value>>& list) {
 }
 
 json fieldJson(const DefinitionVue::Champ& c) {
-    return {{"nom", c.field.name},
-            {"type", std::string(1, static_cast<char>(c.field.type))},
-            {"largeur", c.field.width},
-            {"decimales", c.field.decimals},
-            {"miseajour", c.updateName},
-            {"cle", c.key},
+    return {{"nom", c.field.name},       {"type", std::string(1, static_cast<char>(c.field.type))},
+            {"largeur", c.field.width},  {"decimales", c.field.decimals},
+            {"miseajour", c.updateName}, {"cle", c.key},
             {"modifiable", c.updatable}};
 }
 
@@ -293,8 +290,8 @@ void connexion::creatvue(std::string_view table, std::string_view order, std::st
     DefinitionVue d;
     d.nom = t;
     d.connexion = kConnection;
-    d.requete = "select " + columns + " from " + sqlTableName(source) + " where pk_archive = 0" +
-                filter;
+    d.requete =
+        "select " + columns + " from " + sqlTableName(source) + " where pk_archive = 0" + filter;
     if (DefinitionVue* old = findDefinition(t))
         *old = std::move(d);
     else
@@ -373,10 +370,10 @@ bool connexion::openView(const DefinitionVue& d) {
             if (v.isNull())
                 v = Value::null(t);
             else if (t == Type::Memo && v.isText())
-                v = Value::text(std::string(v.type() == Type::Character
-                                                ? xbase::trimRight(v.str())
-                                                : std::string_view(v.str())),
-                                true);
+                v = Value::text(
+                    std::string(v.type() == Type::Character ? xbase::trimRight(v.str())
+                                                            : std::string_view(v.str())),
+                    true);
             else if (t == Type::Character && v.isText())
                 v = Value::text(xbase::padRight(v.str(), static_cast<size_t>(fields[i].width)));
             else if (t == Type::Integer && v.isNumber())
@@ -402,11 +399,10 @@ void connexion::delvue(std::string_view view, size_t row) {
         --ginbvues;
     }
     sqlCursors().close(v);
-    definitions_.erase(std::remove_if(definitions_.begin(), definitions_.end(),
-                                      [&](const DefinitionVue& d) {
-                                          return xbase::sameName(trim(d.nom), v);
-                                      }),
-                       definitions_.end());
+    definitions_.erase(
+        std::remove_if(definitions_.begin(), definitions_.end(),
+                       [&](const DefinitionVue& d) { return xbase::sameName(trim(d.nom), v); }),
+        definitions_.end());
     relations_.erase(std::remove_if(relations_.begin(), relations_.end(),
                                     [&](const Relation& r) { return xbase::sameName(r.vue, v); }),
                      relations_.end());
@@ -460,8 +456,8 @@ void connexion::creatindex(std::string_view view, std::string_view order) {
     sqlCursors().setOrder(v, o);
 }
 
-void connexion::creatrelation(std::string_view view, std::string_view order,
-                              std::string_view table, std::string_view expression) {
+void connexion::creatrelation(std::string_view view, std::string_view order, std::string_view table,
+                              std::string_view expression) {
     const std::string v = trim(view), o = trim(order);
     if (!sqlCursors().select(v))
         throw xbase::Error(xbase::kAliasNotFound,
@@ -513,10 +509,9 @@ std::optional<double> connexion::insertsql(std::string_view table) {
         params.push_back(pendingValue(v));
     }
     clearPending(gains);
-    plat::odbc::ExecResult r =
-        run("insert into " + sqlTableName(trim(table)) + " (" + columns + ") values (" + markers +
-                ") ;SELECT SCOPE_IDENTITY()",
-            params);
+    plat::odbc::ExecResult r = run("insert into " + sqlTableName(trim(table)) + " (" + columns +
+                                       ") values (" + markers + ") ;SELECT SCOPE_IDENTITY()",
+                                   params);
     if (!r.ok || !r.cursor || r.cursor->fields().empty()) return std::nullopt;
     r.cursor->goTop();
     if (r.cursor->eof()) return std::nullopt;

@@ -41,9 +41,9 @@ struct DefinitionVue {
     bool prepared = false;
     bool shareConnection = true;
     bool allowSimultaneousFetch = false;
-    int updateType = 1;   // update in place
+    int updateType = 1;  // update in place
     int useMemoSize = 255;
-    int whereType = 3;    // key and modified fields
+    int whereType = 3;  // key and modified fields
 };
 
 class connexion {
@@ -72,8 +72,8 @@ class connexion {
 
     void selectsql(std::string_view table, std::string_view order, std::string_view value,
                    std::string_view option);
-    void creatconnexion(std::string_view server, std::string_view login,
-                        std::string_view password, std::string_view database);
+    void creatconnexion(std::string_view server, std::string_view login, std::string_view password,
+                        std::string_view database);
     void delconnexion();
     void creatvue(std::string_view table, std::string_view order, std::string_view value,
                   std::string_view option);

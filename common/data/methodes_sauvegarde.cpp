@@ -242,9 +242,9 @@ std::string Methodes::_mrestauretablesql(std::string_view table, std::string_vie
             markers += "?loRestaure." + c.name;
         }
         if (columns.empty()) continue;
-        ok = run(inTransaction + "INSERT INTO " + tn + " (" + columns + ") VALUES (" + markers +
-                     ")",
-                 &scope);
+        ok =
+            run(inTransaction + "INSERT INTO " + tn + " (" + columns + ") VALUES (" + markers + ")",
+                &scope);
     }
     if (identity) ok = ok && run(identityInsert + " OFF", &codes.vars);
     ok = ok && run("COMMIT TRANSACTION TRESTSQL", nullptr);
@@ -256,7 +256,8 @@ std::string Methodes::_mrestauretablesql(std::string_view table, std::string_vie
     if (ok) {
         for (const std::string* f : {&paths.schema, &paths.data}) {
             std::error_code ec;
-            if (auto host = plat::winpath::mapper().tryToHost(*f)) std::filesystem::remove(*host, ec);
+            if (auto host = plat::winpath::mapper().tryToHost(*f))
+                std::filesystem::remove(*host, ec);
             if (ec && result.empty()) result = cp("Suppression impossible de ") + *f;
         }
     }

@@ -117,7 +117,8 @@ bool Methodes::_mflock(std::string_view file, std::optional<std::string> folder)
             ::close(fd);
             return false;
         }
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && ::stat(host.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             palistflock.erase(std::remove_if(palistflock.begin(), palistflock.end(),
@@ -191,10 +192,10 @@ void Methodes::_mtestlimitebdd() {
             c->goTop();
             if (!c->eof() && !c->fields().empty()) {
                 Value v = c->get(0);
-                double n = v.isNull()        ? 0
-                           : v.isNumber()    ? v.num()
-                           : v.isText()      ? std::strtod(v.str().c_str(), nullptr)
-                                             : 0;
+                double n = v.isNull()     ? 0
+                           : v.isNumber() ? v.num()
+                           : v.isText()   ? std::strtod(v.str().c_str(), nullptr)
+                                          : 0;
                 p.percent_used = std::round(n * 100) / 100;
             }
         }
@@ -362,8 +363,8 @@ void Methodes::_mfournisseur(std::string_view code, std::optional<std::string> v
                              std::optional<std::string> cursor, bool connected) {
     SqlCallLevel level("methodes._mfournisseur");
     static const std::pair<const char*, const char*> kFields[] = {
-        {"C", "focode"}, {"R", "forais"},   {"N", "fonom"},  {"P", "foprofess"},
-        {"O", "fo_pno"}, {"M", "fomode"},   {"AF", "focaf"},
+        {"C", "focode"}, {"R", "forais"}, {"N", "fonom"},  {"P", "foprofess"},
+        {"O", "fo_pno"}, {"M", "fomode"}, {"AF", "focaf"},
     };
     const std::string c = trim(code);
     const std::string v = value ? *value : std::string();

@@ -99,8 +99,9 @@ std::optional<std::string> valueText(const Value& v, const xbase::FieldDef& f) {
 }
 
 void restriction(pugi::xml_node element, const char* base) {
-    element.append_child("xsd:simpleType").append_child("xsd:restriction").append_attribute(
-        "base") = base;
+    element.append_child("xsd:simpleType")
+        .append_child("xsd:restriction")
+        .append_attribute("base") = base;
 }
 
 void describe(pugi::xml_node column, const xbase::FieldDef& f) {
@@ -207,8 +208,7 @@ bool readDate(const std::string& s, int32_t& jd) {
 bool readDateTime(const std::string& s, int32_t& jd, int32_t& ms) {
     if (s.size() < 19 || s[10] != 'T' || !readDate(s.substr(0, 10), jd)) return false;
     int h, mi, se, n = 0;
-    if (std::sscanf(s.c_str() + 11, "%2d:%2d:%2d%n", &h, &mi, &se, &n) != 3 || n != 8)
-        return false;
+    if (std::sscanf(s.c_str() + 11, "%2d:%2d:%2d%n", &h, &mi, &se, &n) != 3 || n != 8) return false;
     if (h > 23 || mi > 59 || se > 59) return false;
     int frac = 0;
     std::string rest = s.substr(19);
@@ -274,9 +274,9 @@ std::optional<Value> convert(const std::string& type, const std::string& text) {
 }
 
 bool knownType(const std::string& t) {
-    for (const char* k : {"xsd:string", "xsd:int", "xsd:integer", "xsd:long", "xsd:short",
-                          "xsd:decimal", "xsd:double", "xsd:float", "xsd:boolean", "xsd:date",
-                          "xsd:dateTime", "xsd:hexBinary"})
+    for (const char* k :
+         {"xsd:string", "xsd:int", "xsd:integer", "xsd:long", "xsd:short", "xsd:decimal",
+          "xsd:double", "xsd:float", "xsd:boolean", "xsd:date", "xsd:dateTime", "xsd:hexBinary"})
         if (t == k) return true;
     return false;
 }
@@ -378,7 +378,8 @@ Rows readBackup(std::string_view mappedSchema, std::string_view data, std::strin
     }
     if (found != 1) unreadable(schemaName, "pas de lignes de la table " + std::string(table));
     Rows out;
-    for (auto c : rowElement.child("xsd:complexType").child("xsd:sequence").children("xsd:element")) {
+    for (auto c :
+         rowElement.child("xsd:complexType").child("xsd:sequence").children("xsd:element")) {
         std::string name = c.attribute("name").value();
         if (!sqlName(name)) unreadable(schemaName, "nom de colonne invalide " + name);
         for (const auto& known : out.columns)

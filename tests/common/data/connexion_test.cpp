@@ -100,8 +100,10 @@ TEST_F(RemoteViews, AViewIsAKeyedSearchDefinedOncePerValue) {
         const char* value;
         const char* option;
         V expected;
-    } cases[] = {{"AB02", "N", V{"AB02", "AC01", "CD01"}}, {"AC01", "", V{"AC01"}},
-                 {"AB02", "X", V{"AB02"}}, {"", "E", V{"AB01", "AB02", "AC01", "CD01"}}};
+    } cases[] = {{"AB02", "N", V{"AB02", "AC01", "CD01"}},
+                 {"AC01", "", V{"AC01"}},
+                 {"AB02", "X", V{"AB02"}},
+                 {"", "E", V{"AB01", "AB02", "AC01", "CD01"}}};
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.value) + "/" + k.option);
         c.selectsql("jolot", "code", k.value, k.option);
@@ -132,7 +134,7 @@ TEST_F(RemoteViews, FieldsTakeTheServerTypesAndTheContainerKeepsNoPassword) {
         int width, decimals;
         bool key;
     } cases[] = {{"PK_ID", Type::Integer, 4, 0, true},   {"CODE", Type::Character, 6, 0, false},
-                 {"NOM", Type::Memo, 4, 0, false},      {"LOYER", Type::Numeric, 8, 2, false},
+                 {"NOM", Type::Memo, 4, 0, false},       {"LOYER", Type::Numeric, 8, 2, false},
                  {"MEUBLE", Type::Logical, 1, 0, false}, {"DISPO", Type::DateTime, 8, 0, false}};
     ASSERT_EQ(d->champs.size(), 7u);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -181,10 +183,10 @@ TEST_F(RemoteViews, OrdersAndRelationsOnAView) {
     EXPECT_EQ(zd::sqlCursors().tagExpression("jolot", "codedate"), "code + DTOC(dispo,1)");
     EXPECT_EQ(zd::sqlCursors().order("jolot"), "CODEDATE");
 
-    zd::sqlCursors().open("lots", std::make_unique<xbase::MemCursor>(
-                                      std::vector<FieldDef>{FieldDef{"REF", Type::Character, 6}},
-                                      std::vector<std::vector<Value>>{{Value::text("AC01")},
-                                                                      {Value::text("ZZ99")}}));
+    zd::sqlCursors().open(
+        "lots", std::make_unique<xbase::MemCursor>(
+                    std::vector<FieldDef>{FieldDef{"REF", Type::Character, 6}},
+                    std::vector<std::vector<Value>>{{Value::text("AC01")}, {Value::text("ZZ99")}}));
     zd::sqlCursors().find("lots")->goTop();
     c.creatrelation("jolot", "code", "lots", "REF");
     EXPECT_EQ(zd::sqlCursors().order("jolot"), "CODE");
@@ -216,8 +218,7 @@ TEST_F(RemoteViews, InsertAndUpdateSayWhetherTheyWorked) {
 
     c.gaupd = {{"nom", Value::text("Ren'omm\xe9 ")}, {"meuble", Value::logical(false)}};
     EXPECT_TRUE(c.updatesql("jolot", "code = 'ZZ01'"));
-    EXPECT_EQ(db.sqlite("SELECT nom, meuble FROM jolot WHERE pk_id = 6;"),
-              "Ren'omm\xe9|0\n");
+    EXPECT_EQ(db.sqlite("SELECT nom, meuble FROM jolot WHERE pk_id = 6;"), "Ren'omm\xe9|0\n");
     EXPECT_EQ(c.gaupd.size(), 1u);
     EXPECT_FALSE(c.updatesql("jolot", ""));  // nothing pending
 

@@ -194,8 +194,9 @@ TEST_F(TableServicesOverSqlite, RestoreThatCannotLoadKeepsRowsAndFiles) {
     write(xml, bad);
     driver.sent.clear();
     EXPECT_EQ(m._mrestauretablesql("jolot", folder),
-              "Le fichier " + folder + "\\jolot_001_G.xml contient une valeur invalide pour la "
-              "colonne loyer : six cents");
+              "Le fichier " + folder +
+                  "\\jolot_001_G.xml contient une valeur invalide pour la "
+                  "colonne loyer : six cents");
     EXPECT_EQ(driver.count("BEGIN TRANSACTION TRESTSQL"), 0u);
     EXPECT_EQ(db.sqlite(kRows), before);
 
@@ -220,8 +221,7 @@ TEST_F(TableServicesOverSqlite, RestoreThatCannotLoadKeepsRowsAndFiles) {
     // Put back as they were, the same files load.
     write(xml, data);
     EXPECT_EQ(m._mrestauretablesql("jolot", folder), "");
-    EXPECT_EQ(db.sqlite("SELECT libelle FROM jolot WHERE pk_id = 1;"),
-              "Studio l'\xe9t\xe9 <&>\n");
+    EXPECT_EQ(db.sqlite("SELECT libelle FROM jolot WHERE pk_id = 1;"), "Studio l'\xe9t\xe9 <&>\n");
 }
 
 TEST_F(TableServicesOverSqlite, AppendFromAsksTheStructureOnceAndWritesTheKeysBack) {
@@ -229,10 +229,9 @@ TEST_F(TableServicesOverSqlite, AppendFromAsksTheStructureOnceAndWritesTheKeysBa
         "CREATE TABLE jotiers (pk_id INTEGER PRIMARY KEY, nom VARCHAR(20) NOT NULL UNIQUE, "
         "ville VARCHAR(20), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT DEFAULT 0);");
     const std::string local = (db.dir() / "tiers.dbf").string();
-    xbase::Table::create(local, {FieldDef{"NOM", Type::Character, 20},
-                                 FieldDef{"VILLE", Type::Character, 20},
-                                 FieldDef{"PK_ID", Type::Numeric, 10},
-                                 FieldDef{"PK_DOSSIER", Type::Character, 3}});
+    xbase::Table::create(
+        local, {FieldDef{"NOM", Type::Character, 20}, FieldDef{"VILLE", Type::Character, 20},
+                FieldDef{"PK_ID", Type::Numeric, 10}, FieldDef{"PK_DOSSIER", Type::Character, 3}});
     {
         xbase::UseOptions use;
         use.alias = "TIERS";
@@ -274,7 +273,7 @@ TEST_F(TableServicesOverSqlite, AppendFromAsksTheStructureOnceAndWritesTheKeysBa
     use.alias = "VIDE";
     xbase::workAreas().use(empty, use);
     zd::sqlCursors().open("autre", std::make_unique<xbase::MemCursor>(
-                                        std::vector<FieldDef>{FieldDef{"X", Type::Logical, 1}}));
+                                       std::vector<FieldDef>{FieldDef{"X", Type::Logical, 1}}));
     peer->sqlconnect();
     driver.sent.clear();
     m._mappendfrom("jotiers", "", "VIDE", false);

@@ -78,8 +78,9 @@ TEST_F(TableServices, DatabaseLimitWarnsFromNinetyAndBlocksWordingFromNinetyNine
         ASSERT_EQ(shown.size(), c.text ? 1u : 0u);
         if (c.text) {
             EXPECT_EQ(shown[0].text, *c.text);
-            EXPECT_EQ(shown[0].title, "Limite de la base de donn\xe9"
-                                      "es");
+            EXPECT_EQ(shown[0].title,
+                      "Limite de la base de donn\xe9"
+                      "es");
             EXPECT_EQ(shown[0].icon, c.icon);
             EXPECT_EQ(shown[0].buttons, plat::ui::Buttons::Ok);
         }
@@ -88,9 +89,10 @@ TEST_F(TableServices, DatabaseLimitWarnsFromNinetyAndBlocksWordingFromNinetyNine
     }
     ASSERT_EQ(driver.executed.size(), 2u);
     EXPECT_EQ(driver.executed[0].text, "SELECT serverproperty('edition') AS edition");
-    EXPECT_EQ(driver.executed[1].text,
-              "SELECT CAST(CAST(FILEPROPERTY(name, 'SpaceUsed') AS numeric(18,4)) * 8 / 1024 / "
-              "9999 * 100 AS numeric(14,2)) AS percent_used FROM sys.database_files WHERE name = ?");
+    EXPECT_EQ(
+        driver.executed[1].text,
+        "SELECT CAST(CAST(FILEPROPERTY(name, 'SpaceUsed') AS numeric(18,4)) * 8 / 1024 / "
+        "9999 * 100 AS numeric(14,2)) AS percent_used FROM sys.database_files WHERE name = ?");
     ASSERT_EQ(driver.executed[1].params.size(), 1u);
     EXPECT_EQ(driver.executed[1].params[0].str(), "DORSEMI_dat");
     EXPECT_FALSE(zd::sqlCursors().used("serverproperty"));
@@ -113,8 +115,8 @@ TEST_F(TableServices, DatabaseLimitOfOtherEditionsIsZero) {
 
 TEST_F(TableServices, GuidFromTheServerOrFromTheHost) {
     globals().gcsql = "O";
-    driver.then(one("CHAR", Value::text("6F9619FF-8B86-D011-B42D-00C04FC964FF"), Type::Character,
-                    255));
+    driver.then(
+        one("CHAR", Value::text("6F9619FF-8B86-D011-B42D-00C04FC964FF"), Type::Character, 255));
     EXPECT_EQ(m._mguid(true), "6F9619FF-8B86-D011-B42D-00C04FC964FF");
     ASSERT_EQ(driver.executed.size(), 1u);
     EXPECT_EQ(driver.executed[0].text,
@@ -162,11 +164,11 @@ TEST_F(TableServices, ServerValueOfATextAndDatesFromTheServer) {
 }
 
 TEST_F(TableServices, RecordObjectTakesTheDestinationsStructure) {
-    zd::sqlCursors().open("jotiers",
-                          std::make_unique<xbase::MemCursor>(std::vector<FieldDef>{
-                              FieldDef{"NOM", Type::Character, 10},
-                              FieldDef{"SOLDE", Type::Numeric, 10, 2},
-                              FieldDef{"NOTES", Type::Memo, 4}, FieldDef{"ACTIF", Type::Logical, 1}}));
+    zd::sqlCursors().open(
+        "jotiers",
+        std::make_unique<xbase::MemCursor>(std::vector<FieldDef>{
+            FieldDef{"NOM", Type::Character, 10}, FieldDef{"SOLDE", Type::Numeric, 10, 2},
+            FieldDef{"NOTES", Type::Memo, 4}, FieldDef{"ACTIF", Type::Logical, 1}}));
     zd::sqlCursors().open("autre", std::make_unique<xbase::MemCursor>(
                                        std::vector<FieldDef>{FieldDef{"X", Type::Logical, 1}}));
     zd::SqlVariables scope;
@@ -218,18 +220,20 @@ TEST_F(TableServices, RestoreThatLosesItsTransactionToADeadlockChangesNothing) {
     const FakeOutcome found =
         FakeOutcome::rowsOf({FieldDef{"NAME", Type::Character, 10}}, {{Value::text("x")}});
     const FakeOutcome none = FakeOutcome::rowsOf({FieldDef{"NAME", Type::Character, 10}}, {});
-    driver.then(found).then(none);                            // pk_dossier, no pk_folio
+    driver.then(found).then(none);                                     // pk_dossier, no pk_folio
     driver.then(FakeOutcome::success()).then(FakeOutcome::success());  // begin, delete
-    driver.then(FakeOutcome::success());                                // identity on
+    driver.then(FakeOutcome::success());                               // identity on
     // The first insert is a deadlock victim: the server undid the transaction.
     driver.then(FakeOutcome::error(1205, "deadlock victim", "40001"))
         .then(FakeOutcome::success())
         .then(FakeOutcome::success())
         .then(FakeOutcome::success())  // identity off
-        .then(FakeOutcome::error(3902, "The COMMIT TRANSACTION request has no corresponding "
-                                       "BEGIN TRANSACTION."))
-        .then(FakeOutcome::error(3903, "The ROLLBACK TRANSACTION request has no corresponding "
-                                       "BEGIN TRANSACTION."));
+        .then(FakeOutcome::error(3902,
+                                 "The COMMIT TRANSACTION request has no corresponding "
+                                 "BEGIN TRANSACTION."))
+        .then(FakeOutcome::error(3903,
+                                 "The ROLLBACK TRANSACTION request has no corresponding "
+                                 "BEGIN TRANSACTION."));
     boxes->answer(plat::ui::Ok).answer(plat::ui::Ok);
     const std::string folder = *plat::winpath::fromHost(dir.string());
     EXPECT_EQ(m._mrestauretablesql("jolot", folder),
@@ -243,7 +247,8 @@ TEST_F(TableServices, RestoreThatLosesItsTransactionToADeadlockChangesNothing) {
     EXPECT_EQ(sent[4], guard +
                            "AND OBJECTPROPERTY(OBJECT_ID(?), 'TableHasIdentity') = 1 SET "
                            "IDENTITY_INSERT [jolot] ON");
-    for (size_t i : {5u, 6u, 7u}) EXPECT_EQ(sent[i], guard + "INSERT INTO jolot ([pk_id]) VALUES (?)");
+    for (size_t i : {5u, 6u, 7u})
+        EXPECT_EQ(sent[i], guard + "INSERT INTO jolot ([pk_id]) VALUES (?)");
     EXPECT_EQ(sent[9], "COMMIT TRANSACTION TRESTSQL");
     EXPECT_EQ(sent[10], "ROLLBACK TRANSACTION TRESTSQL");
     EXPECT_TRUE(fs::exists(dir / "jolot_001.xsd"));
@@ -342,8 +347,9 @@ TEST_F(DecoderInstall, CopiesThroughTheUserFolderIntoTheProgramFolder) {
 }
 
 TEST_F(DecoderInstall, FailuresGiveTheirMessageAndTheModesResult) {
-    const std::string registration = "Inscription de la DLL de d\xe9"
-                                     "cryptage";
+    const std::string registration =
+        "Inscription de la DLL de d\xe9"
+        "cryptage";
     struct Case {
         const char* what;
         const char* mode;

@@ -43,8 +43,8 @@ class TsqlOverSqlite : public plat::odbc::Driver {
             d_.sent.push_back(text);
             const std::string columns = "SELECT * FROM sys.columns WHERE Name = '";
             if (text.rfind(columns, 0) == 0) {
-                std::string name = text.substr(columns.size(), text.find('\'', columns.size()) -
-                                                                    columns.size());
+                std::string name =
+                    text.substr(columns.size(), text.find('\'', columns.size()) - columns.size());
                 return s_->execute(
                     "SELECT name FROM pragma_table_info(?) WHERE lower(name) = '" + name + "'",
                     params);
@@ -76,8 +76,7 @@ class TsqlOverSqlite : public plat::odbc::Driver {
                     "select NomCol, TypeCol, LongEntier, LongDecimal, ID from fctorderby where "
                     "nomtable = ? and nomordre = ? order by ID",
                     params);
-            if (text ==
-                "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ?")
+            if (text == "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ?")
                 return s_->execute("SELECT name AS COLUMN_NAME FROM pragma_table_info(?)", params);
             return s_->execute(text, params);
         }
