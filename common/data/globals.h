@@ -62,6 +62,12 @@ struct Globals {
     std::string gintecranfond;
     std::string gintfondonglet = "16777215";
     std::string gintfondbloc = "15329769";
+    // Hosting product's common folder (postcode table) and the postcode and
+    // city pair whose box was validated last.
+    std::string grepcommun;
+    std::string gsNomCntCPVille;
+    // Hosting product's working period, shown by the date field's message.
+    xbase::Value gkdatedeb, gkdatefin, gjdatedeb, gjdatefin;
     // Hosting product's application object; none in this application.
     std::shared_ptr<ApplicationHote> goappli;
     // Coded messages: program folder, last answer, log identity, stop flags.
