@@ -119,8 +119,14 @@ VcxCpVille::VcxCpVille(QWidget* parent)
     connect(cboCP_->cboStd()->lineEdit(), &QLineEdit::textEdited, this, [this] { mchangecp(false); });
     connect(cboVille_->cboStd()->lineEdit(), &QLineEdit::textEdited, this,
             [this] { mchangeville(false); });
-    connect(cboCP_->cboStd(), &QComboBox::activated, this, [this] { mchangecp(false); });
-    connect(cboVille_->cboStd(), &QComboBox::activated, this, [this] { mchangeville(false); });
+    connect(cboCP_->cboStd(), &QComboBox::activated, this, [this](int row) {
+        pickRow(pNomTableCP, row);
+        mchangecp(false);
+    });
+    connect(cboVille_->cboStd(), &QComboBox::activated, this, [this](int row) {
+        pickRow(pNomTableVille, row);
+        mchangeville(false);
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
         if (from && isAncestorOf(from) && !(to && isAncestorOf(to))) lostFocus();
     });
@@ -214,23 +220,31 @@ void VcxCpVille::mfiltrecbo(const std::string& sCbo) {
     xbase::workAreas().cursor(name).goTop();
 }
 
-void VcxCpVille::fillBox(VcxCboStd* box, const std::string& cursor, const char* fields,
-                         const char* widths, char maskChar, int width) {
+namespace {
+// A new row source empties a typing box; what the user typed stays.
+void setSourceKeepingText(VcxCboStd* box, const std::string& source) {
     QLineEdit* le = box->cboStd()->lineEdit();
     const QString text = le->text();
     const int caret = le->cursorPosition();
-    box->setColumnCount(2);
-    box->setColumnWidths(widths);
-    box->setRowSource(cursor + "." + fields);
-    box->setInputMask(std::string(size_t(std::max(width, 0)), maskChar));
-    le->setValidator(new MaskValidator(maskChar, width, le));
+    box->setRowSource(source);
     le->setText(text);
     le->setCursorPosition(caret);
+}
+}  // namespace
+
+void VcxCpVille::fillBox(VcxCboStd* box, const std::string& cursor, const char* fields,
+                         const char* widths, char maskChar, int width) {
+    QLineEdit* le = box->cboStd()->lineEdit();
+    box->setColumnCount(2);
+    box->setColumnWidths(widths);
+    le->setValidator(new MaskValidator(maskChar, width, le));
+    setSourceKeepingText(box, cursor + "." + fields);
+    box->setInputMask(std::string(size_t(std::max(width, 0)), maskChar));
     box->update();
 }
 
 void VcxCpVille::mmajcp() {
-    cboCP_->setRowSource("");
+    setSourceKeepingText(cboCP_, "");
     sqlCursors().close(pNomTableCP);
     if (!mfrance()) {
         cboCP_->cboStd()->lineEdit()->setValidator(nullptr);
@@ -250,7 +264,7 @@ void VcxCpVille::mmajcp() {
 }
 
 void VcxCpVille::mmajville() {
-    cboVille_->setRowSource("");
+    setSourceKeepingText(cboVille_, "");
     sqlCursors().close(pNomTableVille);
     if (!mfrance()) {
         cboVille_->cboStd()->lineEdit()->setValidator(nullptr);
@@ -267,6 +281,14 @@ void VcxCpVille::mmajville() {
     pKeyPressed = false;
     if (!villeText().empty()) mchangeville(true);
     pCboCP = false;
+}
+
+void VcxCpVille::pickRow(const std::string& cursor, int row) {
+    // A row chosen in the list moves its cursor there, as a bound list does.
+    if (!sqlCursors().used(cursor)) return;
+    xbase::Cursor& c = xbase::workAreas().cursor(cursor);
+    c.goTop();
+    for (int i = 0; i < row && !c.eof(); ++i) c.skip();
 }
 
 void VcxCpVille::moveList(VcxCboStd* box, const std::string& cursor, const std::string& typed,

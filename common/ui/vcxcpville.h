@@ -56,6 +56,7 @@ class VcxCpVille : public QWidget {
     bool seekReference(const char* tag, const std::string& key);
     void fillBox(VcxCboStd* box, const std::string& cursor, const char* fields, const char* widths,
                  char maskChar, int width);
+    void pickRow(const std::string& cursor, int row);
     void moveList(VcxCboStd* box, const std::string& cursor, const std::string& typed, int caret,
                   bool typeAhead);
     int fieldWidth(const char* field) const;

@@ -201,7 +201,7 @@ bool VcxLibNews::readNextItem() {
         lblDate_->setText(fromCp1252(fctDateLettres(c.get("DATACT"))));
         lblDate_->adjustSize();
         const std::string teaser = trim(c.get("ACCROCHE").str());
-        lblAccroche_->setText(fromCp1252("  " + teaser + "  "));
+        lblAccroche_->setText(fromCp1252((teaser.empty() ? "" : "  " + teaser) + "  "));
         lblAccroche_->setCaptionColour(colourFromNumber(static_cast<long long>(c.get("COULEUR").num())));
         lblAccroche_->adjustSize();
         lblNews_->setText(fromCp1252(trim(c.get("TITRE").str())));
