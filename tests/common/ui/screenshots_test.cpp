@@ -3,15 +3,22 @@
 // is set, to a temporary folder otherwise.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
 #include "common/ui/vcxbtncaption.h"
 #include "common/ui/vcxcbostd.h"
 #include "common/ui/vcxchkstd.h"
+#include "common/ui/vcxcpville.h"
+#include "common/ui/vcxgroupes.h"
+#include "common/ui/vcxsaisie.h"
 #include "common/ui/vcxfrmdialogp.h"
 #include "common/ui/vcximgbtn.h"
 #include "common/ui/vcxlabel.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
 #include "ui_support.h"
 
 using namespace zd;
@@ -132,4 +139,95 @@ TEST_F(Screenshots, ButtonStates) {
     EXPECT_NE(faces[0], faces[2]);
     EXPECT_NE(faces[1], faces[2]);
     EXPECT_TRUE(img.save(QDir(outFolder).filePath(QStringLiteral("ui-buttons.png"))));
+}
+
+namespace {
+
+// A small form holding one control under its caption.
+QImage drawForm(QWidget& form, const QSize& size) {
+    form.resize(size);
+    QPalette p = form.palette();
+    p.setColor(QPalette::Window, QColor(248, 248, 248));
+    form.setPalette(p);
+    form.setAutoFillBackground(true);
+    form.show();
+    QApplication::processEvents();
+    return form.grab().toImage();
+}
+
+}  // namespace
+
+TEST_F(Screenshots, DateFieldTabsAndPostcodePair) {
+    globals().gstypechamp = "1";
+    {
+        QWidget form;
+        auto* lbl = new VcxLabel(&form);
+        lbl->setText(QString::fromUtf8("Date d'effet"));
+        lbl->setGeometry(20, 22, 100, 20);
+        auto* date = new VcxTxtDate(&form);
+        date->setGeometry(130, 20, 90, 21);
+        date->init();
+        date->setValue("14/07/25");
+        date->testdate();
+        auto* off = new VcxTxtDate(&form);
+        off->setGeometry(130, 52, 90, 21);
+        off->init();
+        off->setEnabled(false);
+        auto* lbl2 = new VcxLabel(&form);
+        lbl2->setText(QString::fromUtf8("Date de fin"));
+        lbl2->setGeometry(20, 54, 100, 20);
+        const QImage img = drawForm(form, QSize(250, 90));
+        EXPECT_EQ(date->value(), "14/07/2025");
+        EXPECT_TRUE(img.save(QDir(outFolder).filePath(QStringLiteral("ui-date.png"))));
+    }
+    {
+        QWidget form;
+        auto* tabs = new VcxOnglet(&form);
+        tabs->setGeometry(10, 10, 420, 200);
+        tabs->init();
+        const char* names[4] = {"Identité", "Adresse", "Banque", "Notes"};
+        for (int i = 0; i < 4; ++i) tabs->pageframe()->setTabText(i, QString::fromUtf8(names[i]));
+        auto* bloc = new VcxBloc(tabs->page(2));
+        bloc->setGeometry(12, 16, 390, 130);
+        bloc->lblTitre->setText(QString::fromUtf8("Coordonnées"));
+        bloc->init();
+        auto* yn = new VcxOuiNon(bloc);
+        yn->move(12, 36);
+        tabs->setActivepage(2);
+        const QImage img = drawForm(form, QSize(440, 220));
+        EXPECT_TRUE(img.save(QDir(outFolder).filePath(QStringLiteral("ui-tabs.png"))));
+    }
+    {
+        const std::string folder = tmp.path.toStdString() + "/";
+        xbase::workAreas().closeAll();
+        xbase::Table::create(folder + "CPVille.dbf", {{"CP", xbase::Type::Character, 5, 0},
+                                                      {"VILLE", xbase::Type::Character, 30, 0}});
+        xbase::UseOptions o;
+        o.exclusive = true;
+        xbase::workAreas().use(folder + "CPVille", o);
+        for (const char* r : {"69001LYON", "69002LYON", "75001PARIS", "13001MARSEILLE"})
+            xbase::workAreas().cursor().appendRecord(
+                {xbase::Value::text(std::string(r, 5)), xbase::Value::text(xbase::padRight(r + 5, 30))});
+        xbase::indexOn({"IVILLE", "VILLE", "", false, false});
+        xbase::indexOn({"ICP", "CP", "", false, false});
+        xbase::indexOn({"ICPV", "CP+VILLE", "", false, false});
+        xbase::workAreas().closeAll();
+        globals().grepcommun = folder;
+        QWidget form;
+        auto* lbl = new VcxLabel(&form);
+        lbl->setText(QStringLiteral("CP / Ville / Pays"));
+        lbl->setGeometry(20, 22, 110, 20);
+        auto* pair = new VcxCpVille(&form);
+        pair->setObjectName(QStringLiteral("adresse"));
+        pair->move(140, 20);
+        pair->init();
+        pair->setPays("France");
+        pair->mmajcp();
+        QTest::keyClick(pair->cboCP()->cboStd(), '7');
+        const QImage img = drawForm(form, QSize(600, 60));
+        EXPECT_EQ(pair->villeText(), "PARIS");
+        EXPECT_TRUE(img.save(QDir(outFolder).filePath(QStringLiteral("ui-cpville.png"))));
+        delete pair;
+        xbase::workAreas().closeAll();
+    }
 }
