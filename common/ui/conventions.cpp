@@ -1,13 +1,13 @@
 #include "common/ui/conventions.h"
 
+#include <QKeyEvent>
+
 #include "common/data/couleurs.h"
 #include "common/data/globals.h"
 #include "common/ui/accesfonction.h"
 #include "platform/ui/cp1252.h"
 
 namespace zd {
-
-namespace {
 
 std::string trimmed(const std::string& s) {
     size_t b = s.find_first_not_of(' ');
@@ -16,7 +16,30 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-}  // namespace
+int shiftAltCtrl(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
+int keyCode(const QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Tab:
+            return 9;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Backspace:
+            return 127;
+        case Qt::Key_Delete:
+            return 7;
+        default:
+            break;
+    }
+    if (!e->text().isEmpty()) return e->text().at(0).unicode();
+    return e->key();
+}
 
 long long textNumber(const std::string& text) {
     size_t i = 0;

@@ -1,5 +1,6 @@
 #include "common/ui/rowsource.h"
 
+#include "common/ui/conventions.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/workarea.h"
 
@@ -11,11 +12,6 @@ RowSourceReader& reader() {
     return r;
 }
 
-std::string trimmedName(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // A field's text as a list shows it, trailing blanks dropped.
 std::string shownText(const xbase::Value& v) {
@@ -36,7 +32,7 @@ Rows readOpenCursor(const std::string& alias, const std::vector<std::string>& fi
         const int n = columnCount > 0 ? columnCount : 1;
         for (int i = 0; i < n && i < int(c.fields().size()); ++i) fields.push_back(i);
     } else {
-        for (const std::string& f : fieldNames) fields.push_back(c.fieldIndex(trimmedName(f)));
+        for (const std::string& f : fieldNames) fields.push_back(c.fieldIndex(trimmed(f)));
     }
     const bool atEnd = c.eof();
     const int64_t keep = c.recno();
@@ -82,7 +78,7 @@ Rows readRowSource(int rowSourceType, const std::string& rowSource, int columnCo
     }
     if (reader()) return reader()(rowSourceType, rowSource, columnCount);
     // Without a reader of the host's, tables and cursors open in the session.
-    if (rowSourceType == kRowSourceAlias) return readOpenCursor(trimmedName(rowSource), {}, columnCount);
+    if (rowSourceType == kRowSourceAlias) return readOpenCursor(trimmed(rowSource), {}, columnCount);
     if (rowSourceType == kRowSourceFields) {
         const size_t dot = rowSource.find('.');
         if (dot == std::string::npos) return {};
@@ -94,7 +90,7 @@ Rows readRowSource(int rowSourceType, const std::string& rowSource, int columnCo
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
-        return readOpenCursor(trimmedName(rowSource.substr(0, dot)), names, columnCount);
+        return readOpenCursor(trimmed(rowSource.substr(0, dot)), names, columnCount);
     }
     return {};
 }

@@ -11,33 +11,6 @@
 
 namespace zd {
 
-namespace {
-
-int shiftAltCtrl(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
-}
-
-int keyCode(const QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
-        case Qt::Key_Tab:
-            return 9;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Backspace:
-            return 127;
-        default:
-            break;
-    }
-    if (!e->text().isEmpty()) return e->text().at(0).unicode();
-    return e->key();
-}
-
-}  // namespace
-
 VcxCboStd::VcxCboStd(QWidget* parent)
     : QWidget(parent),
       cbo_(new QComboBox(this)),

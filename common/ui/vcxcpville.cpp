@@ -25,11 +25,6 @@ namespace zd {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 std::string padTo(const std::string& s, int width) {
     std::string r = s.substr(0, size_t(std::max(width, 0)));
@@ -161,7 +156,7 @@ void VcxCpVille::setPays(const std::string& t) {
 }
 
 bool VcxCpVille::mfrance() const {
-    const std::string pays = trim(txtPays_->value());
+    const std::string pays = trimmed(txtPays_->value());
     return pays.empty() || plat::text::upper(pays) == "FRANCE";
 }
 
@@ -194,7 +189,7 @@ int VcxCpVille::fieldWidth(const char* field) const {
 void VcxCpVille::mfiltrecbo(const std::string& sCbo) {
     xbase::Cursor& ref = xbase::workAreas().cursor(kReference);
     const bool cp = sCbo == "CP";
-    const std::string other = trim(cp ? villeText() : cpText());
+    const std::string other = trimmed(cp ? villeText() : cpText());
     const bool narrow = !other.empty() && (cp ? pCboVille : pCboCP);
     const int fCP = ref.fieldIndex("CP"), fVille = ref.fieldIndex("VILLE");
     std::vector<std::vector<xbase::Value>> rows;
@@ -253,7 +248,7 @@ void VcxCpVille::mmajcp() {
     openReference();
     mfiltrecbo("CP");
     const std::string& last = globals().gsNomCntCPVille;
-    if (!trim(last).empty() && trim(last) != toCp1252(objectName())) {
+    if (!trimmed(last).empty() && trimmed(last) != toCp1252(objectName())) {
         pCboCP = false;
         mfiltrecbo("Ville");
     }
@@ -273,7 +268,7 @@ void VcxCpVille::mmajville() {
     openReference();
     mfiltrecbo("Ville");
     const std::string& last = globals().gsNomCntCPVille;
-    if (!trim(last).empty() && trim(last) != toCp1252(objectName())) {
+    if (!trimmed(last).empty() && trimmed(last) != toCp1252(objectName())) {
         pCboVille = false;
         mfiltrecbo("CP");
     }
@@ -321,8 +316,8 @@ void VcxCpVille::moveList(VcxCboStd* box, const std::string& cursor, const std::
 void VcxCpVille::mchangeville(bool bInit) {
     if (!mfrance() || !sqlCursors().used(pNomTableVille)) return;
     xbase::Cursor& list = xbase::workAreas().cursor(pNomTableVille);
-    if (!pKeyPressed && !bInit) setCpText(trim(fieldText(list, "CP")));
-    const std::string ville = trim(villeText());
+    if (!pKeyPressed && !bInit) setCpText(trimmed(fieldText(list, "CP")));
+    const std::string ville = trimmed(villeText());
     std::string rowVille;
     if (!ville.empty()) {
         const int width = list.field(0).width;
@@ -340,15 +335,15 @@ void VcxCpVille::mchangeville(bool bInit) {
             if (openReference() && !seekReference("IVILLE", ville)) pNotModif = true;
         }
     }
-    const std::string cp = trim(cpText());
+    const std::string cp = trimmed(cpText());
     if (!cp.empty()) {
         if (openReference() && !seekReference("ICP", cp)) pNotModif = true;
     }
     if (pKeyPressed && !pNotModif) {
         openReference();
-        const bool found = seekReference("IVILLE", trim(villeText()));
+        const bool found = seekReference("IVILLE", trimmed(villeText()));
         xbase::Cursor& ref = xbase::workAreas().cursor(kReference);
-        setCpText(found ? trim(fieldText(ref, "CP")) : std::string());
+        setCpText(found ? trimmed(fieldText(ref, "CP")) : std::string());
         pKeyPressed = false;
     }
     pNotModif = false;
@@ -357,8 +352,8 @@ void VcxCpVille::mchangeville(bool bInit) {
 void VcxCpVille::mchangecp(bool bInit) {
     if (!mfrance() || !sqlCursors().used(pNomTableCP)) return;
     xbase::Cursor& list = xbase::workAreas().cursor(pNomTableCP);
-    if (!pKeyPressed && !bInit) setVilleText(trim(fieldText(list, "VILLE")));
-    const std::string cp = trim(cpText());
+    if (!pKeyPressed && !bInit) setVilleText(trimmed(fieldText(list, "VILLE")));
+    const std::string cp = trimmed(cpText());
     std::string rowCP;
     if (!cp.empty()) {
         QLineEdit* le = cboCP_->cboStd()->lineEdit();
@@ -377,21 +372,21 @@ void VcxCpVille::mchangecp(bool bInit) {
         }
         const int caret = le->cursorPosition();
         const std::string typed = cpText();
-        if (!pKeyPressed && !bInit) setVilleText(trim(fieldText(list, "VILLE")));
+        if (!pKeyPressed && !bInit) setVilleText(trimmed(fieldText(list, "VILLE")));
         rowCP = fieldText(list, "CP");
         moveList(cboCP_, pNomTableCP, typed, caret,
                  !pNotModif && !list.eof() && rowCP.find(cp) != std::string::npos);
     }
     if (pKeyPressed && !pNotModif) {
         openReference();
-        const std::string now = trim(cpText());
+        const std::string now = trimmed(cpText());
         bool found;
-        if (!list.eof() && now == trim(rowCP))
+        if (!list.eof() && now == trimmed(rowCP))
             found = seekReference("ICPV", rowCP + fieldText(list, "VILLE"));
         else
             found = seekReference("ICPV", now);
         xbase::Cursor& ref = xbase::workAreas().cursor(kReference);
-        setVilleText(found ? trim(fieldText(ref, "VILLE")) : std::string());
+        setVilleText(found ? trimmed(fieldText(ref, "VILLE")) : std::string());
         pKeyPressed = false;
     }
     pNotModif = false;
@@ -410,7 +405,7 @@ void VcxCpVille::init(const std::string& sChampPays) {
     } while (sqlCursors().used("curCP" + suffix) || sqlCursors().used("curVille" + suffix));
     pNomTableCP = "curCP" + suffix;
     pNomTableVille = "curVille" + suffix;
-    const std::string champ = trim(sChampPays);
+    const std::string champ = trimmed(sChampPays);
     if (champ.empty()) return;
     const size_t dot = champ.find('.');
     xbase::WorkAreas& w = xbase::workAreas();
@@ -446,11 +441,7 @@ bool VcxCpVille::eventFilter(QObject* o, QEvent* e) {
     const bool ville = o == cboVille_->cboStd();
     if (cp || ville) {
         if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            int key = k->key() == Qt::Key_Delete      ? 7
-                      : k->key() == Qt::Key_Backspace ? 127
-                      : k->text().isEmpty()           ? 0
-                                                      : k->text().at(0).unicode();
+            const int key = keyCode(static_cast<QKeyEvent*>(e));
             boxKey(cp, key);
         } else if (e->type() == QEvent::FocusIn &&
                    static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {

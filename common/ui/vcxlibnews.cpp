@@ -23,11 +23,6 @@ int& giCptStop() {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 int32_t today() {
     const QDate d = QDate::currentDate();
@@ -103,7 +98,7 @@ std::string VcxLibNews::newsTablePath() {
     const Globals& g = globals();
     std::string folder = g.grepuser;
     if (g.goappli) {
-        const std::string name = plat::text::upper(trim(g.goappli->appname()));
+        const std::string name = plat::text::upper(trimmed(g.goappli->appname()));
         if (name == "DORSEMI" || name == "FESRIC") folder += name + "\\";
     }
     return folder + "News.dbf";
@@ -200,11 +195,11 @@ bool VcxLibNews::readNextItem() {
     if (found) {
         lblDate_->setText(fromCp1252(fctDateLettres(c.get("DATACT"))));
         lblDate_->adjustSize();
-        const std::string teaser = trim(c.get("ACCROCHE").str());
+        const std::string teaser = trimmed(c.get("ACCROCHE").str());
         lblAccroche_->setText(fromCp1252((teaser.empty() ? "" : "  " + teaser) + "  "));
         lblAccroche_->setCaptionColour(colourFromNumber(static_cast<long long>(c.get("COULEUR").num())));
         lblAccroche_->adjustSize();
-        lblNews_->setText(fromCp1252(trim(c.get("TITRE").str())));
+        lblNews_->setText(fromCp1252(trimmed(c.get("TITRE").str())));
         lblNews_->adjustSize();
         shown_ = c.get("NUMORDRE").num();
     } else {

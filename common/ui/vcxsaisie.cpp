@@ -31,31 +31,6 @@ CalendarRunner& calendarRunner() {
     return runner;
 }
 
-int shiftAltCtrl(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
-}
-
-int keyCode(const QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
-        case Qt::Key_Tab:
-            return 9;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Backspace:
-            return 127;
-        case Qt::Key_Delete:
-            return 7;
-        default:
-            break;
-    }
-    if (!e->text().isEmpty()) return e->text().at(0).unicode();
-    return e->key();
-}
-
 void setBackground(QWidget* w, const QColor& c, bool opaque) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, opaque ? c : QColor(Qt::transparent));
@@ -83,11 +58,6 @@ bool allDigits(const std::string& s) {
     return true;
 }
 
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 bool flatStyle() {
     return currentFieldStyle() == FieldStyle::Flat;
