@@ -2,6 +2,7 @@
 // names the whole product line uses. One instance, read and written in place.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -159,6 +160,20 @@ struct Globals {
     std::string gcbral_dll = "3";  // transfer method
     std::string gcbral_ras = "0";  // dial-up flag of the transfer
     std::string gcbral_conn;       // connection mode of the older FTP layer
+
+    // Accounting classes, set by a hosting management product: the
+    // dossier's data folder and the product's program folder.
+    std::string gvekdata;
+    std::string gvekprg;
+    // Guarantee peak: owner-account prefix, tenant account and supplier
+    // account of a folder's Dorsemi.ini; the chosen folders (ledger alias,
+    // or folder code in SQL mode; co-ownership ledger alias) and their
+    // settings, row 1 empty.
+    std::string gmpropri, gmcptloc, gmcptfour;
+    std::vector<std::array<std::string, 2>> gaFichiersPointeMulti;
+    std::vector<std::array<std::string, 3>> gaParamDorsemi;
+    // Bank reconciliation: a multi-account statement is being reconciled.
+    bool gRapproMulti = false;
 };
 
 Globals& globals();
