@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
+#include "common/accounting/texte.h"
 #include "platform/xbase/value.h"
 
 namespace zd {
 
-namespace {
-
-std::string rtrim(std::string_view s) {
-    return std::string(xbase::trimRight(s));
-}
-
-std::string alltrim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(xbase::trimRight(s.substr(b)));
-}
-
-}  // namespace
+using compta::alltrim;
+using compta::rtrim;
 
 void GroupesCrediteurs::compter(const Groupe& g, int signe) {
     const Sommes& a = g.familles[0];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/accounting/grandlivre.h"
+#include "common/accounting/texte.h"
 #include "common/data/globals.h"
 #include "common/data/sql.h"
 #include "platform/ini/profile.h"
@@ -40,11 +41,7 @@ const std::string& cp(std::string_view utf8) {
     return plat::text::cp(utf8);
 }
 
-std::string alltrim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(xbase::trimRight(s.substr(b)));
-}
+using compta::alltrim;
 
 bool sqlGerance() {
     return globals().gcsql == "O";

@@ -1,0 +1,197 @@
+// Reading one account's bank statement into the statement lines (rappba).
+#include <fstream>
+
+#include "common/accounting/rapprochement.h"
+#include "common/accounting/texte.h"
+#include "common/data/globals.h"
+#include "common/data/methodes.h"
+#include "common/data/sql.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/boxes.h"
+#include "platform/xbase/fileio.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
+
+namespace zd {
+
+using compta::alltrim;
+using compta::egal;
+using xbase::Value;
+
+namespace {
+
+const std::string& cp(std::string_view utf8) {
+    return plat::text::cp(utf8);
+}
+
+void refus(const std::string& texte, const std::string& titre) {
+    plat::ui::MessageBoxRequest r;
+    r.text = texte;
+    r.title = titre;
+    r.icon = plat::ui::Icon::Stop;
+    plat::ui::boxes().messageBox(r);
+}
+
+// One record a line; the line end (LF or CR LF) is not part of it.
+bool lireLigne(std::istream& in, std::string& ligne) {
+    if (!std::getline(in, ligne)) return false;
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    return true;
+}
+
+// Sets a field the statement-lines table may lack in older dossiers.
+void poserSiPresent(xbase::Cursor& c, std::string_view champ, const Value& v) {
+    if (c.fieldIndex(champ) >= 0) c.put(champ, v);
+}
+
+// The account's earlier statement lines: every row of the account, in the
+// local table and, in SQL mode, in the database.
+void effacerLignesDuCompte(const std::string& compte) {
+    auto& w = xbase::workAreas();
+    xbase::Cursor& ba = w.cursor("rappba");
+    xbase::Table* t = w.table("rappba");
+    ba.clearFilter();
+    xbase::setOrder("DATE", "rappba");
+    const int f = ba.fieldIndex("compte");
+    const size_t largeur = f >= 0 && ba.field(f).width > 0 ? size_t(ba.field(f).width) : compte.size();
+    const bool exact = xbase::settings().exact;
+    xbase::settings().exact = false;
+    const bool trouve = xbase::seek(Value::text(xbase::padRight(compte, largeur)), "rappba", false);
+    xbase::settings().exact = exact;
+    if (trouve) {
+        while (!ba.eof() && egal(ba.get(f).str(), compte)) {
+            ba.remove();
+            if (t) t->unlockRecord(ba.recno());
+            ba.skip();
+        }
+    }
+    if (globals().gcsql == "O") {
+        SqlVariables v;
+        v.set("lccompte", Value::text(xbase::padRight(compte, 6)));
+        v.set("gcdossier", Value::text(globals().gcdossier));
+        v.set("gcfolio", Value::text(globals().gcfolio));
+        goSQL().sqlexecute(
+            "DELETE FROM rappba WHERE pk_archive = 0 AND compte = ?lccompte AND pk_dossier = "
+            "?gcdossier AND pk_folio = ?gcfolio",
+            "rappba", true, &v);
+    }
+}
+
+}  // namespace
+
+bool rapprochement::_mconversionmontant(std::string_view montant) {
+    const std::optional<Centimes> m = convertirMontantReleve(montant);
+    if (!m) return false;
+    _pNouveauMontant = *m;
+    return true;
+}
+
+bool rapprochement::_mlecturefichier(std::string_view fichier, size_t n) {
+    const std::string& titre = cp("Rapprochement bancaire");
+    std::ifstream in(xbase::mapPath(fichier), std::ios::binary);
+    if (!in) {
+        refus(cp("Fichier de rapprochement inexistant ou bloqué"),
+              cp("Recherche fichier de rapprochement AUTO"));
+        return false;
+    }
+    CompteRappro& compte = ligne(n);
+    const std::string identite = compte.identite();
+    auto montantIllisible = [&](const EnregistrementReleve& e) {
+        refus(cp("Problème lors de la conversion du montant : ") + e.montant, titre);
+        return false;
+    };
+
+    // The checks come before any change: a refused statement leaves the
+    // statement lines as they were.
+    std::string l;
+    EnregistrementReleve e;
+    bool trouve = false;
+    while (!trouve && lireLigne(in, l)) {
+        e = EnregistrementReleve::lire(l);
+        trouve = e.identite() == identite;
+    }
+    if (!trouve) {
+        refus(cp("Le relevé ne correspond pas au numéro de compte"), titre);
+        return false;
+    }
+    if (e.code != "01") {
+        refus(cp("Premier enregistrement incorrect"), titre);
+        return false;
+    }
+    const Value debut = dateReleve(e.date);
+    if (!_mconversionmontant(e.montant)) return montantIllisible(e);
+    const Centimes solde = _pNouveauMontant;
+    // An impossible date never follows a reconciliation, even one that
+    // has none yet.
+    const Value attendue = dateDeTexte(compte.datedebut);
+    if (debut.julian() == 0 || debut.julian() != attendue.julian()) {
+        refus(cp("La date de relevé ne correspond pas (récupéré : ") + texteDate(debut) +
+                  cp(", dernier : ") + compte.datedebut + ")",
+              titre);
+        return false;
+    }
+    if (solde != compte.soldedebut) {
+        refus(cp("Le solde ne correspond pas (récupéré : ") + solde.texte() + cp(", dernier : ") +
+                  compte.soldedebut.texte() + ")",
+              titre);
+        return false;
+    }
+
+    effacerLignesDuCompte(compte.compte);
+    while (lireLigne(in, l)) {
+        e = EnregistrementReleve::lire(l);
+        if (e.identite() != identite) continue;
+        if (e.code == "04") {
+            if (!_mconversionmontant(e.montant)) return montantIllisible(e);
+            const Centimes m = _pNouveauMontant;
+            const std::string piece =
+                e.reference == "0000000" || e.operation == "03" ? std::string(7, ' ') : e.reference;
+            _majoutligne(e.date, piece, e.libelle, m < Centimes() ? -m : Centimes(),
+                         m < Centimes() ? Centimes() : m, false, compte.compte);
+        } else if (e.code == "07") {
+            compte.datefin = texteDate(dateReleve(e.date));
+            if (!_mconversionmontant(e.montant)) return montantIllisible(e);
+            compte.soldefin = _pNouveauMontant;
+        }
+    }
+    return true;
+}
+
+void rapprochement::_majoutligne(std::string_view date, std::string_view piece,
+                                 std::string_view libelle, Centimes debit, Centimes credit,
+                                 bool pointe, std::string_view compte,
+                                 std::optional<std::string_view> identite) {
+    const Value jour = alltrim(date).empty() ? Value::date(0) : dateReleve(date);
+    if (jour.julian() == 0 && alltrim(libelle).empty() && alltrim(compte).empty()) return;
+    auto& w = xbase::workAreas();
+    xbase::Cursor& ba = w.cursor("rappba");
+    xbase::Table* t = w.table("rappba");
+    ba.appendBlank();
+    if (t) t->unlockRecord(ba.recno());
+    ba.put("compte", Value::text(std::string(compte)));
+    ba.put("date", jour);
+    ba.put("piece", Value::text(std::string(piece)));
+    ba.put("libelle", Value::text(std::string(libelle)));
+    ba.put("debit", debit.nombre());
+    ba.put("credit", credit.nombre());
+    ba.put("pointe", Value::logical(pointe));
+    if (identite && identite->size() == 21) {
+        poserSiPresent(ba, "Banque", Value::text(std::string(identite->substr(0, 5))));
+        poserSiPresent(ba, "Guichet", Value::text(std::string(identite->substr(5, 5))));
+        poserSiPresent(ba, "Cpte", Value::text(std::string(identite->substr(10, 11))));
+    }
+    if (globals().gRapproMulti) poserSiPresent(ba, "RMulti", Value::text("O"));
+    if (t) t->unlockRecord(ba.recno());
+    if (globals().gcsql != "O") return;
+    // The database row, whose identity the matching later updates it by.
+    SqlVariables scope;
+    scope.object("loLigne") = ScatterObject::fromCursor(ba);
+    const std::optional<double> id = goSQLm()._mgatherinsert("rappba", "loLigne", scope);
+    if (id) poserSiPresent(ba, "pk_id", Value::number(*id, 10, 0));
+    poserSiPresent(ba, "pk_dossier", Value::text(globals().gcdossier));
+    poserSiPresent(ba, "pk_folio", Value::text(globals().gcfolio));
+}
+
+}  // namespace zd
