@@ -11,6 +11,36 @@
 
 namespace comptatest {
 
+inline const std::string kA = "30004" "00123" "00012345678";
+inline const std::string kB = "10107" "00456" "00098765432";
+
+// One record at its columns; the other columns as a bank fills them.
+inline std::string enr(const std::string& code, const std::string& id, const std::string& date,
+                const std::string& montant, const std::string& op = "  ",
+                const std::string& libelle = "", const std::string& ref = "") {
+    std::string s(120, ' ');
+    auto put = [&](size_t col, const std::string& v) { s.replace(col - 1, v.size(), v); };
+    put(1, code);
+    put(3, id.substr(0, 5));
+    put(8, "    ");
+    put(12, id.substr(5, 5));
+    put(17, "EUR2");
+    put(22, id.substr(10, 11));
+    put(33, op);
+    put(35, date);
+    put(43, date);
+    put(49, libelle);
+    put(82, ref);
+    put(91, montant);
+    return s;
+}
+
+inline std::string fichier(const std::vector<std::string>& lignes) {
+    std::string out;
+    for (const auto& l : lignes) out += l + "\r\n";
+    return out;
+}
+
 // A bank account of the ledger and its reconciliation state.
 struct CompteLivre {
     std::string compte;

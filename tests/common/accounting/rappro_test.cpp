@@ -383,6 +383,25 @@ TEST_F(TablesSql, DorsemiTablesComeFromTheDossiersLiveRows) {
     // The Dorsemi ledger is not opened as tables in SQL mode.
     EXPECT_FALSE(xbase::workAreas().used("comcompt"));
     EXPECT_FALSE(xbase::workAreas().used("rappcomptes"));
+
+    // The statement replaces the account's live rows of the dossier in the
+    // database; each new line keeps the identity of its row.
+    file("banque", "releve.txt",
+         fichier({enr("01", kA, "010424", "0000000012345{"),
+                  enr("04", kA, "020424", "0000000000800{", "01", "VIR SEPA LOYER", "REF0001"),
+                  enr("04", kA, "030424", "0000000000450}", "01", "PRLV EDF", "F000002"),
+                  enr("07", kA, "300424", "0000000013089B")}));
+    ASSERT_TRUE(r._mlecturefichier(folder("banque") + "releve.txt", r._mrechercherapproche("512000")));
+    EXPECT_TRUE(boxes->messages().empty()) << boxes->messages().front().text;
+    EXPECT_EQ(server.db.sqlite("SELECT pk_id, compte, date(date), piece, rtrim(libelle), debit, credit, pointe, "
+                               "pk_dossier, pk_folio, pk_archive FROM rappba ORDER BY pk_id;"),
+              "3|512000||||0|0|0|002|G|0\n"
+              "4|512100|2024-03-05|P2|Autre compte|0|10|0|001|G|0\n"
+              "5|512000|2024-04-02|REF0001|VIR SEPA LOYER|0|80|0|001|G|0\n"
+              "6|512000|2024-04-03|F000002|PRLV EDF|45|0|0|001|G|0\n");
+    xbase::setOrder("DATE", "rappba");
+    EXPECT_EQ(rows("rappba", {"compte", "piece", "pk_id"}),
+              (std::vector<std::string>{"512000/REF0001/5", "512000/F000002/6", "512100/P2/4"}));
 }
 
 }  // namespace
