@@ -206,6 +206,31 @@ bool pointe::marcher(const Marche& m) {
     return true;
 }
 
+pointe::Marche pointe::marcheMess(GrandLivre& livre, const Value& debut, const Value& fin,
+                                  const std::string& fenetre, std::string_view titre,
+                                  std::string_view interruption) {
+    const std::string t = cp(titre);
+    affichage_->messVisible(fenetre, true);
+    affichage_->messTexte(fenetre, t);
+    Marche m;
+    m.debut = debut.julian();
+    m.fin = fin.julian();
+    m.jours = &livre.jours();
+    m.total = [&livre](int32_t d) {
+        const Sommes& s = livre.jusquAu(d);
+        return s.credit - s.debit;
+    };
+    m.afficherJour = [this, fenetre, t](int32_t d) {
+        affichage_->messTexte(fenetre, t + "\r" + xbase::dateText(Value::date(d)));
+    };
+    m.interrompreDedans = [this, fenetre, texte = cp(interruption)] {
+        affichage_->echapCoupe();
+        affichage_->messTexte(fenetre, texte);
+        affichage_->messVisible(fenetre, false);
+    };
+    return m;
+}
+
 pointe::pointe(std::shared_ptr<AffichagePointe> affichage)
     : affichage_(affichage ? std::move(affichage) : std::make_shared<AffichagePointe>()) {}
 
@@ -251,31 +276,13 @@ bool pointe::pointe_gerance(const Value& debut, const Value& fin, std::string_vi
                                     : livreDbf(kLivreGerance, Activite::Gerance, p, fin.julian());
 
     const std::string fenetre = fenetreGerance("vekgarantie");
-    const std::string titre = cp("Pointe de garantie Gérance");
-    affichage_->messVisible(fenetre, true);
-    affichage_->messTexte(fenetre, titre);
-    auto interrompre = [&] {
-        affichage_->echapCoupe();
-        affichage_->messTexte(fenetre, cp("Interruption du traitement : Pointe de garantie Gérance"));
-        affichage_->messVisible(fenetre, false);
-    };
-    Marche m;
-    m.debut = debut.julian();
-    m.fin = fin.julian();
-    m.jours = &livre.jours();
-    m.total = [&](int32_t d) {
-        const Sommes& s = livre.jusquAu(d);
-        return s.credit - s.debit;
-    };
+    Marche m = marcheMess(livre, debut, fin, fenetre, "Pointe de garantie Gérance",
+                          "Interruption du traitement : Pointe de garantie Gérance");
     m.gerance = true;
     m.arretAvant = true;
+    m.interrompreApres = m.interrompreDedans;
     m.colonne = "ncreditg";
     m.marques = "maxming";
-    m.afficherJour = [&](int32_t d) {
-        affichage_->messTexte(fenetre, titre + "\r" + xbase::dateText(Value::date(d)));
-    };
-    m.interrompreDedans = interrompre;
-    m.interrompreApres = interrompre;
     if (!marcher(m)) return false;
     affichage_->messTexte(fenetre, cp("Fin du traitement Gérance"));
     affichage_->messVisible(fenetre, false);
@@ -302,27 +309,10 @@ bool pointe::pointe_syndic(const Value& debut, const Value& fin, std::string_vie
     pointe_syndic_init(dossier);
     GrandLivre livre = livreDbf(kLivreSyndic, Activite::Syndic, {}, fin.julian());
 
-    const std::string titre = cp("Pointe de garantie Syndic");
-    affichage_->messVisible("", true);
-    affichage_->messTexte("", titre);
-    Marche m;
-    m.debut = debut.julian();
-    m.fin = fin.julian();
-    m.jours = &livre.jours();
-    m.total = [&](int32_t d) {
-        const Sommes& s = livre.jusquAu(d);
-        return s.credit - s.debit;
-    };
+    Marche m = marcheMess(livre, debut, fin, "", "Pointe de garantie Syndic",
+                          "Interruption du traitement : Pointe de garantie Syndic");
     m.colonne = "ncredits";
     m.marques = "maxmins";
-    m.afficherJour = [&](int32_t d) {
-        affichage_->messTexte("", titre + "\r" + xbase::dateText(Value::date(d)));
-    };
-    m.interrompreDedans = [&] {
-        affichage_->echapCoupe();
-        affichage_->messTexte("", cp("Interruption du traitement : Pointe de garantie Syndic"));
-        affichage_->messVisible("", false);
-    };
     if (!marcher(m)) return false;
     affichage_->messTexte("", cp("Fin du traitement Syndic"));
     affichage_->messVisible("", false);

@@ -14,6 +14,8 @@
 
 namespace zd {
 
+class GrandLivre;
+
 // Where the computation tells the user how far it is: the hosting
 // product's windows. The default shows nothing.
 class AffichagePointe {
@@ -62,6 +64,11 @@ class pointe {
   private:
     struct Marche;
     bool marcher(const Marche& m);
+    // The walk of a single-folder method over its ledger, told in the
+    // container mess of the window.
+    Marche marcheMess(GrandLivre& livre, const xbase::Value& debut, const xbase::Value& fin,
+                      const std::string& fenetre, std::string_view titre,
+                      std::string_view interruption);
 
     std::shared_ptr<AffichagePointe> affichage_;
 };

@@ -226,6 +226,7 @@ bool rapprochement::ouvrirRapprochement(const char* table, const char* nom) {
         zones().table(table)->pack();
         zones().close(table);
         zones().use(chemin, partage);
+        plat::ui::boxes().clearNotice();
         return true;
     } catch (const xbase::Error&) {
         zones().close(table);

@@ -211,6 +211,14 @@ TEST_F(Pointe, CoOwnershipBuildingsThenTheCombinedColumnCarriesTotalsForward) {
                                                 "02/01/2024/100.00//65.00/Z/165.00/",
                                                 "03/01/2024/300.00/Z/65.00//365.00/",
                                                 "04/01/2024/300.00//65.00/A/365.00/Z"}));
+
+    // Computed again over a shorter period, co-ownership keeps no total or
+    // mark of the first computation.
+    ASSERT_TRUE(p.pointe_syndic(d(2024, 1, 1), d(2024, 1, 2), folder("s")));
+    xbase::setOrder("date", zd::kVekpointe);
+    EXPECT_EQ(rows(zd::kVekpointe, {"ddate", "ncredits", "maxmins"}),
+              (std::vector<std::string>{"01/01/2024/40.00/A", "02/01/2024/65.00/Z",
+                                        "03/01/2024/0.00/", "04/01/2024/0.00/"}));
 }
 
 TEST_F(Pointe, ChosenFoldersAddOnlyPositiveSumsAndCloseWhatTheyOpened) {
