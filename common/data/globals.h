@@ -118,6 +118,29 @@ struct Globals {
     long long gHauteur = 0;
     long long gLargeur = 0;
 
+    // Set only by a hosting management product: what the second procedure
+    // file, the support e-mail, the closing bridge, the lookups and the
+    // profile file read of it.
+    bool gmulti = false;      // several dossiers
+    std::string gvekdossier;  // folder of the current dossier
+    std::string gligne1;      // last text of donnerintervenants
+    std::string glettre;      // version letter
+    std::string gcobjmail;    // subject and text of EnvoiEmail
+    std::string gcmsgmail;
+    std::string grepscx;  // forms folder
+    xbase::Value gmdate1 = xbase::Value::date(0);
+    std::string gdossierdeged;  // archive folder, possibly empty
+    std::string prof_email;
+    bool gpontdorsemiinstalle = false;
+    std::string grepgerance;
+    std::string grepdatadorsemi;
+    std::string gfichiercloturechargestmp, gfichierclotureexcptmp;
+    std::string gkpt_prop, gkpt_trav;
+    std::string gdorsemifichierappelsprov, gdorsemifichierappelsexcp,
+        gdorsemifichiercloturechargesregle, gdorsemifichierclotureexcpregle;
+    bool gappelsprovregles = false, gappelsexcpregles = false, gcloturechargereglee = false,
+         gclotureexcpreglee = false;
+
     // Application identity and options (psini).
     std::string gcapp = "Zelbor Diffusion";
     std::string gcicone = "icone.ico";
