@@ -41,6 +41,8 @@ class ApplicationHote {
     virtual void setPropn_exist_module(int n) = 0;
     // Icon file name of product "K", under grepimage.
     virtual std::string qulicone() const = 0;
+    // Name of the customer company, for support requests.
+    virtual std::string nomsociete() const { return {}; }
 };
 
 }  // namespace zd

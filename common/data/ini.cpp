@@ -1,4 +1,4 @@
-#include "shell/kit/ini_procs.h"
+#include "common/data/ini.h"
 
 #include "common/data/globals.h"
 #include "platform/ini/profile.h"
