@@ -1,4 +1,4 @@
-#include "shell/sources/mem.h"
+#include "common/data/mem.h"
 
 #include <cstdint>
 #include <cstring>
