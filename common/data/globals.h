@@ -131,6 +131,8 @@ struct Globals {
     xbase::Value gmdate1 = xbase::Value::date(0);
     std::string gdossierdeged;  // archive folder, possibly empty
     std::string prof_email;
+    std::string gprepuser;    // Gonvark profile folder
+    std::string grepribcode;  // folder of the bank-identifier tool
     bool gpontdorsemiinstalle = false;
     std::string grepgerance;
     std::string grepdatadorsemi;
