@@ -176,16 +176,9 @@ void afficher_menu_report() {
     if (MenuStack* m = installedMenus()) m->replace(menuReport());
 }
 
-void edition(const std::string& tc_report, const std::string& tc_nomreport,
-             const EditionSource& source) {
-    if (std::string(xbase::trimRight(tc_report)).find_first_not_of(" \t") == std::string::npos)
-        return;
-    Restore restore;
-    // The preview branch is chosen on the command's text as written: only
-    // "print" in lower case takes the command as it stands.
-    const bool asWritten = tc_report.find("print") != std::string::npos;
-    ReportCommand cmd = parseReportCommand(tc_report);
-
+void executerRapport(const std::string& commande, const std::string& titre, bool maximise,
+                     const EditionSource& source) {
+    ReportCommand cmd = parseReportCommand(commande);
     auto layout = plat::report::loadLayout(plat::winpath::toHost(layoutPath(cmd)));
     xbase::WorkAreas& areas = xbase::workAreas();
     xbase::Cursor& cursor = areas.cursor(source.alias);
@@ -198,14 +191,22 @@ void edition(const std::string& tc_report, const std::string& tc_nomreport,
     // PREVIEW wins over TO PRINTER, as in the run-time; a command with
     // neither shows its output on screen.
     auto& out = plat::report::presenter();
-    if (cmd.toPrinter && !cmd.preview) {
+    if (cmd.toPrinter && !cmd.preview)
         out.print(doc, {cmd.prompt});
-    } else if (!asWritten) {
-        // In a window of its own, maximised, with the caller's title.
-        out.preview(doc, {plat::text::toUtf8(tc_nomreport), true});
-    } else {
-        out.preview(doc, {std::string(), false});
-    }
+    else
+        out.preview(doc, {plat::text::toUtf8(titre), maximise});
+}
+
+void edition(const std::string& tc_report, const std::string& tc_nomreport,
+             const EditionSource& source) {
+    if (std::string(xbase::trimRight(tc_report)).find_first_not_of(" \t") == std::string::npos)
+        return;
+    Restore restore;
+    // The preview branch is chosen on the command's text as written: only
+    // "print" in lower case takes the command as it stands; otherwise the
+    // preview has a window of its own, maximised, with the caller's title.
+    const bool asWritten = tc_report.find("print") != std::string::npos;
+    executerRapport(tc_report, asWritten ? std::string() : tc_nomreport, !asWritten, source);
 }
 
 void edition_rapp(std::optional<bool> tl_pointe) {

@@ -98,6 +98,12 @@ struct EditionSource {
 void edition(const std::string& tc_report, const std::string& tc_nomreport = {},
              const EditionSource& source = {});
 
+// Runs a report command over the source: TO PRINTER without PREVIEW
+// prints, anything else previews, titled and maximised as asked. The menu
+// bar is left alone.
+void executerRapport(const std::string& commande, const std::string& titre, bool maximise,
+                     const EditionSource& source = {});
+
 // edition_rapp(tl_pointe): prints the layout krappbq of the reports folder
 // (grepetat) after the printer dialog, over the work cursor rappimptmp made
 // of the chosen lines of rappcredtmp (credits first) and rappdebtmp, with

@@ -403,6 +403,12 @@ void testexcl(int erreur, bool sansMessage) {
     }
 }
 
+void edition(const std::string& commande, bool normalSize, const EditionSource& source) {
+    if (trim(commande).empty()) return;
+    const bool maximise = commande.find("print") == std::string::npos && !normalSize;
+    executerRapport(commande, {}, maximise, source);
+}
+
 void suppression_accents(std::string_view fichier) {
     Suppression_Accents(fichier, false);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/data/edition.h"
 #include "common/data/sqlvariables.h"
 #include "common/data/thermovek.h"
 #include "platform/xbase/value.h"
@@ -96,6 +97,11 @@ bool ordreFichiersIndex(std::string_view alias, std::string_view ordre,
 // 1705 and 114 set ll_use_exclu and say why (1705 only when sansMessage
 // is false; 114 always).
 void testexcl(int erreur, bool sansMessage = false);
+
+// Runs the report command; unless it holds "print" or normalSize is set,
+// its preview opens maximised. No window of its own, no menu change.
+void edition(const std::string& commande, bool normalSize = false,
+             const EditionSource& source = {});
 
 // The same conversion as stdcom's, without the progress window.
 void suppression_accents(std::string_view fichier);

@@ -1,4 +1,5 @@
 #include "common/data/edition.h"
+#include "common/data/stdvek.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,31 @@ TEST_F(EditionTest, OnlyPrintInLowerCaseRunsTheCommandAsWritten) {
     }
     EXPECT_EQ(menus_.pushes, 6);
     EXPECT_EQ(menus_.pops, 6);
+}
+
+TEST_F(EditionTest, SecondFileCopyMaximisesThePreviewUnlessAskedNotTo) {
+    const struct {
+        const char* command;
+        bool normal, preview, maximized;
+    } cases[] = {
+        {"report form etats\\pobbral preview", false, true, true},
+        {"report form etats\\pobbral preview", true, true, false},
+        {"report form etats\\pobbral preview to printer", false, true, false},
+        {"report form etats\\pobbral to printer", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        zd::stdvek::edition(c.command, c.normal);
+        const auto& s = presenter_->shown().back();
+        EXPECT_EQ(s.preview, c.preview);
+        if (s.preview) EXPECT_EQ(s.maximized, c.maximized);
+        EXPECT_EQ(s.title, "");
+    }
+    EXPECT_EQ(presenter_->shown().size(), 4u);
+    // No window or menu of its own.
+    EXPECT_EQ(menus_.pushes, 0);
+    zd::stdvek::edition("  ");
+    EXPECT_EQ(presenter_->shown().size(), 4u);
 }
 
 TEST_F(EditionTest, EmptyCommandDoesNothing) {
