@@ -535,6 +535,27 @@ TEST_F(Locator, PickedFolderRememberedInPovrinIni) {
     EXPECT_EQ(zd::glienelValues().rep_data, "C:\\Agence\\");
 }
 
+TEST_F(Locator, TableInTheDefaultFolderLeavesPovrinIniUnread) {
+    emptyTable("C:\\OVRIN5\\DATA\\", "ebien");
+    file("C:\\ZELBOR\\povrin.ini", "C:\\AILLEURS\\\r\n");
+    ASSERT_TRUE(zd::glienel());
+    EXPECT_EQ(zd::glienelValues().rep_data, "C:\\OVRIN5\\DATA\\");
+    EXPECT_EQ(zd::glienelValues().doss_nom, "Cabinet Bralune");
+    EXPECT_TRUE(boxes_->shown().empty());
+}
+
+TEST_F(Locator, QuestionAndStopBoxesOfTheApplication) {
+    zd::globals().gcapp = "Zelbor Diffusion";
+    boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
+    EXPECT_FALSE(zd::glienel());
+    const auto m = boxes_->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].icon, plat::ui::Icon::Exclamation);
+    EXPECT_EQ(m[0].title, "Zelbor Diffusion");
+    EXPECT_EQ(m[1].icon, plat::ui::Icon::Stop);
+    EXPECT_EQ(bells(), 1);
+}
+
 TEST_F(Locator, AnotherFileEndsWithTheStopMessage) {
     emptyTable("C:\\Agence\\", "ebien");
     boxes_->answer(plat::ui::Ok).answerFile("C:\\Agence\\ebien.cdx").answer(plat::ui::Ok);
