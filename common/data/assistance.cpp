@@ -6,6 +6,7 @@
 #include "common/data/applicationhote.h"
 #include "common/data/edition.h"
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/data/ini.h"
 #include "platform/net/smtp.h"
 #include "platform/text/cp1252.h"
@@ -20,14 +21,8 @@ namespace {
 
 using plat::text::cp;
 
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
 std::string lireIni(std::string_view section, std::string_view cle, const std::string& fichier) {
-    return trim(ginird(section, cle, fichier));
+    return alltrim(ginird(section, cle, fichier));
 }
 
 class ComposantSmtp : public ComposantEmail {
@@ -112,7 +107,7 @@ int EnvoiEmail(std::string_view tc_lstemail, std::string_view) {
         m.objet = g.gcobjmail;
         m.texte = g.gcmsgmail;
         m.expediteur = lireIni("SOCIETE", "Societeemail", g.gvekdossier + "quilvana.ini");
-        m.ajouterdestinataire({trim(tc_lstemail)}, "A");
+        m.ajouterdestinataire({alltrim(tc_lstemail)}, "A");
         const std::string profil =
             g.glogiciel == "K" ? g.gsrepuser + "Kprofile.ini" : g.ggrepuser + "jprofile.ini";
         const std::string client = lireIni("EMAIL", "ClientMessagerie", profil);
@@ -126,10 +121,10 @@ int EnvoiEmail(std::string_view tc_lstemail, std::string_view) {
 
 std::string texteVersion() {
     const Globals& g = globals();
-    const std::string nom = g.goappli ? trim(g.goappli->appname()) : std::string();
-    const std::string v = trim(g.gversion);
+    const std::string nom = g.goappli ? alltrim(g.goappli->appname()) : std::string();
+    const std::string v = alltrim(g.gversion);
     std::string t = nom + " Version " + v.substr(0, 1) + "." + (v.size() > 1 ? v.substr(1) : "") +
-                    trim(g.glettre) + " " + trim(g.grevision);
+                    alltrim(g.glettre) + " " + alltrim(g.grevision);
     // Its first letter in upper case, the rest as it is.
     for (char& c : t) {
         if (c == ' ') continue;
@@ -148,16 +143,16 @@ DemandeAssistance demandeAssistance(std::string_view requete) {
     if (g.goappli) {
         ApplicationHote::GestionIni& h = g.goappli->pogestionini();
         d.nomste = cadre(g.goappli->nomsociete(), 40);
-        d.telephone = cadre(trim(h.getini("SOCIETE", "Societetel", ini)), 15);
-        d.fax = cadre(trim(h.getini("SOCIETE", "Societefax", ini)), 15);
-        d.ville = cadre(trim(h.getini("SOCIETE", "Societeville", ini)), 30);
+        d.telephone = cadre(alltrim(h.getini("SOCIETE", "Societetel", ini)), 15);
+        d.fax = cadre(alltrim(h.getini("SOCIETE", "Societefax", ini)), 15);
+        d.ville = cadre(alltrim(h.getini("SOCIETE", "Societeville", ini)), 30);
     } else {
         d.nomste = cadre({}, 40);
         d.telephone = cadre({}, 15);
         d.fax = cadre({}, 15);
         d.ville = cadre({}, 30);
     }
-    d.requete = trim(requete);
+    d.requete = alltrim(requete);
     return d;
 }
 
@@ -165,9 +160,9 @@ EmailAssistance emailAssistance(const DemandeAssistance& d) {
     const Globals& g = globals();
     EmailAssistance e;
     e.destinataire = lireIni("ASSISTANCE", "QULEMAILHOTLINE", g.grepprg + "assistance.ini");
-    e.objet = "Question sur Quilvana de " + trim(d.nomste) + " (" + trim(d.noclient) + ")";
+    e.objet = "Question sur Quilvana de " + alltrim(d.nomste) + " (" + alltrim(d.noclient) + ")";
     e.texte = cp("Informations relatives à l'application :") + "\r\n" + "    " +
-              cadre(trim(d.jnoversion), 30) + "\r\n" + "    " + cp("Répertoire de QUILVANA  ") +
+              cadre(alltrim(d.jnoversion), 30) + "\r\n" + "    " + cp("Répertoire de QUILVANA  ") +
               g.grepprg + "\r\n" + "    " + cp("Répertoire des données  ") + g.grepquilvana +
               "\r\n" + std::string(176, '-') + "\r\n" + "\r\n" + cp("Votre requête :") + "\r\n" +
               d.requete;
@@ -197,7 +192,7 @@ void InfoLog(std::string_view pc_etat, std::string_view pc_requete, std::string_
     w.select(0);
     w.useCursor(x, "x");
     CurseurX fermer;
-    if (!trim(pc_etat).empty()) {
+    if (!alltrim(pc_etat).empty()) {
         activerapercu(true);
         struct Remettre {
             ~Remettre() { activerapercu(false); }

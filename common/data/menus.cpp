@@ -2,6 +2,7 @@
 
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/data/progression.h"
 #include "platform/text/case.h"
 #include "platform/text/cp1252.h"
@@ -30,12 +31,6 @@ double nombre(std::string_view s) {
     double n = 0;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) n = n * 10 + (s[i] - '0');
     return n;
-}
-
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ void lancekw(std::string_view tcnommodule, std::string_view tcvalue, std::string
     pointeurSouris(Pointeur::Sablier);
     if (auto& a = globals().goappli) a->omenu().activew_deactived();
     const bool drapeau = tcvalue != "N";
-    m.desactiverBouton("command" + trim(tcmenu));
+    m.desactiverBouton("command" + alltrim(tcmenu));
     m.ouvrirFormulaire(globals().grepscx + std::string(tcnommodule), drapeau, nombre(tcmenu));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/data/temporaires.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
@@ -21,12 +22,6 @@ namespace {
 using plat::text::cp;
 using xbase::Type;
 using xbase::Value;
-
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 std::shared_ptr<MetierSyndic>& metier() {
     static std::shared_ptr<MetierSyndic> m;
@@ -144,19 +139,19 @@ void preparationCloture(std::string_view tcfichiertmp, std::string_view imm, con
             qp.appeler(std::string(methode), l.get("k_coprop").str());
         xbase::Cursor& m = w.cursor(montants);
         for (m.goTop(); !m.eof(); m.skip()) {
-            const std::string code = trim(m.get("code").str());
+            const std::string code = alltrim(m.get("code").str());
             xbase::setOrder("ru_codex", "hkrub");
             std::string sousLibelle;
             bool recup = false;
             if (xbase::seek(Value::text(std::string(imm) + codex + code), "hkrub")) {
                 sousLibelle = w.cursor("hkrub").get("ru_libe").str();
-                recup = trim(w.cursor("hkrub").get("ru_recup").str()) == "O";
+                recup = alltrim(w.cursor("hkrub").get("ru_recup").str()) == "O";
             }
             std::string libelle;
             if (xbase::seek(Value::text(std::string(imm) + codex + code.substr(0, 3) + "000"),
                             "hkrub"))
-                libelle = trim(w.cursor("hkrub").get("ru_libe").str());
-            libelle += " - " + trim(sousLibelle);
+                libelle = alltrim(w.cursor("hkrub").get("ru_libe").str());
+            libelle += " - " + alltrim(sousLibelle);
             cible.appendBlank();
             cible.put("num_imm", Value::text(std::string(imm)));
             cible.put("date_clot", fin);
@@ -233,13 +228,13 @@ void finCloture(std::string_view tcfichiertmp, std::string_view tcfichiergerance
 
 std::string copaireParamDansDorsemi(std::string_view tcnumcopro) {
     auto& w = xbase::workAreas();
-    const std::string immeuble = trim(tcnumcopro);
+    const std::string immeuble = alltrim(tcnumcopro);
     xbase::UseOptions o = zoneLibre("jolot_pont");
     o.again = true;
     xbase::Cursor& jolot = *w.use(globals().grepdatadorsemi + "001\\Jolot.dbf", o).cursor;
     auto lots = xbase::Query(jolot)
                     .where([&](xbase::Cursor& c) {
-                        return trim(c.get("k_imm").str()) == immeuble && c.get("prel_k").boolean();
+                        return alltrim(c.get("k_imm").str()) == immeuble && c.get("prel_k").boolean();
                     })
                     .intoCursor();
     w.close("jolot_pont");

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/data/mem.h"
 #include "common/data/progression.h"
 #include "common/data/sql.h"
@@ -21,12 +22,6 @@ namespace {
 
 using plat::text::cp;
 using xbase::Value;
-
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 bool modeSql() {
     return globals().gcsql == "O";
@@ -54,7 +49,7 @@ bool chercher(std::string_view alias, std::string_view tag, const std::string& c
 }
 
 std::string champ(std::string_view alias, std::string_view nom) {
-    return trim(xbase::workAreas().cursor(alias).get(nom).str());
+    return alltrim(xbase::workAreas().cursor(alias).get(nom).str());
 }
 
 // Opens folder + table shared in a new area when it is not open.
@@ -91,9 +86,9 @@ std::string listeLots(std::string_view vfiche, Garde garde, std::string_view cha
             if (garde == Garde::NonPartisAvant)
                 garder = sansDepart || reference.isNull() || depart.julian() >= reference.julian();
             if (!garder) continue;
-            std::string item = avecLocal ? trim(lots.get("lt_local").str() + lots.get("lt_lot").str()) +
-                                               " " + trim(lots.get("lt_lib").str())
-                                         : trim(lots.get("lt_lib").str());
+            std::string item = avecLocal ? alltrim(lots.get("lt_local").str() + lots.get("lt_lot").str()) +
+                                               " " + alltrim(lots.get("lt_lib").str())
+                                         : alltrim(lots.get("lt_lib").str());
             if (apresChaque) {
                 liste += item + std::string(joint);
             } else {
@@ -125,7 +120,7 @@ std::string donner_triencais() {
     auto code = [&](const char* nom) {
         if (!trouve) return std::string("9");
         const std::string c(xbase::trimRight(w.cursor("jocatego").get(nom).str()));
-        return trim(c).empty() ? std::string("9") : w.cursor("jocatego").get(nom).str();
+        return alltrim(c).empty() ? std::string("9") : w.cursor("jocatego").get(nom).str();
     };
     const std::string tri1 = code("tri1catego"), tri2 = code("tri2catego");
     if (!avant.empty() && w.used(avant)) w.select(avant);
@@ -201,7 +196,7 @@ std::string kseekciv(std::string_view valeur, std::string_view vfiche) {
 std::string p01_tabciv(double tncivilite, int tnabreg) {
     xbase::WorkAreas& w = xbase::workAreas();
     const std::string avant = w.alias();
-    std::string code = trim(xbase::strNumber(tncivilite, 10, 0));
+    std::string code = alltrim(xbase::strNumber(tncivilite, 10, 0));
     if (code.size() < 2) code.insert(0, 2 - code.size(), '0');
     ouvrir("civilite", globals().grepquilvana);
     std::string resultat;
@@ -232,7 +227,7 @@ void cochiffr(SqlVariables& portee, std::string_view var, std::string_view valeu
     const MemVariables sauvees =
         readMemHost((std::filesystem::current_path() / "cochiffr.mem").string());
     for (const auto& [nom, v] : sauvees.all()) portee.set(nom, v);
-    const std::string nom = "chiffr" + trim(valeur);
+    const std::string nom = "chiffr" + alltrim(valeur);
     const Value* v = portee.variable(nom);
     portee.set(var, v ? *v : Value());
 }

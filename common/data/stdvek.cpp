@@ -7,6 +7,7 @@
 
 #include "common/data/bdsele.h"
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/data/progression.h"
 #include "common/data/temporaires.h"
 #include "platform/text/case.h"
@@ -27,15 +28,9 @@ namespace {
 using plat::text::cp;
 using xbase::Value;
 
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
 // A field of the current record of alias, trimmed.
 std::string champ(std::string_view alias, std::string_view nom) {
-    return trim(xbase::workAreas().cursor(alias).get(nom).str());
+    return alltrim(xbase::workAreas().cursor(alias).get(nom).str());
 }
 
 // Host path of a file named in Windows form or relative to the current folder.
@@ -98,7 +93,7 @@ bool chercher(std::string_view alias, std::string_view tag, const std::string& c
 }  // namespace
 
 void ecriredansfichier(std::string_view texte, bool titre, std::string_view fichier) {
-    std::string nom = trim(fichier);
+    std::string nom = alltrim(fichier);
     if (nom.empty()) nom = kLogGest;
     std::string hote;
     try {
@@ -167,7 +162,7 @@ std::string calcul_bic(std::string_view banque, std::string_view guichet) {
 }
 
 std::string VerifieNumeroTelephone(std::string_view numero) {
-    std::string n = trim(numero);
+    std::string n = alltrim(numero);
     if (n.empty()) return n;
     std::string propre;
     for (char c : n)
@@ -185,8 +180,8 @@ std::string donnerintervenants(std::string_view prop_, std::string_view lot_,
                                std::string_view four_, std::string_view gestion_,
                                std::string_view trav_) {
     Globals& g = globals();
-    const std::string prop = trim(prop_), lot = trim(lot_), loc = trim(loc_), cl = trim(cl_),
-                      four = trim(four_), gestion = trim(gestion_);
+    const std::string prop = alltrim(prop_), lot = alltrim(lot_), loc = alltrim(loc_), cl = alltrim(cl_),
+                      four = alltrim(four_), gestion = alltrim(gestion_);
     const std::string produit = g.glogiciel;
     std::string resultat;
     std::string separateur;
@@ -220,7 +215,7 @@ std::string donnerintervenants(std::string_view prop_, std::string_view lot_,
         }
     } else if (produit == "K") {
         separateur = "\r";
-        const std::string trav = trim(trav_);
+        const std::string trav = alltrim(trav_);
         if (!gestion.empty() && chercher("KUTILISA", "CODE", gestion))
             ajouter("Gestion. : " + champ("KUTILISA", "u_nom") + " " +
                     champ("KUTILISA", "u_prenom"));
@@ -237,7 +232,7 @@ std::string donnerintervenants(std::string_view prop_, std::string_view lot_,
             std::string lib = xbase::workAreas().cursor("hkTrav").get("tv_lib").str().substr(0, 40);
             for (size_t p; (p = lib.find("\r\n")) != std::string::npos;) lib.replace(p, 2, " ");
             ajouter("Travaux : " + champ("hkTrav", "tv_trav") + " - " +
-                    plat::text::upper(trim(lib)));
+                    plat::text::upper(alltrim(lib)));
         }
         if (!four.empty() && chercher("hkFourn", "Num", four))
             ajouter("Four. : " + champ("hkFourn", "fonom") + " - " + champ("hkFourn", "forais"));
@@ -262,12 +257,12 @@ void ouverturejofourn(std::string_view table, std::string_view dossier,
     // and those of the current dossier.
     std::vector<std::string> lies, duDossier;
     xbase::Cursor& liens = w.cursor("JLiaison");
-    const std::string code = trim(globals().gcdossier);
+    const std::string code = alltrim(globals().gcdossier);
     for (int64_t r = 1; r <= liens.recordCount(); ++r) {
         liens.position(r);
         if (liens.deleted()) continue;
         std::string f(xbase::trimRight(liens.get("Code_Four").str()));
-        if (trim(liens.get("Code_Dos").str()) == code) duDossier.push_back(f);
+        if (alltrim(liens.get("Code_Dos").str()) == code) duDossier.push_back(f);
         lies.push_back(std::move(f));
     }
     auto contient = [](const std::vector<std::string>& v, std::string_view s) {
@@ -366,17 +361,17 @@ bool ordreFichiersIndex(std::string_view alias, std::string_view ordre,
     const std::string o = plat::text::upper(ordre);
     if (plat::text::upper(alias).find("JOQUITT") != std::string::npos) return false;
     if (o.find(',') != std::string::npos || o.find("IDX") != std::string::npos) return true;
-    if (trim(ordre).empty()) return false;
-    return plat::winpath::fileExists(std::string(dossier) + trim(ordre) + ".IDX");
+    if (alltrim(ordre).empty()) return false;
+    return plat::winpath::fileExists(std::string(dossier) + alltrim(ordre) + ".IDX");
 }
 
 void bdsele(std::string_view alias, std::string_view ordre, std::string_view dossier,
             std::string_view clause) {
     auto& w = xbase::workAreas();
-    const bool fournisseurs = plat::text::upper(trim(alias)) == "JOFOURN" && globals().gmulti;
+    const bool fournisseurs = plat::text::upper(alltrim(alias)) == "JOFOURN" && globals().gmulti;
     const bool ouvert = w.areaOf(alias) != 0;
     const bool fichiersIndex = ordreFichiersIndex(alias, ordre, dossier);
-    if (fournisseurs && (!ouvert || !trim(clause).empty())) {
+    if (fournisseurs && (!ouvert || !alltrim(clause).empty())) {
         w.close(alias);
         ouverturejofourn(alias, dossier, clause);
     } else {
@@ -385,7 +380,7 @@ void bdsele(std::string_view alias, std::string_view ordre, std::string_view dos
         zd::bdsele(alias, fichiersIndex ? std::string_view{} : ordre, dossier, clause);
         return;
     }
-    if (!fichiersIndex && !trim(ordre).empty()) xbase::setOrder(trim(ordre), "JoFourn");
+    if (!fichiersIndex && !alltrim(ordre).empty()) xbase::setOrder(alltrim(ordre), "JoFourn");
 }
 
 void testexcl(int erreur, bool sansMessage) {
@@ -404,7 +399,7 @@ void testexcl(int erreur, bool sansMessage) {
 }
 
 void edition(const std::string& commande, bool normalSize, const EditionSource& source) {
-    if (trim(commande).empty()) return;
+    if (alltrim(commande).empty()) return;
     const bool maximise = commande.find("print") == std::string::npos && !normalSize;
     executerRapport(commande, {}, maximise, source);
 }

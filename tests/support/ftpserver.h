@@ -5,21 +5,19 @@
 // when the server does not come up.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/loopback_process.h"
 
 namespace zdtest {
 
@@ -89,58 +87,22 @@ class FtpServer {
             args.push_back(u.name + ":" + u.password + ":" + u.perm + ":" + u.home);
         }
 
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-        const std::string errPath = (dir_ / "server.err").string();
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err >= 0) dup2(err, 2);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (line.find('\n') == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 200) > 0) {
-                char buf[128];
-                ssize_t n = read(out[0], buf, sizeof buf);
-                if (n <= 0) break;
-                line.append(buf, size_t(n));
-            }
-        }
-        close(out[0]);
-        if (line.rfind("PORT ", 0) != 0) {
-            stop();
-            throw std::runtime_error(
-                "the FTP test server did not start (python3-pyftpdlib "
-                "missing?): " +
-                readFile(errPath));
-        }
-        port_ = std::stoi(line.substr(5));
+        process_ = std::make_unique<LoopbackProcess>(
+            args, (dir_ / "server.err").string(),
+            "the FTP test server (python3-pyftpdlib missing?)");
     }
 
     ~FtpServer() {
-        stop();
+        process_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return process_->port(); }
     // "127.0.0.1:<port>", the form a portal account's site may take.
-    std::string site() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string site() const { return "127.0.0.1:" + std::to_string(port()); }
     const std::filesystem::path& root() const { return root_; }
     const std::filesystem::path& folder() const { return dir_; }
 
@@ -163,12 +125,7 @@ class FtpServer {
             if (!u.home.empty()) std::filesystem::create_directories(root_ / u.home);
     }
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string readFile(const std::string& path) { return LoopbackProcess::readFile(path); }
 
   private:
     static std::filesystem::path script() {
@@ -179,24 +136,8 @@ class FtpServer {
         return here / "ftpserver.py";
     }
 
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
     std::filesystem::path dir_, root_, log_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    std::unique_ptr<LoopbackProcess> process_;
 };
 
 }  // namespace zdtest

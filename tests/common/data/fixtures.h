@@ -15,8 +15,33 @@
 #include "common/data/globals.h"
 #include "common/data/messages.h"
 #include "platform/ui/scriptedboxes.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/table.h"
+#include "platform/xbase/workarea.h"
 
 namespace zdtest {
+
+// A table written by the engine at stem + ".dbf" with its rows, then opened
+// in a new work area (made current) with one tag per (name, key); closed
+// again when ouvrir is false.
+inline void tableDbf(const std::string& stem, const std::vector<xbase::FieldDef>& champs,
+                     const std::vector<std::vector<xbase::Value>>& lignes,
+                     const std::vector<std::pair<std::string, std::string>>& tags = {},
+                     bool ouvrir = true) {
+    xbase::Table::create(stem + ".dbf", champs);
+    {
+        auto t = xbase::Table::open(stem + ".dbf", false);
+        for (const auto& l : lignes) t->appendRecord(l);
+        t->close();
+    }
+    if (!ouvrir && tags.empty()) return;
+    xbase::UseOptions o;
+    o.area = xbase::kFreeArea;
+    o.select = true;
+    xbase::workAreas().use(stem, o);
+    for (const auto& [tag, cle] : tags) xbase::indexOn({tag, cle, "", false, false});
+    if (!ouvrir) xbase::workAreas().close();
+}
 
 class HoteFactice : public zd::ApplicationHote {
   public:

@@ -106,18 +106,10 @@ class Pont : public zdtest::MessagesTest {
     void table(const std::string& chemin, const std::vector<xbase::FieldDef>& champs,
                const std::vector<std::vector<Value>>& lignes, bool ouvrir,
                std::pair<std::string, std::string> tag = {}) {
-        xbase::Table::create(chemin + ".dbf", champs);
-        {
-            auto t = xbase::Table::open(chemin + ".dbf", false);
-            for (const auto& l : lignes) t->appendRecord(l);
-            t->close();
-        }
-        if (!ouvrir) return;
-        xbase::UseOptions o;
-        o.area = xbase::kFreeArea;
-        o.select = true;
-        xbase::workAreas().use(chemin, o);
-        if (!tag.first.empty()) xbase::indexOn({tag.first, tag.second, "", false, false});
+        zdtest::tableDbf(chemin, champs, lignes,
+                         tag.first.empty() ? std::vector<std::pair<std::string, std::string>>{}
+                                           : std::vector{tag},
+                         ouvrir);
     }
     std::vector<std::string> lignes(xbase::Cursor& c) {
         std::vector<std::string> out;

@@ -46,17 +46,7 @@ class Stdvek : public zdtest::MessagesTest {
     void table(const std::string& nom, const std::vector<xbase::FieldDef>& champs,
                const std::vector<std::vector<Value>>& lignes,
                const std::vector<std::pair<std::string, std::string>>& tags = {}) {
-        xbase::Table::create(dossier + nom + ".dbf", champs);
-        {
-            auto t = xbase::Table::open(dossier + nom + ".dbf", false);
-            for (const auto& l : lignes) t->appendRecord(l);
-            t->close();
-        }
-        xbase::UseOptions o;
-        o.area = xbase::kFreeArea;
-        o.select = true;
-        xbase::workAreas().use(dossier + nom, o);
-        for (const auto& [tag, cle] : tags) xbase::indexOn({tag, cle, "", false, false});
+        zdtest::tableDbf(dossier + nom, champs, lignes, tags);
     }
     static xbase::FieldDef c(const char* n, int w) { return {n, Type::Character, w}; }
     static Value t(const char* s) { return Value::text(s); }

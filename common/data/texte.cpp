@@ -1,4 +1,4 @@
-#include "shell/kit/texte.h"
+#include "common/data/texte.h"
 
 namespace zd {
 
