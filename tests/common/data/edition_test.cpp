@@ -1,5 +1,4 @@
 #include "common/data/edition.h"
-#include "common/data/stdvek.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/data/assistance.h"
 #include "common/data/globals.h"
+#include "common/data/stdvek.h"
 #include "platform/report/layout.h"
 #include "platform/report/presenter.h"
 #include "platform/text/cp1252.h"
@@ -31,6 +32,12 @@ class MenusEnregistres : public zd::MenuStack {
     void replace(const std::vector<zd::MenuPad>& p) override { pads = p; }
     int pushes = 0, pops = 0;
     std::vector<zd::MenuPad> pads;
+};
+
+// Puts the run's globals back as they were.
+struct GlobalsSauves {
+    zd::Globals g = zd::globals();
+    ~GlobalsSauves() { zd::globals() = g; }
 };
 
 class FenetreEnregistree : public zd::FenetreApplication {
@@ -217,6 +224,34 @@ TEST_F(EditionTest, SecondFileCopyMaximisesThePreviewUnlessAskedNotTo) {
     EXPECT_EQ(menus_.pushes, 0);
     zd::stdvek::edition("  ");
     EXPECT_EQ(presenter_->shown().size(), 4u);
+}
+
+TEST_F(EditionTest, SupportRequestPrintsItsLayoutOverTheOneRowCursor) {
+    GlobalsSauves sauves;
+    std::ofstream(dir_ / "Etats" / "assist.json", std::ios::binary) << R"({
+  "title": "Demande d'assistance",
+  "columns": [{"caption": "Client", "expr": "noclient", "width": 20},
+              {"caption": "Version", "expr": "jnoversion", "width": 40},
+              {"caption": "Requete", "expr": "requete", "width": 80, "wrap": true}]
+})";
+    zd::globals().grepetat = "Etats\\";
+    FenetreEnregistree w;
+    zd::setFenetreApplication(&w);
+    zd::InfoLog("assist", "");
+    zd::InfoLog("assist", "Une question", "00000000");
+    zd::setFenetreApplication(nullptr);
+    ASSERT_EQ(presenter_->shown().size(), 2u);
+    for (const auto& s : presenter_->shown()) {
+        EXPECT_FALSE(s.preview);
+        EXPECT_EQ(s.layout, "assist");
+        EXPECT_EQ(s.rows, 1u);
+    }
+    // An empty request prints without the printer dialog.
+    EXPECT_FALSE(presenter_->shown()[0].prompt);
+    EXPECT_TRUE(presenter_->shown()[1].prompt);
+    EXPECT_EQ(w.log, "max buttons-off hide buttons-on max buttons-off hide buttons-on ");
+    EXPECT_FALSE(xbase::workAreas().used("x"));
+    EXPECT_TRUE(xbase::workAreas().used("pobbral"));
 }
 
 TEST_F(EditionTest, EmptyCommandDoesNothing) {
