@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/data/couleurs.h"
 #include "common/data/edition.h"
+#include "common/data/messages.h"
 #include "common/data/sqlvariables.h"
 #include "common/data/thermovek.h"
 #include "platform/xbase/value.h"
@@ -70,7 +72,15 @@ std::string donnerintervenants(std::string_view prop, std::string_view lot,
 void ouverturejofourn(std::string_view table, std::string_view dossier,
                       std::string_view clause = {});
 
+// The program that does nothing: the report layout editing binds keys to
+// it so that they do nothing.
+inline void rien() {}
+
 namespace stdvek {
+
+// Copies whose behaviour is that of the first file's.
+using zd::definircouleur;
+using zd::Interruption;
 
 // The progress window of this file (othermo of vcxthermovek), nullptr when
 // none is live.

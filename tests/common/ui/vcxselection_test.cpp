@@ -9,6 +9,7 @@
 #include "common/data/progression.h"
 #include "common/data/stdvek.h"
 #include "common/ui/vcxselection.h"
+#include "common/ui/vcxthermometre.h"
 #include "platform/xbase/memcursor.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/workarea.h"
@@ -140,6 +141,27 @@ TEST(VcxThermoVek, ProceduresDriveTheWindowStepByStep) {
     zd::stdvek::thermo_detruire();
     EXPECT_TRUE(suivi.isNull());
     zd::stdvek::setFabriqueThermoVek(nullptr);
+}
+
+TEST(VcxThermometre, FirstFileProceduresDriveItsBarAndThePointer) {
+    zd::installerFenetresProgression();
+    zd::thermo_creer("Suppression");
+    auto* w = dynamic_cast<zd::VcxThermometre*>(zd::othermo());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->labelprocessWidget()->text(), "Suppression");
+    EXPECT_EQ(w->progressbar()->maximum(), 500);
+    EXPECT_EQ(w->progressbar()->value(), 1);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    for (int i = 0; i < 500; ++i) zd::thermo_skip();
+    EXPECT_EQ(w->progressbar()->value(), 1);
+    zd::thermo_creer("Encore");  // replaces the window, one hourglass still
+    zd::thermo_detruire();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    zd::setFabriqueThermometre(nullptr);
+    zd::stdvek::setFabriqueThermoVek(nullptr);
+    zd::setPointeurSouris(nullptr);
 }
 
 TEST(VcxThermoNew, PanelLayout) {
