@@ -8,6 +8,7 @@
 #include "common/data/stdvek.h"
 #include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
+#include "platform/xbase/index.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
@@ -124,8 +125,11 @@ void VcxThermoVek::shown(bool visible) {
 }
 
 void VcxThermoVek::release() {
-    // Table writes reach the files as each record is left; nothing waits in
-    // a buffer of ours when the window goes.
+    // FLUSH: field writes reach their files at once; index changes may still
+    // wait in their sets.
+    auto& w = xbase::workAreas();
+    for (int n = 1; n <= xbase::WorkAreas::kMaxArea; ++n)
+        if (xbase::WorkArea* a = w.areaNumber(n); a && a->indexes) a->indexes->flush();
     close();
 }
 
