@@ -47,12 +47,12 @@ void Thermometre::setValue(int value) {
     redraw();
 }
 
-void Thermometre::show() {
+void FenetreProgression::show() {
     visible_ = true;
     shown(true);
 }
 
-void Thermometre::hide() {
+void FenetreProgression::hide() {
     visible_ = false;
     shown(false);
 }

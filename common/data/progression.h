@@ -13,34 +13,43 @@
 
 namespace zd {
 
+// What both sets of progress windows share: shown, hidden, and released
+// for good once the procedures drop them.
+class FenetreProgression {
+  public:
+    virtual ~FenetreProgression() = default;
+    bool visible() const { return visible_; }
+    void show();
+    void hide();
+    virtual void release() {}
+
+  protected:
+    virtual void shown(bool) {}
+
+  private:
+    bool visible_ = false;
+};
+
 // The progress window (Vcxthermometre): a caption label and a bar with its
 // maximum and value. Setters store and then tell the window to redraw.
-class Thermometre {
+class Thermometre : public FenetreProgression {
   public:
-    virtual ~Thermometre() = default;
 
     const std::string& labelprocess() const { return caption_; }  // cp1252
     int max() const { return max_; }
     int value() const { return value_; }
-    bool visible() const { return visible_; }
 
     void setLabelprocess(std::string caption);
     void setMax(int max);
     void setValue(int value);
-    void show();
-    void hide();
-    // The window goes for good; the procedures drop it right after.
-    virtual void release() {}
 
   protected:
     virtual void redraw() {}
-    virtual void shown(bool) {}
 
   private:
     std::string caption_;
     int max_ = 100;
     int value_ = 0;
-    bool visible_ = false;
 };
 
 // The application's mouse pointer: hourglass while a window is up.

@@ -42,14 +42,4 @@ void ThermoVek::pas() {
     redraw();
 }
 
-void ThermoVek::show() {
-    visible_ = true;
-    shown(true);
-}
-
-void ThermoVek::hide() {
-    visible_ = false;
-    shown(false);
-}
-
 }  // namespace zd

@@ -7,13 +7,13 @@
 #include <array>
 #include <string>
 
+#include "common/data/progression.h"
+
 namespace zd {
 
-class ThermoVek {
+class ThermoVek : public FenetreProgression {
   public:
     static constexpr int kCarres = 20;
-
-    virtual ~ThermoVek() = default;
 
     int nbocc() const { return nbocc_; }
     int nboccmax() const { return nboccmax_; }
@@ -22,7 +22,6 @@ class ThermoVek {
     // Square k, 1 to 20 from left to right.
     bool carre(int k) const { return carres_.at(size_t(k - 1)); }
     int carresVisibles() const;
-    bool visible() const { return visible_; }
 
     void setNbocc(int n);
     void setNboccmax(int n);
@@ -34,14 +33,8 @@ class ThermoVek {
     // and the squares already shown stay.
     void pas();
 
-    void show();
-    void hide();
-    // The window goes for good (pending buffers written first).
-    virtual void release() {}
-
   protected:
     virtual void redraw() {}
-    virtual void shown(bool) {}
 
   private:
     int nbocc_ = 0;
@@ -49,7 +42,6 @@ class ThermoVek {
     std::string label1_;
     std::string label2_;
     std::array<bool, kCarres> carres_{};
-    bool visible_ = false;
 };
 
 }  // namespace zd

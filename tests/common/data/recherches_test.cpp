@@ -167,19 +167,23 @@ TEST_F(Recherches, YearTwoThousandDatesCompletedOnce) {
            {t("01/01/99"), Value::dateYmd(1999, 1, 1), t("a3")},
            {t("29/02/00"), Value::date(0), t("a4")}},
           {{"date2000", "DTOS(date_2000)+UPPER(piece)"}}, false);
-    std::string caption;
-    struct Espion : zd::Thermometre {
-        std::string* c;
-        void redraw() override { *c = labelprocess(); }
+    // The caption of the progress window the completion opens, if any.
+    auto completer = [] {
+        std::string caption;
+        struct Espion : zd::Thermometre {
+            std::string* c;
+            void redraw() override { *c = labelprocess(); }
+        };
+        zd::setFabriqueThermometre([&] {
+            auto w = std::make_unique<Espion>();
+            w->c = &caption;
+            return w;
+        });
+        zd::maj_date2000();
+        zd::setFabriqueThermometre(nullptr);
+        return caption;
     };
-    zd::setFabriqueThermometre([&] {
-        auto w = std::make_unique<Espion>();
-        w->c = &caption;
-        return w;
-    });
-    zd::maj_date2000();
-    zd::setFabriqueThermometre(nullptr);
-    EXPECT_EQ(caption, cp("Mise à jour des dates en 2000 dans COMMOUVT"));
+    EXPECT_EQ(completer(), cp("Mise à jour des dates en 2000 dans COMMOUVT"));
     EXPECT_EQ(zd::othermo(), nullptr);
     auto& m = xbase::workAreas().cursor("commouvt");
     std::vector<std::string> dates;
@@ -191,15 +195,7 @@ TEST_F(Recherches, YearTwoThousandDatesCompletedOnce) {
     EXPECT_TRUE(xbase::settings().exact);
 
     // Nothing left to do: no window at all.
-    caption.clear();
-    zd::setFabriqueThermometre([&] {
-        auto w = std::make_unique<Espion>();
-        w->c = &caption;
-        return w;
-    });
-    zd::maj_date2000();
-    zd::setFabriqueThermometre(nullptr);
-    EXPECT_EQ(caption, "");
+    EXPECT_EQ(completer(), "");
 }
 
 TEST_F(Recherches, YearTwoThousandWalkEndsOnATextThatIsNoDate) {
