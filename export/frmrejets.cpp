@@ -76,18 +76,7 @@ FrmPobbral::FrmPobbral(QWidget* parent) : FrmSecond(parent) {
 
 template <class Work>
 void FrmPobbral::executer(Work work) {
-    try {
-        RecoveryUnit unit("pobbral");
-        unit.run(work);
-    } catch (const std::exception& e) {
-        // No handler installed (development mode): say it, never let it
-        // leave the event loop.
-        plat::ui::MessageBoxRequest r;
-        r.text = e.what();
-        r.title = plat::text::cp("Information utilisateur");
-        r.icon = plat::ui::Icon::Exclamation;
-        plat::ui::boxes().messageBox(r);
-    }
+    RecoveryUnit("pobbral").entry(work);
     close();
 }
 

@@ -26,6 +26,7 @@
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/settings.h"
 
@@ -418,30 +419,36 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
         }
     model_->entetesChanges();
 
-    connect(h, &QHeaderView::sectionClicked, this, [this](int c) { cliquerEntete(c); });
+    connect(h, &QHeaderView::sectionClicked, this,
+            entryPoint("frmsel.grille.entete", [this](int c) { cliquerEntete(c); }));
     connect(grid_, &QTableView::clicked, this,
-            [this](const QModelIndex& i) { cliquerCellule(i.row(), i.column()); });
+            entryPoint("frmsel.grille.click",
+                       [this](const QModelIndex& i) { cliquerCellule(i.row(), i.column()); }));
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& cur, const QModelIndex&) {
-                if (cur.isValid()) model_->goRow(cur.row());
-            });
-    connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        ResultatRecherche r = logique_.chercher(toCp1252(t));
-        if (r != ResultatRecherche::Impossible) allerCourant();
-        grid_->viewport()->update();
-        recherche_->setFocus();
-    });
+            entryPoint("frmsel.grille.afterrowcolchange",
+                       [this](const QModelIndex& cur, const QModelIndex&) {
+                           if (cur.isValid()) model_->goRow(cur.row());
+                       }));
+    connect(recherche_, &QLineEdit::textChanged, this,
+            entryPoint("frmsel.recherche.interactivechange", [this](const QString& t) {
+                ResultatRecherche r = logique_.chercher(toCp1252(t));
+                if (r != ResultatRecherche::Impossible) allerCourant();
+                grid_->viewport()->update();
+                recherche_->setFocus();
+            }));
     // Transaction, genre, transfer, advertiser and mandataire filters.
     using Choix = void (FrmSelLogique::*)(size_t);
     const Choix choix[] = {&FrmSelLogique::choisirTransaction, &FrmSelLogique::choisirGenre,
                            &FrmSelLogique::choisirTransfert, &FrmSelLogique::choisirAnnonceur,
                            &FrmSelLogique::choisirMandataire};
     for (size_t k = 0; k < std::size(choix); ++k)
-        connect(cbo_[k], &QComboBox::activated, this, [this, c = choix[k]](int i) {
-            (logique_.*c)(size_t(std::max(i, 0)));
-            filtrer();
-        });
-    connect(fermer_, &VcxImgBtn::Click, this, [this] { fermer(); });
+        connect(cbo_[k], &QComboBox::activated, this,
+                entryPoint("frmsel.filtre.interactivechange", [this, c = choix[k]](int i) {
+                    (logique_.*c)(size_t(std::max(i, 0)));
+                    filtrer();
+                }));
+    connect(fermer_, &VcxImgBtn::Click, this,
+            entryPoint("frmsel.fermer.click", [this] { fermer(); }));
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
 }
 

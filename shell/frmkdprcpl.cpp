@@ -12,6 +12,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 
 namespace zd {
 
@@ -65,17 +66,22 @@ void FrmKdPrcplLogique::activation() {
         bool& b;
         ~Fin() { b = false; }
     } fin{enCours_};
+    // Each step is its own unit: after OK on an error of the intake the
+    // check still runs, as the statements after a failed one do.
     if (!mlentree) {
-        appeler(hooks_.pentree);
+        RecoveryUnit("frmkdprcpl.activate").run([&] { appeler(hooks_.pentree); });
         mlentree = true;
     }
     if (!mlwarn) {
         mlwarn = true;
-        const bool sources = hooks_.ptrHasSource ? hooks_.ptrHasSource() : ptrADesSources();
+        bool sources = false;
+        RecoveryUnit("frmkdprcpl.activate").run([&] {
+            sources = hooks_.ptrHasSource ? hooks_.ptrHasSource() : ptrADesSources();
+        });
         if (!sources) {
             plat::ui::boxes().bell();
             plat::ui::messageBox(messageSourcesManquantes(), 64, globals().gcapp);
-            appeler(hooks_.pssource);
+            RecoveryUnit("frmkdprcpl.activate").run([&] { appeler(hooks_.pssource); });
         }
     }
 }
@@ -114,10 +120,18 @@ FrmKdPrcpl::FrmKdPrcpl(QMainWindow* host, FrmKdPrcplHooks hooks)
         btn_[size_t(i)] = btn;
         lbl_[size_t(i)] = lbl;
     }
-    connect(btn_[0], &VcxImgBtn::Click, this, [this] { appeler(logique_.hooks().pssel); });
-    connect(btn_[1], &VcxImgBtn::Click, this, [this] { appeler(logique_.hooks().ptransf); });
-    connect(btn_[2], &VcxImgBtn::Click, this, [this] { appeler(logique_.hooks().psparam); });
-    connect(btn_[3], &VcxImgBtn::Click, this, [this] { quitter(); });
+    // Every click is an entry point of its own: after OK on an error of its
+    // treatment the window stays and its buttons work.
+    connect(btn_[0], &VcxImgBtn::Click, this,
+            entryPoint("frmkdprcpl.btnsele.click", [this] { appeler(logique_.hooks().pssel); }));
+    connect(btn_[1], &VcxImgBtn::Click, this, entryPoint("frmkdprcpl.vcximgbtn2.click", [this] {
+                appeler(logique_.hooks().ptransf);
+            }));
+    connect(btn_[2], &VcxImgBtn::Click, this, entryPoint("frmkdprcpl.vcximgbtn3.click", [this] {
+                appeler(logique_.hooks().psparam);
+            }));
+    connect(btn_[3], &VcxImgBtn::Click, this,
+            entryPoint("frmkdprcpl.vcximgbtn4.click", [this] { quitter(); }));
     for (VcxImgBtn* b : btn_) b->init();
     for (VcxLabel* l : lbl_) l->init();
     if (host_) {
@@ -158,8 +172,12 @@ void FrmKdPrcpl::Init() {
 }
 
 void FrmKdPrcpl::Activate() {
-    VcxFrmPrincipale::Activate();
-    logique_.activation();
+    // Called from the event loop (the host's activation, the first-run
+    // timer): an entry point.
+    RecoveryUnit("frmkdprcpl.activate").entry([this] {
+        VcxFrmPrincipale::Activate();
+        logique_.activation();
+    });
 }
 
 void FrmKdPrcpl::quitter() {

@@ -6,6 +6,7 @@
 #include "common/data/globals.h"
 #include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
+#include "shell/kit/erreur.h"
 
 namespace zd {
 
@@ -37,10 +38,11 @@ FrmMenu::FrmMenu(FrmKdPrcplHooks hooks, QWidget* parent)
         auto* l = new QLabel(QString::fromUtf8(d.label), this);
         l->move(380, y + 16);
         auto action = d.action;
-        connect(b, &QPushButton::clicked, this, [this, action] {
-            const auto& f = logique_.hooks().*action;
-            if (f) f();
-        });
+        connect(b, &QPushButton::clicked, this,
+                entryPoint("publibrl." + std::string(d.name) + ".click", [this, action] {
+                    const auto& f = logique_.hooks().*action;
+                    if (f) f();
+                }));
         *d.button = b;
         y += 80;
     }
@@ -62,7 +64,8 @@ void FrmMenu::init() {
 }
 
 bool FrmMenu::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) logique_.activation();
+    if (e->type() == QEvent::WindowActivate)
+        RecoveryUnit("publibrl.activate").entry([this] { logique_.activation(); });
     return QWidget::event(e);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/boxes.h"
 #include "shell/frmkdprcpl.h"
 #include "shell/hostwindow.h"
+#include "shell/kit/application.h"
 #include "shell/kit/erreur.h"
 #include "shell/startup.h"
 #include "shell/startup_boxes.h"
@@ -67,7 +68,7 @@ void quitAfterFirstActivation(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    zd::Application app(argc, argv);
     if (auto recorded = zd::recordingBoxesFromEnvironment()) plat::ui::setBoxes(recorded);
 
     zd::StartEnvironment env;

@@ -1,6 +1,7 @@
 #include "transfer/frmnouvgenre_fenetre.h"
 
 #include "common/ui/conventions.h"
+#include "shell/kit/erreur.h"
 
 namespace zd {
 
@@ -39,9 +40,12 @@ FrmNouvGenre::FrmNouvGenre(int argument, QWidget* parent)
     ocmdstd1()->setCaption(QString::fromUtf8("Fermer"));
     ocmdstd2()->setCaption(QString::fromUtf8("Annuler"));
     ocmdstd3()->setCaption(QString::fromUtf8("Valider"));
-    connect(ocmdstd1(), &VcxBtnCaption::Click, this, [this] { fermer(); });
-    connect(ocmdstd2(), &VcxBtnCaption::Click, this, [this] { annuler(); });
-    connect(ocmdstd3(), &VcxBtnCaption::Click, this, [this] { valider(); });
+    connect(ocmdstd1(), &VcxBtnCaption::Click, this,
+            entryPoint("frmnouvgenre.ocmdstd1.click", [this] { fermer(); }));
+    connect(ocmdstd2(), &VcxBtnCaption::Click, this,
+            entryPoint("frmnouvgenre.ocmdstd2.click", [this] { annuler(); }));
+    connect(ocmdstd3(), &VcxBtnCaption::Click, this,
+            entryPoint("frmnouvgenre.ocmdstd3.click", [this] { valider(); }));
     afficher();
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/ui/conventions.h"
 #include "platform/text/cp1252.h"
+#include "shell/kit/erreur.h"
 
 namespace zd {
 
@@ -139,11 +140,12 @@ Depot::Depot(QWidget* parent) : QWidget(parent) {
     cboTransf = new QComboBox(this);
     for (auto* c : {cboTransac, cboGenre, cboTransf}) lay->addWidget(c);
     auto relier = [this](QComboBox* cbo, std::vector<Choix>* table, std::string* propriete) {
-        connect(cbo, &QComboBox::activated, this, [this, table, propriete](int i) {
-            if (i < 0 || size_t(i) >= table->size()) return;
-            *propriete = (*table)[size_t(i)].code;
-            if (Filtre) Filtre();
-        });
+        connect(cbo, &QComboBox::activated, this,
+                entryPoint("kcomm.cbo.interactivechange", [this, table, propriete](int i) {
+                    if (i < 0 || size_t(i) >= table->size()) return;
+                    *propriete = (*table)[size_t(i)].code;
+                    if (Filtre) Filtre();
+                }));
     };
     relier(cboTransac, &aFiltreTransac, &mcFiltreTr);
     relier(cboGenre, &aFiltreGenre, &mcFiltreGr);

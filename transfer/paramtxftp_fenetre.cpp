@@ -5,6 +5,7 @@
 
 #include "common/ui/conventions.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 
 namespace zd {
 
@@ -80,8 +81,10 @@ Paramtxftp::Paramtxftp(QWidget* parent) : QDialog(parent) {
     (o.passif ? optTrue : optFalse)->setChecked(true);
     (o.repriseForcee ? optForcee : optReprise)->setChecked(true);
 
-    connect(cmdQuitter, &QPushButton::clicked, this, [this] { quitter(); });
-    connect(cmdAnnuler, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cmdQuitter, &QPushButton::clicked, this,
+            entryPoint("paramtxftp.cmdquitter.click", [this] { quitter(); }));
+    connect(cmdAnnuler, &QPushButton::clicked, this,
+            entryPoint("paramtxftp.cmdannuler.click", [this] { reject(); }));
 }
 
 OptionsFtp Paramtxftp::saisie() const {

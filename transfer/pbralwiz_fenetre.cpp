@@ -10,6 +10,7 @@
 #include "common/data/globals.h"
 #include "common/ui/conventions.h"
 #include "export/contexte.h"
+#include "shell/kit/erreur.h"
 
 namespace zd {
 
@@ -83,7 +84,9 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
         for (const std::string& g : l_.gaGOvrin()) cbo->addItem(fromCp1252(g));
         cbo->setCurrentIndex(std::max(0, cbo->findText(fromCp1252(l_.curGBral()[size_t(i)].corr))));
         connect(cbo, &QComboBox::currentTextChanged, this,
-                [this, i](const QString& t) { l_.choisirGenre(size_t(i), toCp1252(t)); });
+                entryPoint("pbralwiz.cbo.interactivechange", [this, i](const QString& t) {
+                    l_.choisirGenre(size_t(i), toCp1252(t));
+                }));
         grdGenres->setCellWidget(i, 1, cbo);
     }
     pages->addWidget(p1);
@@ -153,28 +156,30 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     cmdBlanc->setGeometry(548, 436, 200, 26);
     pages->addWidget(p2);
 
-    connect(grdCatalogue, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (remplissage_ || row < 0) return;
-        const int sens = sens_;
-        sens_ = 0;
-        const int k = l_.allerCatalogue(row, sens);
-        remplissage_ = true;
-        grdCatalogue->setCurrentCell(k, 0);
-        remplissage_ = false;
-        remplirCatalogue();
-        remplirRubriques();
-    });
-    connect(grdRubriques, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (remplissage_ || row < 0) return;
-        l_.allerRubrique(row);
-        remplirRubriques();
-    });
-    connect(cmdBlanc, &QPushButton::clicked, this, [this] {
-        l_.blanc();
-        remplirCatalogue();
-        remplirRubriques();
-        grdRubriques->setFocus();
-    });
+    connect(grdCatalogue, &QTableWidget::currentCellChanged, this,
+            entryPoint("pbralwiz.grdcatalogue.interactivechange", [this](int row, int, int, int) {
+                if (remplissage_ || row < 0) return;
+                const int sens = sens_;
+                sens_ = 0;
+                const int k = l_.allerCatalogue(row, sens);
+                remplissage_ = true;
+                grdCatalogue->setCurrentCell(k, 0);
+                remplissage_ = false;
+                remplirCatalogue();
+                remplirRubriques();
+            }));
+    connect(grdRubriques, &QTableWidget::currentCellChanged, this,
+            entryPoint("pbralwiz.grdrubriques.interactivechange", [this](int row, int, int, int) {
+                if (remplissage_ || row < 0) return;
+                l_.allerRubrique(row);
+                remplirRubriques();
+            }));
+    connect(cmdBlanc, &QPushButton::clicked, this, entryPoint("pbralwiz.cmdblanc.click", [this] {
+                l_.blanc();
+                remplirCatalogue();
+                remplirRubriques();
+                grdRubriques->setFocus();
+            }));
 
     // Page 3, advert text.
     auto* p3 = new QWidget;
@@ -206,7 +211,8 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
         b->setGeometry(160, 100 + int(i) * 24, 300, 20);
         optAnnonce->addButton(b, int(i) + 1);
     }
-    connect(optAnnonce, &QButtonGroup::idClicked, this, [this](int id) { l_.gnannonce = id; });
+    connect(optAnnonce, &QButtonGroup::idClicked, this,
+            entryPoint("pbralwiz.optannonce.click", [this](int id) { l_.gnannonce = id; }));
     pages->addWidget(p3);
 
     cmdAnnuler = new QPushButton(QString::fromUtf8("Annuler"), this);
@@ -221,10 +227,14 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     cmdTerminer = new QPushButton(QString::fromUtf8("Terminer"), this);
     cmdTerminer->setObjectName(QStringLiteral("cmdTerminer"));
     cmdTerminer->setGeometry(662, 518, 100, 28);
-    connect(cmdAnnuler, &QPushButton::clicked, this, [this] { annuler(); });
-    connect(cmdPrecedent, &QPushButton::clicked, this, [this] { precedent(); });
-    connect(cmdSuivant, &QPushButton::clicked, this, [this] { suivant(); });
-    connect(cmdTerminer, &QPushButton::clicked, this, [this] { terminer(); });
+    connect(cmdAnnuler, &QPushButton::clicked, this,
+            entryPoint("pbralwiz.cmdannuler.click", [this] { annuler(); }));
+    connect(cmdPrecedent, &QPushButton::clicked, this,
+            entryPoint("pbralwiz.cmdprecedent.click", [this] { precedent(); }));
+    connect(cmdSuivant, &QPushButton::clicked, this,
+            entryPoint("pbralwiz.cmdsuivant.click", [this] { suivant(); }));
+    connect(cmdTerminer, &QPushButton::clicked, this,
+            entryPoint("pbralwiz.cmdterminer.click", [this] { terminer(); }));
     afficher();
 }
 
@@ -310,7 +320,7 @@ void Pbralwiz::reject() {
     if (fin_)
         QDialog::reject();
     else
-        annuler();
+        RecoveryUnit("pbralwiz.cmdannuler.click").entry([this] { annuler(); });
 }
 
 void Pbralwiz::terminer() {

@@ -9,6 +9,7 @@
 #include "export/frmrejets.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
+#include "shell/kit/erreur.h"
 #include "transfer/pbraltr.h"
 #include "transfer/ptransf2_fenetre.h"
 
@@ -126,15 +127,21 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     cboAnnonceur->setCurrentIndex(-1);
     afficher();
 
-    QObject::connect(cboAnnonceur, QOverload<int>::of(&QComboBox::activated), this,
-                     [this](int i) { logique_.choisir(i); });
+    QObject::connect(
+        cboAnnonceur, QOverload<int>::of(&QComboBox::activated), this,
+        entryPoint("pcomm.cboannonceur.interactivechange", [this](int i) { logique_.choisir(i); }));
     QObject::connect(chkPrep, &QCheckBox::toggled, this,
-                     [this](bool v) { logique_.ecran().chkPrep = v; });
+                     entryPoint("pcomm.chkprep.interactivechange",
+                                [this](bool v) { logique_.ecran().chkPrep = v; }));
     QObject::connect(chkTransf, &QCheckBox::toggled, this,
-                     [this](bool v) { logique_.ecran().chkTransf = v; });
-    QObject::connect(imgbtnTransfert, &VcxImgBtn::Click, this, [this] { logique_.lancer(); });
-    QObject::connect(imgbtnQuitter, &VcxImgBtn::Click, this, [this] { close(); });
-    QObject::connect(imgbtndetail, &VcxImgBtn::Click, this, [this] { logique_.details(); });
+                     entryPoint("pcomm.chktransf.interactivechange",
+                                [this](bool v) { logique_.ecran().chkTransf = v; }));
+    QObject::connect(imgbtnTransfert, &VcxImgBtn::Click, this,
+                     entryPoint("pcomm.imgbtntransfert.click", [this] { logique_.lancer(); }));
+    QObject::connect(imgbtnQuitter, &VcxImgBtn::Click, this,
+                     entryPoint("pcomm.imgbtnquitter.click", [this] { close(); }));
+    QObject::connect(imgbtndetail, &VcxImgBtn::Click, this,
+                     entryPoint("pcomm.imgbtndetail.click", [this] { logique_.details(); }));
 }
 
 void Pcomm::afficher() {
@@ -202,7 +209,7 @@ void FenetrePbralpr::showEvent(QShowEvent* e) {
     FrmSecond::showEvent(e);
     if (mlEntree) return;
     mlEntree = true;
-    QTimer::singleShot(0, this, [this] { pbralpr(this, hooks_); });
+    QTimer::singleShot(0, this, entryPoint("pbralpr", [this] { pbralpr(this, hooks_); }));
 }
 
 void FenetrePbralpr::lblTraitement(const std::string& t) {

@@ -4,6 +4,7 @@
 
 #include "common/ui/conventions.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 #include "transfer/frmnouvgenre_fenetre.h"
 
 namespace zd {
@@ -60,10 +61,10 @@ Pgrbral::Pgrbral(QWidget* parent) : FrmSecond(parent) {
     // Closes the window; the grid has written every cell already.
     cmdQuitter = new KCmdAuto(QStringLiteral("&Quitter"), this);
     cmdQuitter->setToolTip(QString::fromUtf8("Quitter l'écran"));
-    connect(cmdQuitter, &QPushButton::clicked, this, [this] {
-        grdGenres->setFocus();
-        accept();
-    });
+    connect(cmdQuitter, &QPushButton::clicked, this, entryPoint("pgrbral.cmdquitter.click", [this] {
+                grdGenres->setFocus();
+                accept();
+            }));
     cmdQuitter->setObjectName(QStringLiteral("cmdQuitter"));
     cmdQuitter->setGeometry(508, 376, 100, 28);
 }

@@ -6,6 +6,7 @@
 #include "common/data/globals.h"
 #include "common/ui/conventions.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 
 namespace zd {
 
@@ -78,10 +79,10 @@ Prbbral::Prbbral(QWidget* parent) : FrmSecond(parent) {
     cmdQuitter->setObjectName(QStringLiteral("cmdQuitter"));
     cmdQuitter->setToolTip(QString::fromUtf8("Quitter l'écran"));
     cmdQuitter->setGeometry(788, 436, 100, 28);
-    connect(cmdQuitter, &QPushButton::clicked, this, [this] {
-        grdRubriques->setFocus();
-        accept();
-    });
+    connect(cmdQuitter, &QPushButton::clicked, this, entryPoint("prbbral.cmdquitter.click", [this] {
+                grdRubriques->setFocus();
+                accept();
+            }));
 }
 
 void ouvrirPrbbral(QWidget* parent) {
@@ -143,12 +144,18 @@ Prbbralcomp::Prbbralcomp(QWidget* parent)
     cmdAnnuler->setGeometry(712, 412, 96, 28);
 
     connect(lstRubriques, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* it) { montrer(toCp1252(it->text())); });
-    connect(cmdAjouter, &QPushButton::clicked, this, [this] { ajouter(); });
-    connect(cmdCreer, &QPushButton::clicked, this, [this] { creer(); });
-    connect(cmdSupprimer, &QPushButton::clicked, this, [this] { supprimer(); });
-    connect(cmdOk, &QPushButton::clicked, this, [this] { ok(); });
-    connect(cmdAnnuler, &QPushButton::clicked, this, [this] { annuler(); });
+            entryPoint("prbbral.lstrubriques.click",
+                       [this](QListWidgetItem* it) { montrer(toCp1252(it->text())); }));
+    connect(cmdAjouter, &QPushButton::clicked, this,
+            entryPoint("prbbral.cmdajouter.click", [this] { ajouter(); }));
+    connect(cmdCreer, &QPushButton::clicked, this,
+            entryPoint("prbbral.cmdcreer.click", [this] { creer(); }));
+    connect(cmdSupprimer, &QPushButton::clicked, this,
+            entryPoint("prbbral.cmdsupprimer.click", [this] { supprimer(); }));
+    connect(cmdOk, &QPushButton::clicked, this,
+            entryPoint("prbbral.cmdok.click", [this] { ok(); }));
+    connect(cmdAnnuler, &QPushButton::clicked, this,
+            entryPoint("prbbral.cmdannuler.click", [this] { annuler(); }));
     remplirListe();
 }
 
@@ -204,7 +211,7 @@ void Prbbralcomp::reject() {
     if (logique_->termine())
         FrmSecond::reject();
     else
-        annuler();
+        RecoveryUnit("prbbralcomp.cmdannuler.click").entry([this] { annuler(); });
 }
 
 void Prbbralcomp::closeEvent(QCloseEvent* e) {

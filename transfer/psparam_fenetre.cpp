@@ -6,6 +6,7 @@
 #include "common/ui/pictures.h"
 #include "export/contexte.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 #include "shell/sources/pssource.h"
 #include "transfer/paramtxftp_fenetre.h"
 #include "transfer/pbralwiz_fenetre.h"
@@ -129,28 +130,33 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
     imgbtnAnnuler->setDisabledPicture(QStringLiteral("AnnulerDisable40.bmp"));
     imgbtnAnnuler->init();
 
-    connect(cmdGenres, &QPushButton::clicked, this, [this] {
-        logique_.genres();
-        afficher();
-    });
-    connect(cmdRubriques, &QPushButton::clicked, this, [this] {
-        logique_.rubriques();
-        afficher();
-    });
-    connect(cmdAssistant, &QPushButton::clicked, this, [this] {
-        logique_.assistant();
-        afficher();
-    });
-    connect(cmdModifier, &QPushButton::clicked, this, [this] {
-        logique_.modifier();
-        afficher();
-    });
-    connect(grdPtrsfrt, &VcxGrid::boutonImageClique, this, [this](int row, int col) {
-        if (col != kParametres) return;
-        logique_.optionsFtp(grdPtrsfrt->modele()->recnoAt(row));
-        afficher();
-    });
-    connect(imgbtnAnnuler, &VcxImgBtn::Click, this, [this] { fermer(); });
+    connect(cmdGenres, &QPushButton::clicked, this, entryPoint("psparam.cmdgenres.click", [this] {
+                logique_.genres();
+                afficher();
+            }));
+    connect(cmdRubriques, &QPushButton::clicked, this,
+            entryPoint("psparam.cmdrubriques.click", [this] {
+                logique_.rubriques();
+                afficher();
+            }));
+    connect(cmdAssistant, &QPushButton::clicked, this,
+            entryPoint("psparam.cmdassistant.click", [this] {
+                logique_.assistant();
+                afficher();
+            }));
+    connect(cmdModifier, &QPushButton::clicked, this,
+            entryPoint("psparam.cmdmodifier.click", [this] {
+                logique_.modifier();
+                afficher();
+            }));
+    connect(grdPtrsfrt, &VcxGrid::boutonImageClique, this,
+            entryPoint("psparam.grdptrsfrt.click", [this](int row, int col) {
+                if (col != kParametres) return;
+                logique_.optionsFtp(grdPtrsfrt->modele()->recnoAt(row));
+                afficher();
+            }));
+    connect(imgbtnAnnuler, &VcxImgBtn::Click, this,
+            entryPoint("psparam.imgbtnannuler.click", [this] { fermer(); }));
     afficher();
 }
 
@@ -165,8 +171,10 @@ void Psparam::afficher() {
 
 bool Psparam::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
-        logique_.lignesTransactions();
-        afficher();
+        RecoveryUnit("psparam.activate").entry([this] {
+            logique_.lignesTransactions();
+            afficher();
+        });
     }
     return FrmSecondParFermer::event(e);
 }

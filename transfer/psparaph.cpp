@@ -1,6 +1,7 @@
 #include "transfer/psparaph.h"
 
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 
 namespace zd {
 
@@ -34,7 +35,8 @@ Psparaph::Psparaph(double, QWidget* parent) : FrmSecondParFermer(parent) {
     cmdFermer = new QPushButton(QStringLiteral("&Fermer"), this);
     cmdFermer->setObjectName(QStringLiteral("cmdFermer"));
     cmdFermer->setGeometry(16, 214, 100, 28);
-    connect(cmdFermer, &QPushButton::clicked, this, [this] { fermer(); });
+    connect(cmdFermer, &QPushButton::clicked, this,
+            entryPoint("psparaph.cmdfermer.click", [this] { fermer(); }));
 }
 
 void Psparaph::fermer() {

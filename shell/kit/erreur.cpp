@@ -123,9 +123,11 @@ const std::vector<std::string>& callChain() {
     return state().chain;
 }
 
-void RecoveryUnit::handleCurrentException() {
+namespace {
+
+ErreurInfo describeCurrentException(int line) {
     ErreurInfo info;
-    info.line = line_;
+    info.line = line;
     try {
         throw;
     } catch (const ShellError& e) {
@@ -148,12 +150,31 @@ void RecoveryUnit::handleCurrentException() {
     }
     s.raisedChain.clear();
     info.program = info.chain.empty() ? std::string() : info.chain.back();
+    return info;
+}
+
+}  // namespace
+
+void RecoveryUnit::handleCurrentException() {
+    ErreurInfo info = describeCurrentException(line_);
+    HandlerState& s = state();
     if (s.probe) {
         info.table = s.probe();
     } else if (xbase::workAreas().used()) {
         info.table = CurrentTable{xbase::workAreas().alias(), xbase::workAreas().recno()};
     }
     gerreur(info);
+}
+
+void RecoveryUnit::reportWithoutHandler() {
+    const ErreurInfo info = describeCurrentException(line_);
+    const std::string line = erreurMessageLine(info.number, info.message);
+    std::fprintf(stderr, "%s (%s)\n", line.c_str(), info.program.c_str());
+    plat::ui::MessageBoxRequest box;
+    box.text = line;
+    box.title = info.program;
+    box.icon = plat::ui::Icon::Stop;
+    plat::ui::boxes().messageBox(box);
 }
 
 }  // namespace zd

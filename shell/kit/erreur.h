@@ -101,6 +101,12 @@ class CallLevel {
 };
 
 // A unit of work of a treatment; see the file comment.
+//
+// An entry point that Qt calls (an activation, a button, a menu entry, a
+// timer, a key) runs its body through entry(): nothing ever leaves it, so no
+// exception crosses the event loop. With the handler installed it behaves as
+// run(); without it (development mode) the error is shown in a plain box, as
+// the run-time's default handling does, and the event loop goes on.
 class RecoveryUnit {
   public:
     explicit RecoveryUnit(std::string program,
@@ -124,10 +130,37 @@ class RecoveryUnit {
         }
     }
 
+    template <class Body>
+    bool entry(Body&& body) {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            // Only a Cancel action that returns by throwing (tests) gets
+            // out of here; the program's own ends the process.
+            if (ErrorHandler::installed())
+                handleCurrentException();
+            else
+                reportWithoutHandler();
+            return false;
+        }
+    }
+
   private:
     void handleCurrentException();
+    void reportWithoutHandler();
     CallLevel level_;
     int line_;
 };
+
+// A slot for connect(): body run as the entry point program (see
+// RecoveryUnit::entry). It takes the signal's arguments that body takes.
+template <class Body>
+auto entryPoint(std::string program, Body body) {
+    return [program = std::move(program), body = std::move(body)](auto&&... args) mutable
+           -> decltype(std::declval<Body&>()(std::forward<decltype(args)>(args)...), void()) {
+        RecoveryUnit(program).entry([&] { body(std::forward<decltype(args)>(args)...); });
+    };
+}
 
 }  // namespace zd

@@ -13,6 +13,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/ui/cp1252.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/texte.h"
 
 namespace zd {
@@ -78,10 +79,11 @@ void FrmSecond::setVisible(bool visible) {
 }
 
 void FrmSecondParFermer::reject() {
+    // Escape comes here from the event loop.
     if (fermeture_)
         FrmSecond::reject();
     else
-        fermer();
+        RecoveryUnit(objectName().toStdString() + ".fermer").entry([this] { fermer(); });
 }
 
 void FrmSecondParFermer::closeEvent(QCloseEvent* e) {
@@ -98,27 +100,27 @@ FrmImp::FrmImp(QWidget* parent) : FrmSecond(parent) {
 
 KCmdQuitter::KCmdQuitter(QWidget* parent) : KCmdAuto(QStringLiteral("&Quitter"), parent) {
     setToolTip(QString::fromUtf8("Quitter l'écran"));
-    connect(this, &QPushButton::clicked, this, [this] {
-        QWidget* w = window();
-        w->close();
-        w->deleteLater();
-    });
+    connect(this, &QPushButton::clicked, this, entryPoint("kcmdquitter.click", [this] {
+                QWidget* w = window();
+                w->close();
+                w->deleteLater();
+            }));
 }
 
 CmdDel::CmdDel(QWidget* parent) : QPushButton(parent) {
     setIcon(QIcon(QStringLiteral("../boutons/delete.bmp")));
-    connect(this, &QPushButton::clicked, this, [] {
-        xbase::WorkAreas& w = xbase::workAreas();
-        if (w.used() && !w.eof()) w.cursor().remove();
-    });
+    connect(this, &QPushButton::clicked, this, entryPoint("cmddel.click", [] {
+                xbase::WorkAreas& w = xbase::workAreas();
+                if (w.used() && !w.eof()) w.cursor().remove();
+            }));
 }
 
 CmdAdd::CmdAdd(QWidget* parent) : QPushButton(parent) {
     setIcon(QIcon(QStringLiteral("../boutons/add.bmp")));
-    connect(this, &QPushButton::clicked, this, [] {
-        xbase::WorkAreas& w = xbase::workAreas();
-        if (w.used()) w.cursor().appendBlank();
-    });
+    connect(this, &QPushButton::clicked, this, entryPoint("cmdadd.click", [] {
+                xbase::WorkAreas& w = xbase::workAreas();
+                if (w.used()) w.cursor().appendBlank();
+            }));
 }
 
 CntReport::CntReport(QWidget* parent) : QFrame(parent) {
@@ -241,7 +243,8 @@ CntRep::CntRep(QWidget* parent) : QFrame(parent) {
     cmdRep = new KCmdAuto(QStringLiteral("..."), this);
     cmdRep->setObjectName(QStringLiteral("cmdRep"));
     txtRep->installEventFilter(this);
-    connect(cmdRep, &QPushButton::clicked, this, [this] { cliquerRep(); });
+    connect(cmdRep, &QPushButton::clicked, this,
+            entryPoint("kcontrols.cmdrep.click", [this] { cliquerRep(); }));
     resize(300, 24);
     txtRep->resize(270, 24);
     cmdRep->resize(26, 22);
@@ -277,7 +280,8 @@ CntFic::CntFic(QWidget* parent) : QFrame(parent) {
     txtFic->setObjectName(QStringLiteral("txtFic"));
     cmdFic = new KCmdAuto(QStringLiteral("..."), this);
     cmdFic->setObjectName(QStringLiteral("cmdFic"));
-    connect(cmdFic, &QPushButton::clicked, this, [this] { cliquerFic(); });
+    connect(cmdFic, &QPushButton::clicked, this,
+            entryPoint("kcontrols.cmdfic.click", [this] { cliquerFic(); }));
     resize(300, 24);
     txtFic->resize(270, 24);
     cmdFic->resize(26, 22);

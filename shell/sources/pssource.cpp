@@ -213,10 +213,14 @@ bool SourcesSetup::ok() {
         }
     }
     if (!changed) return false;
-    hooks_.ptrwr ? hooks_.ptrwr() : ptrwr();
-    hooks_.gliaison ? hooks_.gliaison() : static_cast<void>(gliaison());
-    packDataTable("prbbral");
-    hooks_.pentree ? hooks_.pentree() : pentree();
+    // Each step its own unit: after OK on an error of the linking the pack
+    // and the intake still run, and the window closes.
+    RecoveryUnit("pssource").run([&] { hooks_.ptrwr ? hooks_.ptrwr() : ptrwr(); });
+    RecoveryUnit("pssource").run([&] {
+        hooks_.gliaison ? hooks_.gliaison() : static_cast<void>(gliaison());
+    });
+    RecoveryUnit("pssource").run([&] { packDataTable("prbbral"); });
+    RecoveryUnit("pssource").run([&] { hooks_.pentree ? hooks_.pentree() : pentree(); });
     return true;
 }
 
@@ -241,10 +245,11 @@ FrmSources::FrmSources(PssourceHooks hooks, QWidget* parent)
                          QString::fromStdString(c.code.empty() ? std::string("   ") : c.code));
         int at = box->findData(QString::fromStdString(logic_.value(code)));
         box->setCurrentIndex(at);
-        connect(box, &QComboBox::activated, this, [this, box, code] {
-            logic_.choose(code, box->currentData().toString().toStdString());
-            refresh();
-        });
+        connect(box, &QComboBox::activated, this,
+                entryPoint("pssource.cbotr.interactivechange", [this, box, code] {
+                    logic_.choose(code, box->currentData().toString().toStdString());
+                    refresh();
+                }));
         grid->addWidget(box, static_cast<int>(i), 1);
         lists_.push_back(box);
     }
@@ -257,8 +262,7 @@ FrmSources::FrmSources(PssourceHooks hooks, QWidget* parent)
     buttons->addWidget(cancel_);
     outer->addLayout(buttons);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        // An error goes to the handler, never through the event loop.
-        RecoveryUnit("pssource").run([&] { logic_.ok(); });
+        RecoveryUnit("pssource.cmdok.click").entry([&] { logic_.ok(); });
         accept();
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/scriptedboxes.h"
 #include "platform/winpath/winpath.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/settings.h"
@@ -34,8 +39,12 @@
 #include "shell/startup_hooks.h"
 #include "shell/startup_tables.h"
 #include "tests/e2e/start_support.h"
+#include "tests/support/qt_environment.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const kQtEnv =
+    ::testing::AddGlobalTestEnvironment(new zdtest::QtEnvironment("test_e2e"));
 
 namespace fs = std::filesystem;
 using xbase::Type;
@@ -360,6 +369,68 @@ TEST_F(Installation, FirstRunWithoutSourcesGoesThroughTheSetUpWindow) {
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(physical, 3);
     EXPECT_NE(slurp(app_ / "ptr.ini").find("V,Vente,001"), std::string::npos);
+}
+
+// A damaged register: the intake's error goes to the handler and, after OK,
+// the main window stays in its event loop and its buttons work; an error
+// inside any button's treatment is taken back the same way. Nothing crosses
+// the event loop (runFrmkdprcpl would throw).
+TEST_F(Installation, AfterOkOnAnErrorTheMainWindowStaysAndItsButtonsWork) {
+    put(app_ / "DATA" / "plsbi.dbf", std::string("\x03\x7a\x01\x01\x05\0\0\0\x41", 9));
+    fs::remove(app_ / "DATA" / "plsbi.cdx");
+    for (int i = 0; i < 40; ++i) boxes_->answer(plat::ui::Ok);
+    auto errorBoxes = [this] {
+        int n = 0;
+        for (const auto& m : boxes_->messages())
+            if (m.title == "Information utilisateur") ++n;
+        return n;
+    };
+    std::vector<std::string> ran;
+    std::vector<int> errorsAfter;
+    bool stillOpen = true;
+    zd::StartHooks hooks = e2e::programHooks();
+    hooks.runMainWindow = [&] {
+        zd::FrmKdPrcplHooks h = zd::mainWindowHooks();
+        h.pssource = [&] { ran.push_back("pssource"); };
+        h.pssel = [&, real = h.pssel] {
+            ran.push_back("pssel");
+            real();  // the real selection, on the damaged register
+        };
+        h.ptransf = [&] {
+            ran.push_back("ptransf");
+            throw zd::ShellError(zd::kErreurSansNumero, "transfert");
+        };
+        h.psparam = [&] {
+            ran.push_back("psparam");
+            throw xbase::Error(xbase::kFileNotFound, "Fichier inexistant", "x.dbf");
+        };
+        QMainWindow host;
+        int step = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+                return;
+            }
+            zd::FrmKdPrcpl* w = zd::goapp();
+            if (!w || !w->mlwarn()) return;
+            stillOpen = stillOpen && host.centralWidget() == w && host.isVisible();
+            errorsAfter.push_back(errorBoxes());
+            zd::VcxImgBtn* buttons[] = {w->btnsele(), w->vcximgbtn2(), w->vcximgbtn3(),
+                                        w->btnsele(), w->vcximgbtn4()};
+            if (step < 5) buttons[step++]->cmdStd()->click();
+        });
+        poll.start(10);
+        zd::runFrmkdprcpl(&host, h);
+    };
+    ASSERT_EQ(e2e::start(app_, root_, hooks), zd::StartOutcome::Ran);
+    EXPECT_EQ(ran, (std::vector<std::string>{"pssel", "ptransf", "psparam", "pssel"}));
+    EXPECT_TRUE(stillOpen);
+    ASSERT_GE(errorsAfter.size(), 5u);
+    // The intake's error came first; then one at least for each button.
+    EXPECT_GE(errorsAfter[0], 1);
+    for (size_t i = 1; i < 5; ++i) EXPECT_GT(errorsAfter[i], errorsAfter[i - 1]) << i;
+    EXPECT_NE(slurp(app_ / "error.log").find("frmkdprcpl"), std::string::npos);
 }
 
 }  // namespace

@@ -219,3 +219,65 @@ TEST_F(ErreurTest, ShellErrorKeepsTheChainWhereItWasRaised) {
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+
+#include "shell/kit/application.h"
+
+namespace {
+
+class Throwing : public QObject {
+  public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw xbase::Error(1705, "occup\xE9");
+        return QObject::event(e);
+    }
+};
+
+// An entry point Qt calls lets nothing through: with the handler the error
+// goes to gerreur; without it (development mode) to a plain box; and an
+// event whose handler failed is taken back by the application object.
+TEST_F(ErreurTest, EntryPointsLetNoErrorThrough) {
+    answer({plat::ui::Ok});
+    zd::CallLevel main("braluweb");
+    int after = 0;
+    auto slot = zd::entryPoint("frmsel.click", [&] { throw zd::ShellError(1098, "clic"); });
+    EXPECT_NO_THROW(slot());
+    ++after;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Information utilisateur| 1098:clic"}));
+    EXPECT_NE(log().find("Enchainement:/braluweb/frmsel.click/gerreur\r\n"), std::string::npos);
+    EXPECT_TRUE(zd::ErrorHandler::installed());
+
+    zd::ErrorHandler::remove();
+    scripted_->answer(plat::ui::Ok);
+    EXPECT_FALSE(zd::RecoveryUnit("frmsel.click").entry([] { throw std::runtime_error("dev"); }));
+    ASSERT_EQ(scripted_->messages().size(), 2u);
+    EXPECT_EQ(scripted_->messages()[1].text, " 1098:dev");
+    EXPECT_EQ(scripted_->messages()[1].icon, plat::ui::Icon::Stop);
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(ErreurTest, AnEventWhoseHandlerFailsGoesToTheHandler) {
+    int argc = 1;
+    char name[] = "erreur_test";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> own;
+    if (!QCoreApplication::instance()) own = std::make_unique<QApplication>(argc, argv);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    answer({plat::ui::Ok});
+    Throwing o;
+    QEvent e(QEvent::User);
+    bool handled = false;
+    EXPECT_NO_THROW(handled = zd::notifyInUnit(*app, &o, &e));
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Information utilisateur| 1705:occup\xE9");
+    QEvent other(QEvent::None);
+    EXPECT_NO_THROW(zd::notifyInUnit(*app, &o, &other));
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
+}  // namespace

@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "platform/ui/scriptedboxes.h"
+#include "platform/xbase/error.h"
+#include "shell/kit/erreur.h"
 #include "shell/sources/liaison_fixture.h"
 #include "shell/sources/pssource.h"
 
@@ -119,6 +122,35 @@ TEST_F(Pssource, ChangedSourceReplacesThatTypesRubricsOnly) {
     EXPECT_EQ(ptrSource("L"), "009");
     EXPECT_EQ(ptrSource("V"), "001");
     EXPECT_EQ(calls_, (std::vector<std::string>{"ptrwr", "gliaison", "pentree"}));
+}
+
+// An error inside the linking goes to the handler; after OK the pack and
+// the intake still run.
+TEST_F(Pssource, AfterOkOnAnErrorOfTheLinkingThePackAndTheIntakeStillRun) {
+    types({{"L", "001"}});
+    rubric("prbbral", "L", "001", "OLD_L");
+    rubric("prbbralg", "L", "001", "NEW1", "009");
+    auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scoped(boxes);
+    boxes->answer(plat::ui::Ok);
+    zd::ErrorHandler::setLogFolder(root_.string());
+    zd::ErrorHandler::install();
+    hooks_.gliaison = [this] {
+        calls_.push_back("gliaison");
+        throw xbase::Error(xbase::kFileNotFound, "Fichier inexistant", "lparame.dbf");
+    };
+    zd::SourcesSetup s(hooks_);
+    s.open();
+    s.choose("L", "009");
+    EXPECT_TRUE(s.ok());
+    zd::ErrorHandler::remove();
+    zd::ErrorHandler::setLogFolder({});
+    EXPECT_EQ(calls_, (std::vector<std::string>{"ptrwr", "gliaison", "pentree"}));
+    ASSERT_EQ(boxes->messages().size(), 1u);
+    EXPECT_EQ(boxes->messages()[0].title, "Information utilisateur");
+    int64_t physical = 0;
+    EXPECT_EQ(rows("prbbral", &physical), (std::vector<std::string>{"L:NEW1"}));
+    EXPECT_EQ(physical, 1) << "packed";
 }
 
 TEST_F(Pssource, SameSourceOrMissingTypeChangesNothing) {
