@@ -250,7 +250,9 @@ StartOutcome Startup::run() {
 
     // Step 25.
     if (hooks_.gliaison) {
-        bool linked = false;
+        // After OK on an error that escaped the linking it counts as done:
+        // only the linking's own stops end the start.
+        bool linked = true;
         RecoveryUnit("gliaison").run([&] { linked = hooks_.gliaison(); });
         if (!linked) {
             shutdown();

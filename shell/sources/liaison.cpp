@@ -11,6 +11,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/gsele.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/sources/dulvaren.h"
@@ -225,20 +226,25 @@ bool Linking::rental() {
         return false;
 
     std::string trav, fic, phot;
-    if (g_.gcsqldorsemi == "O") {
-        auto rows = sqlRows("SELECT rep_trav, rep_fic, rep_phot FROM lparame WHERE Pk_Archive = 0",
-                            "lparame", {"rep_trav", "rep_fic", "rep_phot"});
-        if (!rows.empty()) trav = rows[0][0], fic = rows[0][1], phot = rows[0][2];
-    } else {
-        // Stays open for the run, as the package's own programs expect.
-        xbase::Cursor& c = openForeign(prp_.rep("004", "L", "L"), "lparame");
-        c.goTop();
-        if (!c.eof()) {
-            trav = alltrim(c.get("rep_trav").str());
-            fic = alltrim(c.get("rep_fic").str());
-            phot = alltrim(c.get("rep_phot").str());
+    // A missing lparame or a failed statement goes to the handler; after OK
+    // the rows are made with what was read.
+    RecoveryUnit("gliaison").run([&] {
+        if (g_.gcsqldorsemi == "O") {
+            auto rows =
+                sqlRows("SELECT rep_trav, rep_fic, rep_phot FROM lparame WHERE Pk_Archive = 0",
+                        "lparame", {"rep_trav", "rep_fic", "rep_phot"});
+            if (!rows.empty()) trav = rows[0][0], fic = rows[0][1], phot = rows[0][2];
+        } else {
+            // Stays open for the run, as the package's own programs expect.
+            xbase::Cursor& c = openForeign(prp_.rep("004", "L", "L"), "lparame");
+            c.goTop();
+            if (!c.eof()) {
+                trav = alltrim(c.get("rep_trav").str());
+                fic = alltrim(c.get("rep_fic").str());
+                phot = alltrim(c.get("rep_phot").str());
+            }
         }
-    }
+    });
     prp_.add("004", "D", "GS", trav, true);
     prp_.add("004", "D", "HG", fic, trav != fic);
     prp_.setActif("004", "D", "HG", trav != fic);
@@ -283,16 +289,18 @@ bool Linking::dorsemi() {
     prp_.setActif("005", "D", "GS", false);
     const std::string root = prp_.rep("005", "D", "GS");
     std::vector<std::string> codes;
-    if (sqlMode) {
-        for (auto& row : sqlRows("SELECT code FROM jdossier WHERE Pk_Archive = 0 and actif = 1",
-                                 "jdossier", {"code"}))
-            codes.push_back(row[0]);
-    } else {
-        xbase::Cursor& c = openForeign(programRow, "jdossier");
-        for (c.goTop(); !c.eof(); c.skip())
-            if (c.get("actif").boolean()) codes.push_back(alltrim(c.get("code").str()));
-        xbase::workAreas().close("jdossier");
-    }
+    RecoveryUnit("gliaison").run([&] {
+        if (sqlMode) {
+            for (auto& row : sqlRows("SELECT code FROM jdossier WHERE Pk_Archive = 0 and actif = 1",
+                                     "jdossier", {"code"}))
+                codes.push_back(row[0]);
+        } else {
+            xbase::Cursor& c = openForeign(programRow, "jdossier");
+            for (c.goTop(); !c.eof(); c.skip())
+                if (c.get("actif").boolean()) codes.push_back(alltrim(c.get("code").str()));
+            xbase::workAreas().close("jdossier");
+        }
+    });
     for (const std::string& code : codes)
         prp_.add("005", "D", "G" + code, root + code + "\\", true);
     if (g_.gctypehg == "M")
@@ -479,10 +487,18 @@ bool Linking::run() {
     if (std::find(sources.begin(), sources.end(), "007") != sources.end() && hooks.dulvaren)
         hooks.dulvaren();
 
-    for (const std::string& s : sources)
-        if (!firstPass(s)) return false;
-    for (const std::string& s : sources)
-        if (!secondPass(s)) return false;
+    // Each source its own unit: after OK on an unexpected error the linking
+    // goes on with the next one; only its own stops return false.
+    for (const std::string& s : sources) {
+        bool go = true;
+        RecoveryUnit("gliaison").run([&] { go = firstPass(s); });
+        if (!go) return false;
+    }
+    for (const std::string& s : sources) {
+        bool go = true;
+        RecoveryUnit("gliaison").run([&] { go = secondPass(s); });
+        if (!go) return false;
+    }
     return true;
 }
 
@@ -490,17 +506,19 @@ bool Linking::run() {
 
 bool gliaison() {
     const LiaisonHooks& hooks = liaisonHooks();
-    if (hooks.ptrrd) hooks.ptrrd();
-    if (hooks.prprd) hooks.prprd();
-    bool ok = false;
+    if (hooks.ptrrd) RecoveryUnit("gliaison").run(hooks.ptrrd);
+    if (hooks.prprd) RecoveryUnit("gliaison").run(hooks.prprd);
+    bool ok = true;
     {
         xbase::WorkAreas::Saved keep(xbase::workAreas());
-        Linking linking;
-        ok = linking.run();
+        RecoveryUnit("gliaison").run([&] {
+            Linking linking;
+            ok = linking.run();
+        });
     }
     if (!ok) return false;
-    if (hooks.ptrwr) hooks.ptrwr();
-    if (hooks.prpwr) hooks.prpwr();
+    if (hooks.ptrwr) RecoveryUnit("gliaison").run(hooks.ptrwr);
+    if (hooks.prpwr) RecoveryUnit("gliaison").run(hooks.prpwr);
     return true;
 }
 

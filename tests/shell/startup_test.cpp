@@ -217,6 +217,21 @@ TEST_F(StartupTest, LinkingRefusalGoesToShutdown) {
     EXPECT_TRUE(host_.has("minimized"));
 }
 
+// An error that escapes the linking goes to the handler; after OK the start
+// reaches the main window: only the linking's own stops end it.
+TEST_F(StartupTest, AfterOkOnAnErrorInsideTheLinkingTheMainWindowOpens) {
+    zdtest::writeInstallation(start_);
+    hooks_.gliaison = [this]() -> bool {
+        trace_.push_back("gliaison");
+        throw xbase::Error(xbase::kFileNotFound, "Fichier inexistant", "lparame.dbf");
+    };
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_TRUE(traced("main"));
+    ASSERT_EQ(boxes_->messages().size(), 1u);
+    EXPECT_EQ(boxes_->messages()[0].title, "Information utilisateur");
+}
+
 TEST_F(StartupTest, MissingPtrsfrtStopsWithHostHidden) {
     zdtest::writeFile(start_ / "param.ini", "");
     boxes_->answer(plat::ui::Ok);

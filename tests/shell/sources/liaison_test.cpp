@@ -6,6 +6,7 @@
 #include "platform/odbc/sqlite_peer.h"
 #include "platform/registry/registr2.h"
 #include "platform/text/cp1252.h"
+#include "shell/kit/erreur.h"
 #include "shell/sources/liaison_fixture.h"
 #include "shell/sources/liaison_tables.h"
 #include "shell/sources/locator.h"
@@ -254,6 +255,38 @@ TEST_F(LiaisonGestion, RentalAndManagementPackagesInDbfMode) {
     ASSERT_EQ(again.size(), expected.size());
     EXPECT_TRUE(again[2].actif);
     EXPECT_EQ(again[2].rep, "C:\\LOC\\TRAV\\");
+}
+
+// A missing lparame goes to the handler; after OK the linking makes the
+// rental rows with empty folders, goes on with the next source and
+// succeeds.
+TEST_F(LiaisonGestion, AfterOkOnAMissingLparameTheLinkingGoesOn) {
+    types({{"V", "004"}, {"L", "005"}});
+    file("C:\\FESRIC\\LOCATION\\location.exe");
+    dorsemiPackage();
+    zd::ErrorHandler::setLogFolder(root_.string());
+    zd::ErrorHandler::install();
+    for (int i = 0; i < 4; ++i) boxes_->answer(plat::ui::Ok);
+    const bool linked = zd::gliaison();
+    zd::ErrorHandler::remove();
+    zd::ErrorHandler::setLogFolder({});
+    EXPECT_TRUE(linked);
+    const auto rows = prp();
+    const std::vector<PrpLine> rental = {
+        {"004", "L", "L", true, "C:\\FESRIC\\LOCATION\\"},
+        {"004", "D", "GS", true, ""},
+        {"004", "D", "HG", false, ""},
+        {"004", "P", "", true, ""},
+    };
+    ASSERT_GE(rows.size(), rental.size());
+    EXPECT_EQ(std::vector<PrpLine>(rows.begin(), rows.begin() + 4), rental);
+    EXPECT_NE(
+        std::find_if(rows.begin(), rows.end(),
+                     [](const PrpLine& r) { return r.source == "005" && r.dossier == "G003"; }),
+        rows.end())
+        << "the next source is linked";
+    ASSERT_FALSE(messageTexts().empty());
+    EXPECT_NE(messageTexts()[0].find("1:"), std::string::npos) << messageTexts()[0];
 }
 
 TEST_F(LiaisonGestion, MissingProgramsAskedForAndCancelled) {
