@@ -114,6 +114,8 @@ class Analyse {
     // num trimmed; brut as the register keeps it (lot numbers right-aligned).
     void ligne(const std::string& source, const std::string& mand, const std::string& num,
                const std::string& brut) {
+        // Once per group; a group without a data folder looks again at each
+        // row, a table that failed to open is not tried again.
         std::string groupe = source + "|" + mand;
         if (groupe != groupe_ || !dossier_) {
             groupe_ = groupe;
@@ -151,11 +153,16 @@ class Analyse {
             w.close("joprop");
             sqlLu_ = false;
         }
+        // Each open is a statement of its own: after OK on a table that
+        // failed, the others are opened and the rows use what is there.
+        auto ouvrirUne = [](const std::string& rep, const char* table, const char* tag) {
+            RecoveryUnit("pobbral").run([&] { ouvrirSource(rep, table, tag); });
+        };
         if (estSource(source, {"001", "002", "003"})) {
             auto rep = prpPremierDossier(source + "D");
             if (!rep) return false;
-            ouvrirSource(*rep, "ebien", "mandataire");
-            ouvrirSource(*rep, "evb", "vbcodgenre");
+            ouvrirUne(*rep, "ebien", "mandataire");
+            ouvrirUne(*rep, "evb", "vbcodgenre");
             return true;
         }
         if (estSource(source, {"004", "005", "006"})) {
@@ -164,13 +171,19 @@ class Analyse {
             if (sql(source)) {
                 chargerSql();
             } else {
-                ouvrirSource(*rep, "jolot", "jolot");
-                ouvrirSource(*rep, "jolot2", "jolot2");
-                ouvrirSource(*rep, "joprop", "joprop");
+                ouvrirUne(*rep, "jolot", "jolot");
+                ouvrirUne(*rep, "jolot2", "jolot2");
+                ouvrirUne(*rep, "joprop", "joprop");
             }
             return true;
         }
         return true;
+    }
+
+    static bool ouvert(const char* alias) { return xbase::workAreas().used(alias); }
+    // A number searched in a table that may have failed to open.
+    static bool chercher(const char* alias, const char* field, const std::string& num) {
+        return ouvert(alias) && chercherNumero(alias, field, num);
     }
 
     // Each table fetched once for the whole analysis, searched in memory.
@@ -184,22 +197,28 @@ class Analyse {
         } tables[] = {{"jolot", "no_lot", &lots_},
                       {"jolot2", "no_lot2", &details_},
                       {"joprop", "no_prop", &proprios_}};
+        // Fetched once even when a statement fails: its rows are then
+        // not found.
+        sqlLu_ = true;
         for (const T& t : tables) {
-            goSQL().sqlexecute(
-                std::string("SELECT * FROM ") + t.table + " " + "WHERE Pk_Archive = 0", t.table,
-                true);
-            Cursor& c = w.cursor(t.table);
-            int fk = c.fieldIndex(t.cle), fd = c.fieldIndex("pk_dossier"),
-                ff = c.fieldIndex("pk_folio");
-            t.index->construire(c, [=](Cursor& r) {
-                return texteCle(r.get(fd)) + "|" + texteCle(r.get(ff)) + "|" + texteCle(r.get(fk));
+            RecoveryUnit("pobbral").run([&] {
+                goSQL().sqlexecute(
+                    std::string("SELECT * FROM ") + t.table + " " + "WHERE Pk_Archive = 0", t.table,
+                    true);
+                Cursor& c = w.cursor(t.table);
+                int fk = c.fieldIndex(t.cle), fd = c.fieldIndex("pk_dossier"),
+                    ff = c.fieldIndex("pk_folio");
+                t.index->construire(c, [=](Cursor& r) {
+                    return texteCle(r.get(fd)) + "|" + texteCle(r.get(ff)) + "|" +
+                           texteCle(r.get(fk));
+                });
             });
         }
-        sqlLu_ = true;
     }
 
     void bralune(const std::string& mand, const std::string& num) {
         auto& w = xbase::workAreas();
+        if (!ouvert("ebien")) return;
         Cursor& e = w.cursor("ebien");
         ExactScope inexact(false);
         if (!xbase::seek(Value::text(cleEbien(e, mand, num)), "ebien") ||
@@ -211,7 +230,7 @@ class Analyse {
         ecrire(p_, "type", texte(e, "type"));
         std::string genre = texte(e, "genre");
         ecrire(p_, "genre", genre);
-        bool lib = !genre.empty() && chercherNumero("evb", "vbcodgenre", genre);
+        bool lib = !genre.empty() && chercher("evb", "vbcodgenre", genre);
         ecrire(p_, "grlib", lib ? texte(w.cursor("evb"), "vblibelle") : std::string("?"));
         ecrire(p_, "avancemnt", texte(e, "avancemnt"));
         ecrire(p_, "vendeur", plat::text::upper(texte(e, "nom")));
@@ -222,7 +241,7 @@ class Analyse {
     bool trouverSql(IndexMemoire& index, const char* alias, const std::string& mand,
                     const std::string& cle) {
         std::string key = finDroite(mand, 3) + "|" + mand.substr(0, 1) + "|" + alltrim(cle);
-        return index.aller(xbase::workAreas().cursor(alias), key);
+        return ouvert(alias) && index.aller(xbase::workAreas().cursor(alias), key);
     }
 
     void lot(const std::string& source, const std::string& mand, const std::string& num) {
@@ -230,17 +249,16 @@ class Analyse {
         bool enSql = sql(source);
         ecrire(p_, "tr", "L");
         bool trouve =
-            enSql ? trouverSql(lots_, "jolot", mand, num) : chercherNumero("jolot", "no_lot", num);
+            enSql ? trouverSql(lots_, "jolot", mand, num) : chercher("jolot", "no_lot", num);
         if (!trouve) {
             introuvable(p_, true);
             return;
         }
         Cursor& lot = w.cursor("jolot");
         ecrire(p_, "mandat", texte(lot, "num_mandat"));
-        bool detail = enSql ? trouverSql(details_, "jolot2", mand, num)
-                            : chercherNumero("jolot2", "no_lot2", num);
-        Cursor& j2 = w.cursor("jolot2");
-        if (detail) ecrire(p_, "type", texte(j2, "type"));
+        bool detail =
+            enSql ? trouverSql(details_, "jolot2", mand, num) : chercher("jolot2", "no_lot2", num);
+        if (detail) ecrire(p_, "type", texte(w.cursor("jolot2"), "type"));
 
         ContexteLigne valeurs;
         ContexteBien ctx(valeurs);
@@ -256,6 +274,7 @@ class Analyse {
         if (!detail) {
             introuvable(p_, false);
         } else {
+            Cursor& j2 = w.cursor("jolot2");
             ecrire(p_, "avancemnt", vrai(j2.get("dispo")) ? "DIS" : "RET");
             ecrire(p_, "prix", nombre(j2, "loyech"));
             std::string typeLoca = texte(j2, "type_loca");
@@ -272,7 +291,7 @@ class Analyse {
         }
         std::string proprio = texte(lot, "nos_prop");
         bool owner = enSql ? trouverSql(proprios_, "joprop", mand, proprio)
-                           : !proprio.empty() && chercherNumero("joprop", "no_prop", proprio);
+                           : !proprio.empty() && chercher("joprop", "no_prop", proprio);
         ecrire(p_, "vendeur",
                owner ? plat::text::upper(texte(w.cursor("joprop"), "nom_prop")) : std::string());
     }

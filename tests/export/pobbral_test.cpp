@@ -6,7 +6,9 @@
 #include "export/pobbral.h"
 #include "photo_fixture.h"
 #include "platform/text/cp1252.h"
+#include "platform/ui/scriptedboxes.h"
 #include "platform/xbase/memcursor.h"
+#include "shell/kit/erreur.h"
 #include "sql_server.h"
 
 namespace {
@@ -176,6 +178,32 @@ TEST_F(PobbralLots, RentalLotsTakeTheirStateGenreAndOwner) {
     EXPECT_EQ(r15[8], "?");
     EXPECT_EQ(r15[7], "MARTIN");
     EXPECT_EQ(r15[11], "503");
+}
+
+// A package table that cannot be opened goes to the handler once for its
+// group, not once per row; after OK the rows take what the other tables
+// give.
+TEST_F(PobbralLots, AMissingTableGivesOneErrorForItsGroup) {
+    std::filesystem::remove(host("C:\\FESRIC\\GS\\jolot2.dbf"));
+    std::filesystem::remove(host("C:\\FESRIC\\GS\\jolot2.cdx"));
+    auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scoped(boxes);
+    for (int i = 0; i < 4; ++i) boxes->answer(plat::ui::Ok);
+    zd::ErrorHandler::setLogFolder(root_.string());
+    zd::ErrorHandler::install();
+    rejected("004", "GS", "   12");
+    rejected("004", "GS", "   13");
+    rejected("004", "GS", "   15");
+    run();
+    zd::ErrorHandler::remove();
+    zd::ErrorHandler::setLogFolder({});
+    EXPECT_EQ(boxes->messages().size(), 1u);
+    for (const char* n : {"12", "13", "15"}) EXPECT_EQ(row("004", n)[12], "RET") << n;
+    std::vector<std::string> r12 = row("004", "12");
+    EXPECT_EQ(r12[7], "MARTIN");  // the owner, from joprop
+    EXPECT_EQ(r12[11], "501");    // the mandate, from jolot
+    EXPECT_EQ(r12[14], "75011");
+    EXPECT_EQ(r12[6], "Location");
 }
 
 TEST(PobbralRules, RentalTypesOfFixedLetters) {
