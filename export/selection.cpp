@@ -9,6 +9,7 @@
 #include "platform/xbase/format.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/slots.h"
 
 namespace zd {
 
@@ -139,23 +140,12 @@ bool conditionTransfert(std::string_view entree, std::string_view libelle) {
 }
 
 Emplacements emplacementsDe(xbase::Cursor& ptrsfrt) {
+    // The transfer screen numbers the slots by the same rule.
     Emplacements e;
-    const int fActif = ptrsfrt.fieldIndex("actif"), fNom = ptrsfrt.fieldIndex("annonceur");
-    const int64_t n = std::min<int64_t>(ptrsfrt.recordCount(), kEmplacements);
-    const int64_t garde = ptrsfrt.eof() ? 0 : ptrsfrt.recno();
-    for (int64_t i = 1; i <= n; ++i) {
-        ptrsfrt.go(i);
-        const xbase::Value actif = fActif >= 0 ? ptrsfrt.get(fActif) : xbase::Value();
-        std::string nom = fNom >= 0 ? trim(ptrsfrt.get(fNom).str()) : std::string();
-        Emplacement& s = e[size_t(i - 1)];
-        s.montre = actif.type() == xbase::Type::Logical && actif.boolean() && !nom.empty();
-        if (s.montre) s.entete = nom;
-    }
-    if (garde > 0 && garde <= ptrsfrt.recordCount()) {
-        ptrsfrt.go(garde);
-    } else {
-        ptrsfrt.goBottom();
-        if (!ptrsfrt.eof()) ptrsfrt.skip();
+    for (const SlotPortail& s : slotsPortail(ptrsfrt)) {
+        Emplacement& m = e[size_t(s.slot - 1)];
+        m.montre = s.offert();
+        if (m.montre) m.entete = s.nom;
     }
     return e;
 }

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "platform/xbase/cursor.h"
+#include "shell/kit/slots.h"
 
 namespace zd {
 
-inline constexpr int kEmplacements = 5;
+inline constexpr int kEmplacements = kNbSlots;
 
 // Label of a register mode: 0 "Non", 1 "Sans les photos", 2 "Avec la 1ère
 // photo", 3 "Avec toutes les photos"; empty for any other value.

@@ -65,29 +65,19 @@ xbase::Cursor& comptes() {
 }
 
 std::vector<EntreePortail> portailsOfferts(xbase::Cursor& c) {
-    Remis remis(c);
     std::vector<EntreePortail> out;
-    parcourir(c, kNbSlots, [&](int64_t position, int64_t r) {
-        std::string nom = texte(c, "annonceur");
-        if (logique(c, "actif") && !nom.empty()) out.push_back({nom, int(position), r});
-        return true;
-    });
+    for (const SlotPortail& s : slotsPortail(c))
+        if (s.offert()) out.push_back({s.nom, s.slot, s.recno});
     return out;
 }
 
 bool allerSlot(xbase::Cursor& c, int slot) {
-    if (slot < 1 || slot > kNbSlots) return false;
-    int64_t found = 0;
-    {
-        Remis remis(c);
-        parcourir(c, kNbSlots, [&](int64_t position, int64_t r) {
-            if (position == slot) found = r;
-            return found == 0;
-        });
-    }
-    if (found == 0) return false;
-    c.go(found);
-    return true;
+    for (const SlotPortail& s : slotsPortail(c))
+        if (s.slot == slot) {
+            c.go(s.recno);
+            return true;
+        }
+    return false;
 }
 
 bool glannexiste(xbase::Cursor& c) {

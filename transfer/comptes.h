@@ -10,10 +10,10 @@
 
 #include "platform/secret/securestring.h"
 #include "platform/xbase/cursor.h"
+#include "shell/kit/slots.h"
 
 namespace zd {
 
-inline constexpr int kNbSlots = 5;
 inline constexpr const char* kAliasComptes = "PTRSFRT";
 
 // The open accounts table (alias ptrsfrt); xbase::Error when it is not open.
@@ -27,8 +27,7 @@ struct EntreePortail {
     int64_t recno = 0;
 };
 
-// Active and named accounts among the first five records, in physical
-// order. Deleted records are hidden and take no slot. The record pointer is
+// The offered slots (slotsPortail), slot 1 first. The record pointer is
 // left where it was.
 std::vector<EntreePortail> portailsOfferts(xbase::Cursor& c);
 

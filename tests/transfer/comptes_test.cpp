@@ -2,6 +2,7 @@
 // every record, and the password read clear and stored sealed.
 #include <gtest/gtest.h>
 
+#include "export/selection.h"
 #include "platform/secret/seal.h"
 #include "transfer/comptes.h"
 #include "transfert_fixture.h"
@@ -48,6 +49,20 @@ TEST_F(ComptesTest, DeletedRecordsTakeNoSlot) {
     EXPECT_EQ(vus(zd::portailsOfferts(c)), (std::vector<std::string>{"Deux/1/2", "Trois/2/3"}));
     ASSERT_TRUE(zd::allerSlot(c, 2));
     EXPECT_EQ(c.recno(), 3);
+}
+
+// One slot rule for the selection's columns and the transfer screen: with
+// the first account deleted, "B" is slot 1 in both.
+TEST_F(ComptesTest, TheSelectionAndTheTransferScreenNumberTheSlotsAlike) {
+    comptes({{true, "A"}, {true, "B"}, {true, "C"}}, 0);
+    xbase::Cursor& c = zd::comptes();
+    c.go(1);
+    c.remove();
+    const zd::Emplacements colonnes = zd::emplacementsDe(c);
+    EXPECT_EQ(colonnes[0].entete, "B");  // the column of slot 1 writes tr_able_br
+    EXPECT_EQ(colonnes[1].entete, "C");
+    EXPECT_FALSE(colonnes[2].montre);
+    EXPECT_EQ(vus(zd::portailsOfferts(c)), (std::vector<std::string>{"B/1/2", "C/2/3"}));
 }
 
 TEST_F(ComptesTest, GlannexisteNeedsAnActiveRecordWithServerAndAccount) {
