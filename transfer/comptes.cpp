@@ -114,12 +114,18 @@ void ecrirePasse(xbase::Cursor& c, std::string_view clear) {
     c.put(i, xbase::Value::text(sealed));
 }
 
-void scellerSiClair(xbase::Cursor& c) {
-    if (c.fieldIndex("passe") < 0) return;
+bool scellerSiClair(xbase::Cursor& c) {
+    if (c.fieldIndex("passe") < 0) return true;
     std::string stored = alltrim(c.get("passe").str());
-    if (plat::secret::isSealed(stored)) return;
-    ecrirePasse(c, stored);
+    if (stored.empty() || plat::secret::isSealed(stored)) return true;
+    bool fait = true;
+    try {
+        ecrirePasse(c, stored);
+    } catch (const std::length_error&) {
+        fait = false;
+    }
     plat::secret::wipe(stored);
+    return fait;
 }
 
 CompteFtp compteCourant(const xbase::Cursor& c) {

@@ -48,8 +48,10 @@ plat::secret::SecureString passeEnClair(const xbase::Cursor& c);
 // its value: a cut sealed value could never be opened again.
 void ecrirePasse(xbase::Cursor& c, std::string_view clear);
 
-// Seals the current record's password when it is still stored clear.
-void scellerSiClair(xbase::Cursor& c);
+// Seals the current record's password when it is still stored clear; every
+// save of an account calls it. A field too narrow for the sealed form keeps
+// the clear value (a cut sealed value could never be opened); false then.
+bool scellerSiClair(xbase::Cursor& c);
 
 // Account values the transfer uses, from the current record.
 struct CompteFtp {

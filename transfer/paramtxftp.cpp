@@ -1,4 +1,5 @@
 #include "transfer/paramtxftp.h"
+#include "transfer/comptes.h"
 
 #include <cctype>
 #include <cmath>
@@ -88,6 +89,7 @@ void ecrireOptionsFtp(xbase::Cursor& c, const OptionsFtp& o) {
     poserNombre(c, "ftp_timeou", valeurSaisie(o.timeou));
     if (c.fieldIndex("ftp_posit") >= 0)
         c.put("ftp_posit", xbase::Value::text(o.repriseForcee ? "2" : "1"));
+    scellerSiClair(c);
 }
 
 std::string champPhoto(int i) {
@@ -102,6 +104,7 @@ ChoixPhotos lireChoixPhotos(const xbase::Cursor& c) {
 
 void ecrireChoixPhotos(xbase::Cursor& c, const ChoixPhotos& p) {
     for (int i = 0; i < 10; ++i) poserDrapeau(c, champPhoto(i), p[size_t(i)]);
+    scellerSiClair(c);
 }
 
 }  // namespace zd

@@ -8,6 +8,7 @@
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
 #include "shell/sources/pssource.h"
+#include "transfer/comptes.h"
 #include "transfer/paramtxftp_fenetre.h"
 #include "transfer/pbralwiz_fenetre.h"
 #include "transfer/pgrbral_fenetre.h"
@@ -118,6 +119,12 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
         [comptes, modele](const QModelIndex& s, const QVariant& v) {
             return saisirPasse(*comptes, modele->recnoAt(s.row()), toCp1252(v.toString()));
         });
+    // A record saved with a clear password left by an older installation
+    // stores it sealed.
+    controle->apresEcriture([comptes, modele](const QModelIndex& s) {
+        comptes->go(modele->recnoAt(s.row()));
+        scellerSiClair(*comptes);
+    });
     grdPtrsfrt->setItemDelegateForColumn(kPasse, new DelegueMasque(grdPtrsfrt));
     grdPtrsfrt->init();
     grdPtrsfrt->setColumnHidden(kPhotos, true);

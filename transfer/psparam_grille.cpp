@@ -21,10 +21,13 @@ bool GrilleControlee::setData(const QModelIndex& index, const QVariant& value, i
     auto it = regles_.find(index.column());
     if (it != regles_.end() && it->second.second && role == Qt::EditRole) {
         const bool fait = it->second.second(mapToSource(index), value);
+        if (fait && apres_) apres_(mapToSource(index));
         if (fait) emit dataChanged(index, index);
         return fait;
     }
-    return QIdentityProxyModel::setData(index, value, role);
+    const bool fait = QIdentityProxyModel::setData(index, value, role);
+    if (fait && apres_) apres_(mapToSource(index));
+    return fait;
 }
 
 GrilleControlee* GrilleControlee::installer(VcxGrid* grille) {

@@ -23,6 +23,8 @@ class GrilleControlee : public QIdentityProxyModel {
 
     explicit GrilleControlee(QObject* parent = nullptr) : QIdentityProxyModel(parent) {}
     void surColonne(int colonne, Affichage a, Saisie s);
+    // Run after every cell written, whatever its column or role.
+    void apresEcriture(std::function<void(const QModelIndex& source)> f) { apres_ = std::move(f); }
 
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -32,6 +34,7 @@ class GrilleControlee : public QIdentityProxyModel {
 
   private:
     std::map<int, std::pair<Affichage, Saisie>> regles_;
+    std::function<void(const QModelIndex&)> apres_;
 };
 
 // Editor delegate of a password column: the text is masked while typed.

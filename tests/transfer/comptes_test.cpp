@@ -107,6 +107,9 @@ TEST_F(ComptesTest, FieldTooNarrowForTheSealedFormKeepsTheRecord) {
     xbase::Cursor& c = zd::comptes();
     EXPECT_THROW(zd::ecrirePasse(c, "mot-de-passe"), std::length_error);
     EXPECT_EQ(std::string(xbase::trimRight(c.get("passe").str())), "court");
+    // A save cannot seal it either: the clear value stays, readable.
+    EXPECT_FALSE(zd::scellerSiClair(c));
+    EXPECT_EQ(std::string(xbase::trimRight(c.get("passe").str())), "court");
     EXPECT_EQ(zd::passeEnClair(c).view(), "court");
 }
 

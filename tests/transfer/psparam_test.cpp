@@ -166,12 +166,22 @@ TEST_F(PsparamTest, GridEditsEveryRecordInPlaceAndNeverShowsThePassword) {
     EXPECT_EQ(editeur->displayText(), QStringLiteral("***"));
     delete editeur;
 
-    // Cells written as they are left.
+    // Cells written as they are left; the record saved, its clear legacy
+    // password is stored sealed and still reads the same.
+    EXPECT_FALSE(m->setData(passe, QString::fromUtf8("********"), Qt::EditRole));
+    EXPECT_EQ(lignes("ptrsfrt", {"passe"})[5], "clair") << "nothing saved yet";
     ASSERT_TRUE(
         m->setData(m->index(5, zd::Psparam::kAnnonceur), QStringLiteral("Nouveau"), Qt::EditRole));
+    const std::string scelle = lignes("ptrsfrt", {"passe"})[5];
+    EXPECT_TRUE(plat::secret::isSealed(scelle));
+    EXPECT_EQ(octets("ptrsfrt").find("clair"), std::string::npos);
+    ptrsfrt().go(6);
+    EXPECT_EQ(zd::passeEnClair(ptrsfrt()).view(), "clair");
     ASSERT_TRUE(m->setData(m->index(5, zd::Psparam::kActif), int(Qt::Checked), Qt::CheckStateRole));
-    EXPECT_FALSE(m->setData(passe, QString::fromUtf8("********"), Qt::EditRole));
-    EXPECT_EQ(lignes("ptrsfrt", {"passe"})[5], "clair");
+    EXPECT_EQ(lignes("ptrsfrt", {"passe"})[5], scelle) << "sealed once";
+    ASSERT_TRUE(
+        m->setData(m->index(0, zd::Psparam::kAnnonceur), QStringLiteral("Un"), Qt::EditRole));
+    EXPECT_EQ(lignes("ptrsfrt", {"passe"})[0], "") << "an empty password stays empty";
     ASSERT_TRUE(m->setData(passe, QStringLiteral("neuf"), Qt::EditRole));
     EXPECT_EQ(m->data(passe, Qt::DisplayRole).toString(), QString::fromUtf8("********"));
     ptrsfrt().go(6);
@@ -276,6 +286,34 @@ TEST_F(PsparamTest, PhotoChoicesAreWrittenByFermer) {
     EXPECT_FALSE(p[0]);
     EXPECT_TRUE(p[1]);
     EXPECT_FALSE(p[9]);
+}
+
+// Every save of an account stores a clear legacy password sealed: the FTP
+// options and the photo choices of the sixth record, whose password is clear.
+TEST_F(PsparamTest, OptionDialogsSaveTheClearPasswordSealed) {
+    const std::vector<std::pair<const char*, std::function<void()>>> saves = {
+        {"paramtxftp",
+         [] {
+             zd::Paramtxftp d;
+             d.cmdQuitter->click();
+         }},
+        {"psparaph",
+         [] {
+             zd::Psparaph d(7);
+             d.reject();
+         }},
+    };
+    for (const auto& [what, save] : saves) {
+        xbase::workAreas().closeAll();
+        comptes({{true, "Un", "ftp.un", "un", ""}, {true, "Deux", "ftp.deux", "deux", "clair"}});
+        ptrsfrt().go(2);
+        save();
+        EXPECT_TRUE(plat::secret::isSealed(lignes("ptrsfrt", {"passe"})[1])) << what;
+        EXPECT_EQ(lignes("ptrsfrt", {"passe"})[0], "") << what;
+        EXPECT_EQ(octets("ptrsfrt").find("clair"), std::string::npos) << what;
+        ptrsfrt().go(2);
+        EXPECT_EQ(zd::passeEnClair(ptrsfrt()).view(), "clair") << what;
+    }
 }
 
 TEST_F(PsparamTest, ParametersWindowAndAWizardRubricPageDraw) {
