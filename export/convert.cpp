@@ -383,6 +383,16 @@ Resultat pckfisc(const AppelConvertisseur& a, ContexteBien& ctx) {
     return alltrim(w.cursor("jtypfisc").get("libelle").str());
 }
 
+// The first n items of a comma list, each one expression.
+LectureExpression premiersItems(const char* nom, size_t n) {
+    return [nom, n](std::string_view texte) {
+        auto items = itemsExpression(texte);
+        std::vector<std::string> out;
+        for (size_t i = 1; i <= n; ++i) out.push_back(item(items, i, nom));
+        return out;
+    };
+}
+
 const std::vector<EntreeConvertisseur>& registre() {
     static const std::vector<EntreeConvertisseur> r = [] {
         std::vector<EntreeConvertisseur> v;
@@ -410,11 +420,19 @@ const std::vector<EntreeConvertisseur>& registre() {
         v.push_back(etiquette("pcbr7chm",
                               {{"1", "Gaz"}, {"2", "Electrique"}, {"3", "Fuel"}, {"4", "Autre"}}));
         v.push_back({"pcbr7ion", 0, false, pcbr7ion});
-        v.push_back({"pcbrcpvi", 1, false, pcbrcpvi});
-        v.push_back({"pcbr7adr", 1, false, pcbr7adr});
+        v.push_back({"pcbrcpvi", 1, false, pcbrcpvi, premiersItems("pcbrcpvi", 2)});
+        v.push_back({"pcbr7adr", 1, false, pcbr7adr, premiersItems("pcbr7adr", 4)});
         v.push_back({"pcbr9tit", 1, false, pcbr9tit});
-        v.push_back({"pcbr7tit", 0, false, pcbr7tit});
-        v.push_back({"pcbr7txt", 0, false, pcbr7txt});
+        v.push_back({"pcbr7tit", 0, false, pcbr7tit, premiersItems("pcbr7tit", 3)});
+        v.push_back({"pcbr7txt", 0, false, pcbr7txt, [](std::string_view texte) {
+                         // A field prefix and a count: the fields prefix + 1 ... n.
+                         auto items = itemsExpression(texte);
+                         const std::string& prefixe = item(items, 1, "pcbr7txt");
+                         int n =
+                             static_cast<int>(xbase::parseNumber(item(items, 2, "pcbr7txt")).value);
+                         return n >= 1 ? std::vector<std::string>{prefixe + '1'}
+                                       : std::vector<std::string>{};
+                     }});
         v.push_back({"pcbropub", 0, false, pcbropub});
         v.push_back({"pcorrtrans", 0, false, [](const AppelConvertisseur& a, ContexteBien& c) {
                          return correspondance(a, c, "pcorrtrans.xml");
@@ -422,7 +440,11 @@ const std::vector<EntreeConvertisseur>& registre() {
         v.push_back({"pcorrgenre", 0, false, [](const AppelConvertisseur& a, ContexteBien& c) {
                          return correspondance(a, c, "pcorrGenre.xml");
                      }});
-        v.push_back({"pcbrcol", 0, true, pcbrcol});
+        v.push_back({"pcbrcol", 0, true, pcbrcol, [](std::string_view texte) {
+                         // Two characters of co-tenant number, then the field.
+                         return std::vector<std::string>{
+                             std::string(texte.size() > 2 ? texte.substr(2) : std::string_view())};
+                     }});
         v.push_back({"pckfisc", 0, true, pckfisc});
         return v;
     }();
@@ -500,6 +522,15 @@ std::vector<std::string> nomsConvertisseurs() {
     std::vector<std::string> out;
     for (auto& e : registre()) out.push_back(e.nom);
     return out;
+}
+
+std::vector<std::string> expressionsLues(std::string_view controle, std::string_view texte) {
+    std::string c = alltrim(controle);
+    size_t with = lower(c).find("with");
+    const EntreeConvertisseur* e =
+        trouverConvertisseur(with == std::string::npos ? c : c.substr(0, with));
+    if (e && e->lecture) return e->lecture(texte);
+    return {std::string(texte)};
 }
 
 ControlePrepare preparerControle(std::string_view controle, bool formeSource) {

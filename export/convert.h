@@ -33,12 +33,23 @@ struct AppelConvertisseur {
 using Convertisseur =
     std::function<std::optional<std::string>(const AppelConvertisseur&, ContexteBien&)>;
 
+// The expressions a converter evaluates from a rubric's text, for the
+// editors' check: the items of a list, a field name without its prefix.
+// ShellError when the text lacks an item the converter reads.
+using LectureExpression = std::function<std::vector<std::string>(std::string_view texte)>;
+
 struct EntreeConvertisseur {
     std::string nom;          // lower case
     int propres = 0;          // number of own leading arguments
     bool avecSource = false;  // takes the source and mandataire codes
     Convertisseur fn;
+    LectureExpression lecture;  // empty: the whole text is one expression
 };
+
+// The expressions that the converter controle names (or, with no converter
+// named, the line builder) evaluates from a rubric's text. ShellError as
+// LectureExpression's.
+std::vector<std::string> expressionsLues(std::string_view controle, std::string_view texte);
 
 // nullptr when no converter has that name (any letter case, blanks around
 // ignored).

@@ -7,13 +7,14 @@
 
 #include "common/data/globals.h"
 #include "export/contexte.h"
+#include "export/convert.h"
 #include "platform/text/case.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
-#include "platform/xbase/fileio.h"
 #include "platform/xbase/expr.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
@@ -102,10 +103,10 @@ void message(const std::string& texte, int code, const char* titre = kTitre) {
 
 }  // namespace
 
-std::optional<std::string> erreurExpression(std::string_view texte) {
+std::optional<std::string> erreurExpression(std::string_view texte, std::string_view controle) {
     if (alltrim(texte).empty()) return std::nullopt;
     try {
-        xbase::Expression::compile(texte);
+        for (const std::string& e : expressionsLues(controle, texte)) xbase::Expression::compile(e);
         return std::nullopt;
     } catch (const std::exception& e) {
         return plat::text::cp("L'expression « ") + alltrim(texte) +
@@ -116,11 +117,12 @@ std::optional<std::string> erreurExpression(std::string_view texte) {
 
 bool saisirExpression(xbase::Cursor& c, int64_t recno, std::string_view nom,
                       std::string_view texte) {
-    if (auto e = erreurExpression(texte)) {
+    c.go(recno);
+    const std::string controle = c.fieldIndex("controle") >= 0 ? c.get("controle").str() : "";
+    if (auto e = erreurExpression(texte, controle)) {
         plat::ui::messageBox(*e, 48, plat::text::cp("Expression incorrecte"));
         return false;
     }
-    c.go(recno);
     c.put(nom, Value::text(std::string(texte)));
     return true;
 }

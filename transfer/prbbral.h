@@ -15,11 +15,14 @@
 
 namespace zd {
 
-// Why a stored source expression cannot be used, or nullopt when it
-// compiles (an empty one means no value and is accepted). cp1252.
-std::optional<std::string> erreurExpression(std::string_view texte);
-// Writes texte into field champ of record recno once it compiles; a wrong
-// expression gets a message and is not written. True when written.
+// Why a stored source expression cannot be used, or nullopt when each
+// expression that the rubric's converter controle reads from it compiles
+// (the items of a list, a field without its prefix; with no converter, the
+// whole text). An empty text means no value and is accepted. cp1252.
+std::optional<std::string> erreurExpression(std::string_view texte, std::string_view controle = {});
+// Writes texte, byte for byte, into field champ of record recno once it
+// passes erreurExpression with the record's controle; a wrong expression
+// gets a message and is not written. True when written.
 bool saisirExpression(xbase::Cursor& c, int64_t recno, std::string_view champ,
                       std::string_view texte);
 

@@ -30,6 +30,34 @@ TEST(ExpressionRubrique, CompiledBeforeItIsStored) {
         EXPECT_EQ(!zd::erreurExpression(c.texte).has_value(), c.bonne) << c.texte;
 }
 
+// The text of a rubric whose converter reads a list, or a field behind a
+// co-tenant number, is checked item by item as the converter reads it.
+TEST(ExpressionRubrique, CheckedAsTheRubricsConverterReadsIt) {
+    struct Cas {
+        const char* controle;
+        const char* texte;
+        bool bonne;
+    };
+    for (const Cas& c :
+         std::vector<Cas>{{"pcbrcpvi with 1", "ebien.adr1,ebien.adr2", true},
+                          {"PCBRCPVI WITH 2", "jolot.adresse2,jolot.adresse3", true},
+                          {"pcbrcpvi with 1", "ebien.adr1", false},  // its second line missing
+                          {"pcbrcpvi with 1", "ebien.adr1,alltrim(ebien.adr2", false},
+                          {"pcbr7adr with 1", "ebien.num,ebien.bis,ebien.voie,ebien.rue", true},
+                          {"pcbr7adr with 1", "ebien.num,ebien.bis,ebien.voie", false},
+                          {"pcbr7tit", "ebien.type,ebien.cat,ebien.pieces", true},
+                          {"pcbr7txt", "ebien.txt,3", true},
+                          {"pcbr7txt", "ebien.txt", false},
+                          {"pcbr7txt", "ebien.(,3", false},
+                          {"pcbrcol", "01jocoloc.nom", true},
+                          {"pcbrcol", "01jocoloc.nom +", false},
+                          {"", "ebien.adr1,ebien.adr2", false},  // no converter: one expression
+                          {"pcbr7ion", "ebien.ascenseur", true},
+                          {"inconnu", "ebien.b12", true}})
+        EXPECT_EQ(!zd::erreurExpression(c.texte, c.controle).has_value(), c.bonne)
+            << c.controle << " " << c.texte;
+}
+
 class PrbbralTest : public Installation {
   protected:
     void SetUp() override {
@@ -73,6 +101,11 @@ TEST_F(PrbbralTest, WrongExpressionInTheGridIsRefusedWithAMessage) {
     EXPECT_TRUE(zd::saisirExpression(c, 2, "ovrin_chp", "val(ebien.prix)"));
     EXPECT_EQ(lignes("prbbral", {"ordre", "ovrin_chp"}),
               (std::vector<std::string>{"001/\"V\"", "002/val(ebien.prix)"}));
+    // A list for the row's converter is stored as typed.
+    c.go(2);
+    c.put("controle", xbase::Value::text("pcbrcpvi with 1"));
+    EXPECT_TRUE(zd::saisirExpression(c, 2, "ovrin_chp", "ebien.adr1,ebien.adr2 "));
+    EXPECT_EQ(std::string(c.get("ovrin_chp").str()).substr(0, 22), "ebien.adr1,ebien.adr2 ");
     EXPECT_TRUE(zd::ligneTitre("001"));
     EXPECT_FALSE(zd::ligneTitre("010"));
     EXPECT_EQ(zd::captionPrbbral(), cp("Paramétrage rubriques Zelbor Diffusion"));
