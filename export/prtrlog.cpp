@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/text/cp1252.h"
+#include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
 
 namespace zd {
@@ -48,9 +49,18 @@ std::string nomPrTrLog(const std::tm& t) {
 
 bool ouvrirPrTrLog(const std::string& folder, const std::tm& debut) {
     gfpPrTrLog().reset();
-    std::filesystem::path p = std::filesystem::path(hostFolder(folder)) / nomPrTrLog(debut);
+    const std::filesystem::path dossier = hostFolder(folder);
+    std::error_code ec;
+    std::filesystem::create_directory(dossier, ec);
+    std::filesystem::path p = dossier / nomPrTrLog(debut);
     gfpPrTrLog().reset(std::fopen(p.c_str(), "ab"));
-    return gfpPrTrLog() != nullptr;
+    if (gfpPrTrLog()) return true;
+    plat::ui::messageBox(plat::text::cp("Le journal de la préparation et du transfert ne peut pas "
+                                        "être créé dans le dossier ") +
+                             folder +
+                             plat::text::cp(" : la préparation et le transfert se font sans lui."),
+                         int(plat::ui::Icon::Exclamation));
+    return false;
 }
 
 bool prTrLogOuvert() {

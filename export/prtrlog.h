@@ -24,8 +24,9 @@ EtatRun& etatRun();
 std::string nomPrTrLog(const std::tm& debut);
 
 // Opens (appending) or creates the log in folder (Windows form or host
-// path of the program's "log" folder). A folder that is missing leaves the
-// log closed: its lines are lost and the run goes on.
+// path of the program's "log" folder), creating the folder when it is
+// missing. When the log cannot be opened the user is told once, with the
+// folder; its lines are lost and the run goes on.
 bool ouvrirPrTrLog(const std::string& folder, const std::tm& debut);
 bool prTrLogOuvert();
 // Writes the message (cp1252) and CR LF; nothing while no log is open.

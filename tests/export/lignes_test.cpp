@@ -464,11 +464,22 @@ TEST_F(ProgramFolder, PreparationTransferLogAppendsWithinTheMinute) {
     std::tm t{};
     t.tm_year = 124, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 9, t.tm_min = 7, t.tm_sec = 30;
     EXPECT_EQ(zd::nomPrTrLog(t), "PrTr_20240305_0907.log");
-    // No log folder: the lines are lost and nothing fails.
-    EXPECT_FALSE(zd::ouvrirPrTrLog(windows(dir / "absent"), t));
-    zd::prtrlog("perdu");
-    zd::fermerPrTrLog(t);
-    EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
+    // A folder that cannot be made (a file holds its name): the user is
+    // told once, the lines are lost and nothing fails.
+    {
+        auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+        plat::ui::ScopedBoxes scoped(boxes);
+        boxes->answer(plat::ui::Ok);
+        std::ofstream(dir / "bloque") << "x";
+        EXPECT_FALSE(zd::ouvrirPrTrLog(windows(dir / "bloque"), t));
+        zd::prtrlog("perdu");
+        zd::prtrlog("perdu aussi");
+        zd::fermerPrTrLog(t);
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_NE(boxes->messages()[0].text.find(windows(dir / "bloque")), std::string::npos);
+    }
+    // A missing log folder is made: the first run's lines are kept.
+    std::filesystem::remove_all(dir / "log");
     for (const char* line : {"premier", "second"}) {
         ASSERT_TRUE(zd::ouvrirPrTrLog(windows(dir / "log"), t));
         zd::prtrlog(line);
