@@ -250,11 +250,7 @@ std::optional<Rejet> Constructeur::etapes(bool xbaseStorage) {
 std::optional<Rejet> Constructeur::dossierSource(const std::string& prefixe) {
     auto it = dossiers_.find(prefixe);
     if (it == dossiers_.end()) {
-        gsele("prp", "code");
-        std::optional<std::string> rep;
-        if (chercherPrefixe("prp", prefixe))
-            rep = alltrim(champ(xbase::workAreas().cursor("prp"), "rep"));
-        it = dossiers_.emplace(prefixe, rep).first;
+        it = dossiers_.emplace(prefixe, prpRep(prefixe)).first;
     }
     if (!it->second) return Rejet{cp("Répertoire de la source non trouvé."), {}};
     v_.lcRep = *it->second;

@@ -397,7 +397,7 @@ void PreparationPhotos::photo_inventaire() {
             w.close("ebien");
             if (!Impl::sqlLots(source)) w.close("jolot2");
             if (!affaire_tester_existence(source, mandataire, numero)) return;
-            auto photos = prpPremierDossier(source + "P");
+            auto photos = prpDossierPhotos(source);
             if (!photos) {
                 d_->log(d_->prefixe + cp(" : PB Répertoire photo introuvable"));
                 return;
@@ -518,7 +518,7 @@ void PreparationPhotos::fichiers() {
             champ(t, "source") + "." + mandataire + "." + numero + "." + champ(t, "pos");
         RecoveryUnit unit("photo_traitement");
         unit.run([&] {
-            auto photos = prpPremierDossier(source + "P");
+            auto photos = prpDossierPhotos(source);
             if (!photos) return;
             std::string dest = plat::text::upper(alltrim(champ(t, "dest")));
             if (d_->vue()) d_->vue()->lblValRefBien(dest);

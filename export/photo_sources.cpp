@@ -13,31 +13,25 @@ namespace zd {
 
 using xbase::Value;
 
-namespace {
-
-std::optional<std::string> repDuCurseur() {
-    xbase::Cursor& prp = xbase::workAreas().cursor("prp");
-    std::string rep = alltrim(prp.get("rep").str());
-    if (rep.empty()) return std::nullopt;
-    return plat::winpath::addBs(rep);
+std::optional<std::string> prpRep(std::string_view prefix) {
+    gsele("prp", "code");
+    if (!seekPrefixe("prp", prefix)) return std::nullopt;
+    return alltrim(xbase::workAreas().cursor("prp").get("rep").str());
 }
 
-}  // namespace
-
 std::optional<std::string> prpPremierDossier(std::string_view prefix) {
-    gsele("prp", "code");
-    ExactScope inexact(false);
-    if (!xbase::seek(Value::text(std::string(prefix)), "prp")) return std::nullopt;
-    return repDuCurseur();
+    auto rep = prpRep(prefix);
+    if (!rep) return std::nullopt;
+    return plat::winpath::addBs(*rep);
 }
 
 std::optional<std::string> prpDossier(std::string_view source, std::string_view type,
                                       std::string_view dossier) {
-    gsele("prp", "code");
-    ExactScope exact(true);
-    if (!xbase::seek(Value::text(prpKey(source, type, alltrim(dossier))), "prp"))
-        return std::nullopt;
-    return repDuCurseur();
+    return prpPremierDossier(std::string(source) + std::string(type) + alltrim(dossier));
+}
+
+std::optional<std::string> prpDossierPhotos(std::string_view source) {
+    return prpRep(std::string(source) + "P");
 }
 
 std::string texteCle(const Value& v) {

@@ -14,13 +14,21 @@
 
 namespace zd {
 
-// rep of the first prp row (tag code) whose key begins with prefix, with a
-// final backslash; nullopt when there is none or its rep is empty.
+// The one rule by which the line builder, the photo preparation and the
+// rejects analysis find a source's folder: the rep, trimmed, of the first
+// prp row (tag code) whose key begins with prefix (source + type, then the
+// dossier for 004-006 and 010). nullopt when no key begins so; an empty rep
+// is a folder all the same (the current one), as the builder takes it.
+std::optional<std::string> prpRep(std::string_view prefix);
+// prpRep with a final backslash (none added to an empty rep): the folder
+// that table names are appended to.
 std::optional<std::string> prpPremierDossier(std::string_view prefix);
-// rep of the prp row whose key is exactly source + type + dossier (padded
-// to 8).
+// The data folder of source + type + the trimmed dossier, by prpRep.
 std::optional<std::string> prpDossier(std::string_view source, std::string_view type,
                                       std::string_view dossier);
+// The photo folder of a source (prefix source + "P"), as stored: photo
+// paths are that folder followed by the stored name.
+std::optional<std::string> prpDossierPhotos(std::string_view source);
 
 // Text of a key value: character values trimmed, numbers without padding
 // or decimals, null empty.

@@ -271,6 +271,41 @@ TEST_F(Photos, AFolderWithATildeRejectsEveryPhotoOfTheSource) {
     EXPECT_TRUE(transferFiles().empty());
 }
 
+// The folders are found as the line builder finds them: a prefix search
+// of source, "D" and the dossier; a photo-folder row with an empty folder
+// is a folder (the current one); photo paths are the stored folder and the
+// stored name, nothing put between them.
+TEST_F(Photos, FoldersAreFoundByTheLineBuildersRule) {
+    xbase::workAreas().closeAll();
+    makeTable("prp");
+    prp("001", "D", "", "C:\\BRALUNE\\DATA\\");
+    prp("001", "P", "", "");
+    prp("004", "D", "GS", "C:\\FESRIC\\GS\\");
+    prp("004", "P", "", "C:\\FESRIC\\PHOTOS\\");
+    prp("009", "P", "", "#pas de repertoire#");
+    std::vector<FieldDef> lots = {C("NO_LOT2", 5)};
+    for (int i = 1; i <= 10; ++i) {
+        static std::string names[11];
+        names[i] = "PHOTO" + std::to_string(i);
+        lots.push_back({names[i], Type::Character, 40, 0});
+    }
+    dbf("C:\\FESRIC\\GS\\jolot2.dbf", lots, {{Value::text("   12"), Value::text("l.jpg")}},
+        {{"jolot2", "no_lot2"}});
+    append("bralvelc",
+           {Value::text("AB1234"), Value::text("AG"), Value::text("v"), Value::text("m"),
+            Value::text("x"), Value::number(1), Value::number(0), Value::text("v.jpg")});
+    ebien({{"AG0001", "123", "Vente", "b.jpg"}});
+    listing("001", "AG0001", "123", 3);
+    listing("004", "G", "   12", 3);  // the dossier a prefix of the row's
+    listing("009", "000009", "1234", 3);
+    run();
+
+    EXPECT_TRUE(logged("    photo 1 : fichier inexistant (file) C:\\FESRIC\\PHOTOS\\l.jpg"));
+    for (const auto& l : log_) EXPECT_EQ(l.find("PB R"), std::string::npos) << l;
+    EXPECT_TRUE(logged("    photo 1 : fichier inexistant (file) b.jpg"));
+    EXPECT_TRUE(logged("    photo 1 : fichier inexistant (file) #pas de repertoire#v.jpg"));
+}
+
 TEST_F(Photos, MissingFilesAndListingsAreLoggedAndSkipped) {
     ebien({{"AG0001", "123", "Vente", "gone.jpg"}});
     listing("001", "AG0001", "123", 3);

@@ -206,6 +206,15 @@ TEST_F(PobbralLots, AMissingTableGivesOneErrorForItsGroup) {
     EXPECT_EQ(r12[6], "Location");
 }
 
+// The dossier's folder is found as the line builder finds it: a prefix
+// search of source, "D" and the mandataire.
+TEST_F(PobbralLots, TheDossiersFolderIsFoundByAPrefixSearch) {
+    rejected("004", "G", "   12");
+    run();
+    EXPECT_EQ(row("004", "12")[11], "501");
+    EXPECT_EQ(row("004", "12")[12], "DIS");
+}
+
 TEST(PobbralRules, RentalTypesOfFixedLetters) {
     struct Case {
         const char* loca;
