@@ -584,8 +584,16 @@ std::optional<std::string> executerControle(std::string_view controle, std::stri
 }
 
 std::optional<std::vector<LigneCorrespondance>> lireCorrespondance(const std::string& hostFile) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(hostFile, ec)) return std::nullopt;
     pugi::xml_document doc;
-    if (!doc.load_file(hostFile.c_str())) return std::nullopt;
+    const pugi::xml_parse_result lu = doc.load_file(hostFile.c_str());
+    if (!lu)
+        throw ShellError(
+            kErreurSansNumero,
+            cp("Le fichier de correspondance ") +
+                plat::text::fromUtf8(std::filesystem::path(hostFile).filename().string()) +
+                cp(" ne peut pas être lu : ") + lu.description() + ".");
     // Any element holding ovrin_t (child or attribute) is a row; the texts
     // come out of the parser in UTF-8 and go back to the code page.
     std::vector<LigneCorrespondance> rows;

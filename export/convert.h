@@ -87,7 +87,8 @@ std::vector<std::string> itemsExpression(std::string_view expression);
 std::string nombreRubrique(double v, double longueur, double decimales);
 
 // The mapping file's rows (ovrin_t, bralune_t), cp1252; nullopt when the
-// file is missing. Exposed for the mapping screens and the tests.
+// file is missing. A file that is there but does not parse raises
+// ShellError naming it, for the error handler.
 struct LigneCorrespondance {
     std::string ovrin_t;
     std::string bralune_t;

@@ -211,6 +211,19 @@ TEST_F(Converters, MappingFilesReadAtEachCall) {
     EXPECT_EQ(run("pcorrgenre", "\"MAI\""), "");
 }
 
+// A mapping file that is there but does not parse is an error for the
+// handler that names the file, never an empty text.
+TEST_F(Converters, AMappingFileThatDoesNotParseIsAnErrorNamingIt) {
+    std::ofstream(dir / "pcorrGenre.xml", std::ios::binary)
+        << "<VFPData><row><ovrin_t>MAI</ovrin_t><bralune_t>M</row>";
+    try {
+        run("pcorrgenre", "\"MAI\"");
+        ADD_FAILURE() << "no error";
+    } catch (const zd::ShellError& e) {
+        EXPECT_NE(std::string(e.what()).find("pcorrGenre.xml"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(Converters, NamesAndArgumentListsThatDoNotFitAreErrors) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"pcbrinconnu", 1},
