@@ -425,8 +425,8 @@ class Description {
         const int fI = h.fieldIndex("lt_imm"), fL = h.fieldIndex("lt_local"),
                   fT = h.fieldIndex("lt_lot");
         if (fI < 0 || fL < 0 || fT < 0) return;
-        // Physical order, as the sequential search walks.
-        xbase::setOrder("", "hklot");
+        // The order of tag lt_lot, in which the table is opened: the first
+        // row of a key in that order is the one found.
         for (h.goTop(); !h.eof(); h.skip()) {
             std::string k = padl0(texteValeur(h.get(fI)), 6) + padl0(texteValeur(h.get(fL)), 5) +
                             padl0(texteValeur(h.get(fT)), 4);

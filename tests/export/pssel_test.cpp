@@ -118,6 +118,25 @@ TEST_F(Pssel, DescriptionFromEverySourceFamily) {
     zd::effacerTmpsel(files);
 }
 
+// Two lots with one composed key: the first in the order of tag lt_lot
+// ("01" before "1") is the one found, whatever the physical order.
+TEST_F(Pssel, ALotIsTheFirstOfItsKeyInTheOrderOfItsTag) {
+    xbase::workAreas().closeAll();
+    table(dir / "src010", "hklot",
+          {C("LT_IMM", 6), C("LT_LOCAL", 5), C("LT_LOT", 4), C("LT_COP", 6)},
+          {{T(" 1"), T("10"), T("1"), T("X")}, {T("1"), T("10"), T("01"), T("C1")}},
+          {{"lt_lot", "lt_lot"}});
+    build();
+    bool vu = false;
+    for (const std::string& r : dump("tmpsel", kDisplay))
+        if (r.rfind("010|HK|000001000100001|", 0) == 0) {
+            vu = true;
+            EXPECT_NE(r.find("|DURAND|"), std::string::npos) << r;
+        }
+    EXPECT_TRUE(vu);
+    zd::effacerTmpsel(files);
+}
+
 TEST_F(Pssel, WriteBackChangesExactlyTheModesChanged) {
     auto before = registre();
     build();
