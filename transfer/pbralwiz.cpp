@@ -345,10 +345,11 @@ bool PbralwizLogique::terminer() {
     xbase::WorkAreas::Saved garde(xbase::workAreas());
     const std::string liste = liste002();
 
-    // Genres: only the labels whose choice changed.
+    // Genres: every row of each label follows its choice, changed or not
+    // (rows of one label that disagree are made to agree); a later row of
+    // curGBral wins.
     std::map<std::string, std::string> nouveaux;  // lib_g -> ovrin_g
     for (const Genre& g : genres_) {
-        if (g.corr == g.corrDepart) continue;
         if (g.corr.empty()) {
             nouveaux[g.libG] = "";
             continue;

@@ -256,6 +256,22 @@ TEST_F(PbralwizTest, GenreChoicesWriteEveryRowOfTheLabel) {
     EXPECT_EQ(rubriques()[5], "A/V/024/ebien.caracteris");
 }
 
+// "Terminer" writes the genre of every label, chosen anew or not: two rows
+// of "Appartement" that disagree (curGBral "Appartement/" then
+// "Appartement/1", the latter choosing "Appart O") both get genre 1.
+TEST_F(PbralwizTest, FinishWritesTheGenreOfEveryLabelChangedOrNot) {
+    pgrbral({{"A", "V", "Appartement", "", "Vente"},
+             {"A", "L", "Appartement", "1", "Location"},
+             {"T", "V", "Terrain", "3", "Vente"}});
+    zd::PbralwizLogique w;
+    ASSERT_TRUE(w.preparer());
+    while (w.gnPage() != 3) w.suivant();
+    boxes->answer(plat::ui::Yes);
+    ASSERT_TRUE(w.terminer());
+    EXPECT_EQ(lignes("pgrbral", {"bral_g", "bral_tr", "ovrin_g"}),
+              (std::vector<std::string>{"A/V/1", "A/L/1", "T/V/3"}));
+}
+
 TEST_F(PbralwizTest, CancelAsksAndLeavesEveryTableAsItWas) {
     const auto prb = octets("prbbral"), grb = octets("pgrbral");
     zd::PbralwizLogique w;
