@@ -13,6 +13,7 @@
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/settings.h"
 #include "shell/sources/liaison_tables.h"
@@ -326,6 +327,43 @@ bool connexion007() {
                              "affdl", "images", "publicite"})
         openView(name);
     return true;
+}
+
+void godbc(std::string_view table, std::string_view connection, const std::string& container) {
+    const std::string nom = alltrim(table);
+    status(cp("Connexion à ") + nom);
+    struct Efface {
+        ~Efface() {
+            try {
+                plat::ui::boxes().clearNotice();
+            } catch (...) {
+            }
+        }
+    } efface;
+    const std::string host =
+        !container.empty() && container.front() == '/' ? container : winpath::toHost(container);
+    auto t = xbase::Table::open(host, xbase::Table::OpenOptions{true, false, true});
+    const int fType = t->fieldIndex("objecttype"), fNom = t->fieldIndex("objectname"),
+              fProp = t->fieldIndex("property");
+    bool connue = false;
+    int64_t vue = 0;
+    for (t->goTop(); !t->eof(); t->skip()) {
+        const std::string type = liaison::upper(alltrim(t->get(fType).str()));
+        const std::string n = liaison::upper(alltrim(t->get(fNom).str()));
+        if (type == "CONNECTION" && n == liaison::upper(alltrim(connection))) connue = true;
+        if (type == "VIEW" && n == liaison::upper(nom)) vue = t->recno();
+    }
+    if (!connue)
+        throw ShellError(kErreurSansNumero,
+                         cp("La connexion ") + alltrim(connection) + cp(" n'existe pas."));
+    const Value select = Value::text("SELECT * FROM " + nom);
+    if (vue) {
+        t->go(vue);
+        t->put(fProp, select);
+    } else {
+        t->appendRecord({Value::text("View"), Value::text(nom), select});
+    }
+    t->close();
 }
 
 }  // namespace zd

@@ -52,4 +52,13 @@ bool connexion007();
 // The container's place: gcrepexec + "DATA\dulvaren.dbc".
 std::string dulvarenContainer();
 
+// godbc: adds to the database container (Windows form or host path) a
+// remote view named table that selects every column of the table of that
+// name over the named connection, replacing a view of that name; the
+// status text "Connexion à " + table shows meanwhile. A container without
+// that connection raises ShellError, one that cannot be opened
+// xbase::Error, for the handler in force.
+void godbc(std::string_view table, std::string_view connection,
+           const std::string& container = dulvarenContainer());
+
 }  // namespace zd

@@ -5,6 +5,7 @@
 #include "platform/paradox/paradox_writer.h"
 #include "platform/registry/registr2.h"
 #include "platform/text/cp1252.h"
+#include "shell/kit/erreur.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/sources/liaison_fixture.h"
 
@@ -277,6 +278,39 @@ TEST_F(Dulvaren, IncompleteOrDamagedContainerIsBuiltAnew) {
             if (boxes_->shown()[i].text == cp("Création de la base.")) created = true;
         EXPECT_TRUE(created) << c.name;
     }
+}
+
+// godbc adds a view over a connection the container knows, replacing one
+// of the same name; an unknown connection is an error for the handler.
+TEST_F(Dulvaren, GodbcAddsAViewOverAKnownConnection) {
+    const std::string dbc = host("C:\\ZELBOR\\DATA\\base.dbc").string();
+    xbase::Table::create(dbc, {{"OBJECTTYPE", xbase::Type::Character, 10, 0},
+                               {"OBJECTNAME", xbase::Type::Character, 128, 0},
+                               {"PROPERTY", xbase::Type::Character, 254, 0}});
+    {
+        auto t = xbase::Table::open(dbc, true);
+        t->appendRecord({xbase::Value::text("Connection"), xbase::Value::text("conSql"),
+                         xbase::Value::text("DSN=sql")});
+        t->appendRecord({xbase::Value::text("View"), xbase::Value::text("jolot"),
+                         xbase::Value::text("SELECT no_lot FROM jolot")});
+    }
+    zd::godbc("jolot", "CONSQL", "C:\\ZELBOR\\DATA\\base.dbc");
+    zd::godbc(" jolot2 ", "conSql", dbc);
+    EXPECT_THROW(zd::godbc("joprop", "autre", dbc), zd::ShellError);
+    std::vector<std::string> rows;
+    auto t = xbase::Table::open(dbc);
+    for (t->goTop(); !t->eof(); t->skip())
+        rows.push_back(std::string(xbase::trimRight(t->get("objecttype").str())) + "|" +
+                       std::string(xbase::trimRight(t->get("objectname").str())) + "|" +
+                       std::string(xbase::trimRight(t->get("property").str())));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Connection|conSql|DSN=sql",
+                                              "View|jolot|SELECT * FROM jolot",
+                                              "View|jolot2|SELECT * FROM jolot2"}));
+    std::vector<std::string> notices;
+    for (const auto& b : boxes_->shown())
+        if (b.kind == plat::ui::ScriptedBoxes::Kind::Notice) notices.push_back(b.text);
+    EXPECT_EQ(notices, (std::vector<std::string>{cp("Connexion à jolot"), cp("Connexion à jolot2"),
+                                                 cp("Connexion à joprop")}));
 }
 
 }  // namespace
