@@ -191,10 +191,16 @@ void executerRapport(const std::string& commande, const std::string& titre, bool
     // PREVIEW wins over TO PRINTER, as in the run-time; a command with
     // neither shows its output on screen.
     auto& out = plat::report::presenter();
-    if (cmd.toPrinter && !cmd.preview)
-        out.print(doc, {cmd.prompt});
-    else
+    if (cmd.toPrinter && !cmd.preview) {
+        plat::report::PrintRequest r{cmd.prompt};
+        // The window that a preview would have is made all the same, and
+        // the pages go to the printer from it.
+        r.inWindow = maximise;
+        if (r.inWindow) r.windowTitle = plat::text::toUtf8(titre);
+        out.print(doc, r);
+    } else {
         out.preview(doc, {plat::text::toUtf8(titre), maximise});
+    }
 }
 
 void edition(const std::string& tc_report, const std::string& tc_nomreport,
@@ -204,7 +210,8 @@ void edition(const std::string& tc_report, const std::string& tc_nomreport,
     Restore restore;
     // The preview branch is chosen on the command's text as written: only
     // "print" in lower case takes the command as it stands; otherwise the
-    // preview has a window of its own, maximised, with the caller's title.
+    // report has a window of its own, maximised, with the caller's title,
+    // a print as well as a preview.
     const bool asWritten = tc_report.find("print") != std::string::npos;
     executerRapport(tc_report, asWritten ? std::string() : tc_nomreport, !asWritten, source);
 }

@@ -99,8 +99,9 @@ void edition(const std::string& tc_report, const std::string& tc_nomreport = {},
              const EditionSource& source = {});
 
 // Runs a report command over the source: TO PRINTER without PREVIEW
-// prints, anything else previews, titled and maximised as asked. The menu
-// bar is left alone.
+// prints, anything else previews, titled and maximised as asked (a print
+// asked maximised goes out from a window of its own, titled). The menu bar
+// is left alone.
 void executerRapport(const std::string& commande, const std::string& titre, bool maximise,
                      const EditionSource& source = {});
 

@@ -5,7 +5,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-
+#include <QWidget>
+#include <memory>
 #include <stdexcept>
 
 namespace plat::report {
@@ -22,6 +23,13 @@ void QtPresenter::preview(const Document& doc, const PreviewRequest& request) {
 }
 
 bool QtPresenter::print(const Document& doc, const PrintRequest& request) {
+    std::unique_ptr<QWidget> window;
+    if (request.inWindow) {
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(QString::fromStdString(request.windowTitle));
+        window->showMaximized();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     QPrinter printer(QPrinter::HighResolution);
     doc.setUpPage(printer);
     if (request.prompt) {
@@ -54,6 +62,8 @@ void RecordingPresenter::preview(const Document& doc, const PreviewRequest& requ
 bool RecordingPresenter::print(const Document& doc, const PrintRequest& request) {
     Shown s;
     s.prompt = request.prompt;
+    s.maximized = request.inWindow;
+    s.title = request.inWindow ? request.windowTitle : std::string();
     if (request.prompt && cancel_) {
         cancel_ = false;
         shown_.push_back(std::move(s));

@@ -18,6 +18,10 @@ struct PreviewRequest {
 
 struct PrintRequest {
     bool prompt = false;  // the printer dialog first
+    // Printed from a window of its own, shown maximised with this title
+    // (UTF-8, may be empty) while the pages go out, then released.
+    bool inWindow = false;
+    std::string windowTitle;
 };
 
 class Presenter {

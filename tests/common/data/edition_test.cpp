@@ -183,7 +183,10 @@ TEST_F(EditionTest, OnlyPrintInLowerCaseRunsTheCommandAsWritten) {
         {"REPORT FORM ETATS\\POBBRAL PREVIEW TO PRINTER", "", true, true, false, ""},
         {"report form etats\\pobbral preview to printer", "Ignoré", true, false, false, ""},
         {"report form etats\\pobbral to printer prompt", "", false, false, true, ""},
-        {"REPO FORM \"etats\\pobbral.frx\" TO PRINTER NOCONSOLE", "", false, false, false, ""},
+        // "PRINT" in upper case only: the window is made, maximised and
+        // titled, and the report printed from it.
+        {"REPO FORM \"etats\\pobbral.frx\" TO PRINTER NOCONSOLE", "Liste", false, true, false,
+         "Liste"},
         {"report form etats\\pobbral", "", true, true, false, ""},
     };
     for (const auto& c : cases) {
