@@ -1,6 +1,8 @@
 #include "common/ui/conventions.h"
 
+#include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "common/data/couleurs.h"
 #include "common/data/globals.h"
@@ -152,6 +154,30 @@ QChar accessKeyLetter(const QString& caption) {
     qsizetype at = caption.indexOf(QLatin1String("\\<"));
     if (at < 0 || at + 2 >= caption.size()) return QChar();
     return caption.at(at + 2).toUpper();
+}
+
+namespace {
+
+class PasseClicDroit : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(e)->button() != Qt::RightButton)
+            return false;
+        for (QWidget* w = qobject_cast<QWidget*>(o); w; w = w->parentWidget())
+            if (auto* h = dynamic_cast<RightClickHandler*>(w)) {
+                h->RightClick();
+                return true;
+            }
+        return false;
+    }
+};
+
+}  // namespace
+
+void passRightClick(QWidget* w) {
+    w->installEventFilter(new PasseClicDroit(w));
 }
 
 }  // namespace zd

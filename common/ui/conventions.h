@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QWidget>
 #include <Qt>
 #include <string>
 
@@ -67,6 +68,17 @@ bool accessRightsOn();
 // Whether a control with this function code may be enabled: always true
 // when the rights switch is off, otherwise the rights lookup's answer.
 bool rightsAllow(const std::string& codeAcces);
+
+// A window with a right-click handler of its own (the old toolkit's
+// RightClick), to which its pictures and labels pass their right-clicks.
+class RightClickHandler {
+  public:
+    virtual ~RightClickHandler() = default;
+    virtual void RightClick() = 0;
+};
+// Makes a right-click (released on w) run RightClick of the nearest
+// enclosing widget that has one; w does nothing of its own with it.
+void passRightClick(QWidget* w);
 
 // cp1252 bytes from tables and settings <-> QString, at the widget edge.
 QString fromCp1252(const std::string& bytes);

@@ -108,6 +108,10 @@ VcxBandeauPanneau::VcxBandeauPanneau(int height, const QString& background, QWid
     lblSQLDBF->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblUtilisateur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LblHeberge->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The banner has no right-click of its own: its window's handles it.
+    for (QWidget* w : std::initializer_list<QWidget*>{imgBandeau, imgLogo, lblLogiciel, lblVersion,
+                                                      lblSQLDBF, lblUtilisateur, LblHeberge})
+        passRightClick(w);
 }
 
 void VcxBandeauPanneau::resizeEvent(QResizeEvent*) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ui/conventions.h"
 #include "common/ui/vcxbandeauzelbor.h"
 
 namespace zd {
@@ -76,7 +77,7 @@ struct PanneauEtat {
 };
 std::vector<PanneauEtat> panneauxEtat(int hostWidth, const QDate& today);
 
-class VcxFrmPrincipale : public QWidget {
+class VcxFrmPrincipale : public QWidget, public RightClickHandler {
     Q_OBJECT
     Q_PROPERTY(int pCouleurFondCbo READ pCouleurFondCbo WRITE setPCouleurFondCbo)
   public:
@@ -102,6 +103,13 @@ class VcxFrmPrincipale : public QWidget {
     int activations() const { return activations_; }
 
     void setVisible(bool visible) override;
+
+    // The window's right-click handler: the banner's pictures and labels
+    // pass theirs here. The base has no action; it tells rightClicked.
+    void RightClick() override { emit rightClicked(); }
+
+  signals:
+    void rightClicked();
 
   protected:
     virtual void m_initbandeau();

@@ -281,3 +281,33 @@ TEST(FrmPrincipale, HostFrameIsFrozenUntilTheFirstActivationAndFreedAtUnload) {
 }
 
 }  // namespace
+
+#include <QMouseEvent>
+
+namespace {
+
+// Every picture and label of both banner panels passes a right-click on to
+// its window; a left click does not, and the banner has none of its own.
+TEST(FrmPrincipale, BannerRightClicksGoToTheWindow) {
+    zdtest::GlobalsGuard g;
+    zd::VcxFrmPrincipale w;
+    int clics = 0;
+    QObject::connect(&w, &zd::VcxFrmPrincipale::rightClicked, [&] { ++clics; });
+    auto release = [](QWidget* target, Qt::MouseButton b) {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), b, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    int attendu = 0;
+    for (auto* p : {w.CntBandeau()->cntBandeau72(), w.CntBandeau()->cntBandeau48()})
+        for (QWidget* part : std::initializer_list<QWidget*>{
+                 p->imgBandeau, p->imgLogo, p->lblLogiciel, p->lblVersion, p->lblSQLDBF,
+                 p->lblUtilisateur, p->LblHeberge}) {
+            release(part, Qt::RightButton);
+            EXPECT_EQ(clics, ++attendu) << part->objectName().toStdString();
+            release(part, Qt::LeftButton);
+            EXPECT_EQ(clics, attendu);
+        }
+}
+
+}  // namespace
