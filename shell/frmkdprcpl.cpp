@@ -168,6 +168,10 @@ void FrmKdPrcpl::Init() {
     frame->setMinimumSize(1016, 742);
     frame->resize(1000, 710);
     frame->setWindowIcon(QIcon(loadPicture(fromCp1252(g.gcicone))));
+    // Fixed border: embedded, the window only ever takes the host's size;
+    // as its own frame it gets no resizable edges.
+    borderFixed_ = true;
+    if (!host_) setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     frame->showMaximized();
 }
 

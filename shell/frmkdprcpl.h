@@ -68,6 +68,10 @@ class FrmKdPrcpl : public VcxFrmPrincipale {
     VcxImgBtn* vcximgbtn4() const { return btn_[3]; }
     VcxLabel* vcxlabel(int n) const { return lbl_.at(size_t(n - 1)); }
 
+    // The border made fixed by Init: the user cannot resize the window by
+    // its edges (a window that is its own frame gets a fixed-size frame).
+    bool borderFixed() const { return borderFixed_; }
+
     // What ends the event loop (quit button, close request).
     void setFinBoucle(std::function<void()> fin) { finBoucle_ = std::move(fin); }
     // Quit: ends the loop, then the window goes.
@@ -89,6 +93,7 @@ class FrmKdPrcpl : public VcxFrmPrincipale {
     std::array<VcxImgBtn*, 4> btn_{};
     std::array<VcxLabel*, 4> lbl_{};
     std::function<void()> finBoucle_;
+    bool borderFixed_ = false;
 };
 
 // The window open now (goapp), nullptr when none.

@@ -138,6 +138,7 @@ TEST_F(MainWindow, FourButtonsRunTheirTreatmentsAndQuitEndsTheLoop) {
         EXPECT_EQ(host.windowTitle(), QStringLiteral("Zelbor Diffusion"));
         EXPECT_EQ(host.minimumSize(), QSize(1016, 742));
         EXPECT_TRUE(host.isMaximized());
+        EXPECT_TRUE(w->borderFixed());
         EXPECT_TRUE(w->oBarreetat()->isHidden());
         auto* b = w->CntBandeau();
         EXPECT_EQ(b->pbandeau(), "2");
@@ -167,6 +168,16 @@ TEST_F(MainWindow, FourButtonsRunTheirTreatmentsAndQuitEndsTheLoop) {
     returned = true;
     EXPECT_TRUE(returned);
     EXPECT_EQ(zd::goapp(), nullptr);
+}
+
+// As its own frame (no host window), Init gives it a fixed border.
+TEST_F(MainWindow, InitMakesTheBorderFixed) {
+    zd::FrmKdPrcpl w(nullptr, hooks(true));
+    EXPECT_FALSE(w.borderFixed());
+    w.runInit();
+    EXPECT_TRUE(w.borderFixed());
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+    w.hide();
 }
 
 TEST_F(MainWindow, ClosingTheHostWindowEndsTheLoopLikeQuit) {
