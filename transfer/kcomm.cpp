@@ -3,20 +3,38 @@
 #include <QVBoxLayout>
 
 #include "common/ui/conventions.h"
+#include "platform/text/case.h"
 #include "platform/text/cp1252.h"
 #include "shell/kit/erreur.h"
 
 namespace zd {
 
+using plat::text::cp;
+
 CntComm::CntComm(QWidget* parent, ControlesComm controles)
     : QWidget(parent), c_(std::move(controles)) {
     setObjectName(QStringLiteral("cntcomm"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
     edtInfo = new QPlainTextEdit(this);
     edtInfo->setObjectName(QStringLiteral("edtInfo"));
     edtInfo->setReadOnly(true);
+    Init();
+}
+
+void CntComm::Init() {
+    // No border; the edit box fills the container.
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(edtInfo);
+    // The phone-book search of the transfer window's opening.
+    const Systeme& s = c_.systeme;
+    const std::string nom = s.nom ? s.nom() : std::string();
+    if (plat::text::upper(nom).find("WINDOWS NT") == std::string::npos) return;
+    const std::string chemin = Ptransf2::cheminAnnuaire(s);
+    info("Recherche annuaire...");
+    const bool trouve = s.existe && s.existe(chemin);
+    info((trouve ? cp("  Trouvé '") : cp("  Non trouvé '")) + chemin + "'.");
+    info("");
+    if (c_.rasAnnuaire) c_.rasAnnuaire(chemin);
 }
 
 void CntComm::info(const std::string& texte) {
@@ -27,56 +45,112 @@ void CntComm::info(const std::string& texte) {
 bool CntComm::rasconnect(const std::string& entree, const std::string& user,
                          const std::string& passe) {
     mlEchec = false;
-    if (c_.rasEntree) {
-        mnErrorRAS = c_.rasEntree(entree);
-        if (mnErrorRAS == 20623) {
-            mlEchec = true;
-            return false;
-        }
+    entree_ = entree;
+    if (rasEtat() == 8192) {
+        info(cp("  Déjà connecté à '") + entree + "'");
+        info("");
+        return true;
     }
-    if (!c_.rasDemarrer || !c_.rasEtat) return true;
-    c_.rasDemarrer(entree, user, passe);
+    info("Recherche connexion '" + entree + "' ...");
+    if (c_.rasEntree) mnErrorRAS = c_.rasEntree(entree);
+    if (mnErrorRAS == 20623) {
+        mlEchec = true;
+        info(cp("  Connexion introuvable."));
+        info("");
+        return false;
+    }
+    info(cp("  Connexion trouvée."));
+    info("");
+    info(cp("Connexion à '") + entree + "'...");
+    // The user and password go to the control only when neither is empty.
+    const bool identifiants = !user.empty() && !passe.empty();
+    if (c_.rasDemarrer)
+        c_.rasDemarrer(entree, identifiants ? user : std::string(),
+                       identifiants ? passe : std::string());
     int precedent = -1, zeros = 0;
+    bool connecte = false;
     for (;;) {
-        const int etat = c_.rasEtat();
+        const int etat = rasEtat();
         if (etat != precedent) {
             info("  " + (c_.rasEtatTexte ? c_.rasEtatTexte() : std::string()) + " (" +
                  std::to_string(etat) + ")");
             precedent = etat;
         }
-        if (etat == 8192) return true;
+        if (etat == 8192) {
+            connecte = true;
+            break;
+        }
         if (etat == 8193) break;
         zeros = etat == 0 ? zeros + 1 : 0;
         if (zeros >= 10000) break;
     }
+    info(connecte ? cp("  Connecté.") : cp("  Connexion échouée."));
+    info("");
+    if (connecte) return true;
     mlEchec = true;
     if (c_.rasRaccrocher) c_.rasRaccrocher();
     return false;
 }
 
 void CntComm::rasdisconnect() {
-    if (c_.rasRaccrocher) c_.rasRaccrocher();
+    info(cp("Déconnexion '") + entree_ + "'...");
+    if (rasEtat() == 8192) {
+        if (c_.rasRaccrocher) c_.rasRaccrocher();
+        info(cp("  Déconnecté du RAS."));
+    } else {
+        info(cp("  Déjà déconnecté du RAS."));
+    }
+    info("");
+}
+
+bool CntComm::ftpConnecte() const {
+    return c_.ftpEtat ? c_.ftpEtat() == 1 : ftpOuvert_;
 }
 
 void CntComm::ftpconnect(const std::string& hote, const std::string& user,
                          const std::string& passe) {
     // A failed dial-up step leaves the FTP step alone.
     if (mlEchec) return;
-    info(plat::text::cp("Recherche de l'hôte '") + hote + "'...");
+    if (ftpConnecte()) {
+        info(cp("  Déjà connecté à '") + hote_ + "'.");
+        info("");
+        return;
+    }
+    // A host beginning with a digit is an address: nothing to look up.
+    const bool adresse = !hote.empty() && hote[0] >= '0' && hote[0] <= '9';
+    if (!adresse) {
+        info(cp("Recherche de l'hôte '") + hote + "'...");
+        const bool trouve = !c_.resoudre || c_.resoudre(hote);
+        info(trouve ? cp("  Trouvé.") : cp("  Non trouvé."));
+        info("");
+        if (!trouve) return;
+    }
     hote_ = hote;
     info("Connexion '" + hote_ + "'...");
-    if (c_.ftpConnecter) {
-        mnErrorFTP = c_.ftpConnecter(hote, user, passe);
-        if (mnErrorFTP != 0) Error(mnErrorFTP, "ftpconnect", 0);
-    }
+    // Blocking mode: no wait for the connected state afterwards.
+    mnErrorFTP = c_.ftpConnecter ? c_.ftpConnecter(hote, user, passe) : 0;
+    ftpOuvert_ = c_.ftpConnecter && mnErrorFTP == 0;
+    const bool connecte = ftpConnecte();
+    info(connecte ? cp("  Connecté") : cp("  Non connecté"));
+    info("");
+    if (!connecte) mlEchec = true;
+    if (mnErrorFTP != 0) Error(mnErrorFTP, "ftpconnect", 0);
 }
 
 void CntComm::ftpdisconnect() {
-    if (c_.ftpDeconnecter) c_.ftpDeconnecter();
+    info(cp("Déconnexion FTP..."));
+    if (ftpConnecte()) {
+        if (c_.ftpDeconnecter) c_.ftpDeconnecter();
+        ftpOuvert_ = false;
+        info(cp("  Déconnecté du FTP."));
+    } else {
+        info(cp("  Déjà déconnecté du FTP."));
+    }
+    info("");
 }
 
 bool CntComm::ftpsend(const std::string& source, const std::string& dest) {
-    if (!c_.ftpEnvoyer) return false;
+    if (!c_.ftpEnvoyer || !ftpConnecte()) return false;
     info("Envoi de " + source + "...");
     const int e = c_.ftpEnvoyer(source, dest);
     if (e == 0) {
@@ -86,12 +160,11 @@ bool CntComm::ftpsend(const std::string& source, const std::string& dest) {
     }
     mnErrorFTP = e;
     if (e == 20550)
-        info(plat::text::cp(
-            "  Non transféré : Fichier indisponible (non trouvé, pas d'accès, ...)."));
+        info(cp("  Non transféré : Fichier indisponible (non trouvé, pas d'accès, ...)."));
     else if (e == 20608)
-        info(plat::text::cp("  Non transféré : Impossible d'ouvrir le fichier source."));
+        info(cp("  Non transféré : Impossible d'ouvrir le fichier source."));
     else
-        info(plat::text::cp("  Non transféré."));
+        info(cp("  Non transféré."));
     info("");
     return false;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/kit/kcontrols.h"
+#include "transfer/ptransf2.h"
 
 namespace zd {
 
@@ -28,6 +29,16 @@ struct ControlesComm {
     std::function<int()> rasEtat;
     std::function<std::string()> rasEtatTexte;
     std::function<void()> rasRaccrocher;
+    // The phone book the dial-up control is given at Init.
+    std::function<void(const std::string& chemin)> rasAnnuaire;
+    // Host-name lookup: true when the name is found. Without it every name
+    // is taken as found.
+    std::function<bool(const std::string& hote)> resoudre;
+    // FTP connection state (1 connected); without it, the container's own
+    // record of a connection that succeeded.
+    std::function<int()> ftpEtat;
+    // The machine as Init reads it for the phone-book search.
+    Systeme systeme = Systeme::courant();
     // FTP (blocking mode, active transfers): 0 or the control's error.
     std::function<int(const std::string& hote, const std::string& user, const std::string& passe)>
         ftpConnecter;
@@ -50,8 +61,12 @@ class CntComm : public QWidget {
 
     // Appends a line (cp1252) to the log box.
     void info(const std::string& texte);
-    // Dial-up: polls the state until connected (8192), disconnected (8193)
-    // or 10,000 polls in a row at 0; false, hung up, on failure.
+    // Init (run by the constructor): the edit box fills the container, then
+    // the phone-book search of the transfer window's opening, written here.
+    void Init();
+    // Dial-up: the phone-book entry looked up, then the state polled until
+    // connected (8192), disconnected (8193) or 10,000 polls in a row at 0;
+    // false, hung up, on failure. Each step writes its lines.
     bool rasconnect(const std::string& entree, const std::string& user, const std::string& passe);
     void rasdisconnect();
     void ftpconnect(const std::string& hote, const std::string& user, const std::string& passe);
@@ -65,9 +80,14 @@ class CntComm : public QWidget {
     const std::vector<std::string>& lignes() const { return lignes_; }
 
   private:
+    bool ftpConnecte() const;
+    int rasEtat() const { return c_.rasEtat ? c_.rasEtat() : 0; }
+
     ControlesComm c_;
     std::vector<std::string> lignes_;
     std::string hote_;
+    std::string entree_;
+    bool ftpOuvert_ = false;
 };
 
 // The earlier transfer window ptransf (object frmTransf): modeless, holding
