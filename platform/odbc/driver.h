@@ -50,4 +50,8 @@ class Driver {
 // The process-wide unixODBC driver.
 Driver& odbcDriver();
 
+// Whether the ODBC driver manager answers: an environment handle can be
+// made with the ODBC 3 behaviour set.
+bool driverManagerPresent();
+
 }  // namespace plat::odbc

@@ -564,4 +564,13 @@ Driver& odbcDriver() {
     return d;
 }
 
+bool driverManagerPresent() {
+    SQLHANDLE env = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return false;
+    const bool ok = SQL_SUCCEEDED(
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return ok;
+}
+
 }  // namespace plat::odbc

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/data/globals.h"
+#include "platform/odbc/driver.h"
 #include "platform/paradox/paradox.h"
 #include "platform/registry/registr2.h"
 #include "platform/text/cp1252.h"
@@ -104,6 +105,12 @@ long writeSourceBlock(registr2& reg, long long root, const std::string& prefix,
 
 long dulvaren(const DulvarenOptions& options, plat::registry::Store& store) {
     const std::string sys = dulvarenSystemFolder(options.osIdentification);
+    const bool odbc =
+        options.odbcInstalle ? options.odbcInstalle() : plat::odbc::driverManagerPresent();
+    if (!odbc) {
+        plat::ui::messageBox(cp("ODBC n'est pas installé"), 0, "Zelbor Diffusion");
+        return -1;
+    }
     std::string folder = alltrim(options.dataFolder);
     if (folder.empty()) folder = globals().gcrepexec + "dulvaren";
     std::string name = alltrim(options.name);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +28,16 @@ struct DulvarenOptions {
     std::string dataFolder;  // default gcrepexec + "dulvaren", no final backslash
     std::string name;        // default "dulvaren"
     std::string osIdentification = "Windows NT 10.0";
+    // Whether the ODBC manager is installed; empty: the platform's answer.
+    std::function<bool()> odbcInstalle;
 };
 
 // Registers, when missing, the data source over the copy folder and the
 // user source "Paradox Files", both under HKEY_CURRENT_USER: no machine
 // key and no other user's profile is written. Returns 0, or the first
-// failing registry call's code (what it wrote before stays).
+// failing registry call's code (what it wrote before stays). Without an
+// ODBC manager: "ODBC n'est pas installé" (OK, title "Zelbor Diffusion"),
+// nothing written, -1.
 long dulvaren(const DulvarenOptions& options = {},
               plat::registry::Store& store = plat::registry::store());
 

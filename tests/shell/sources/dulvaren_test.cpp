@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/odbc/driver.h"
 #include "platform/paradox/paradox_writer.h"
 #include "platform/registry/registr2.h"
 #include "platform/text/cp1252.h"
@@ -232,6 +233,22 @@ TEST_F(Registration, WritesMissingBlocksForTheCurrentUserOnly) {
     other.name = " sauvegarde ";
     ASSERT_EQ(zd::dulvaren(other, store_), 0);
     EXPECT_EQ(value(Root::CurrentUser, p + "sauvegarde", "DefaultDir")->text, "F:\\AUTRE");
+}
+
+// Without an ODBC manager nothing is written: the message, then -1.
+TEST_F(Registration, WithoutOdbcTheMessageAndMinusOne) {
+    zd::DulvarenOptions o;
+    o.odbcInstalle = [] { return false; };
+    boxes_->answer(plat::ui::Ok);
+    EXPECT_EQ(zd::dulvaren(o, store_), -1);
+    ASSERT_EQ(boxes_->messages().size(), 1u);
+    EXPECT_EQ(boxes_->messages()[0].text, cp("ODBC n'est pas installé"));
+    EXPECT_EQ(boxes_->messages()[0].title, "Zelbor Diffusion");
+    EXPECT_EQ(boxes_->messages()[0].icon, plat::ui::Icon::None);
+    EXPECT_EQ(boxes_->messages()[0].buttons, plat::ui::Buttons::Ok);
+    EXPECT_FALSE(store_.keyExists(Root::CurrentUser, "Software\\ODBC"));
+    // The platform's own answer: this machine has its driver manager.
+    EXPECT_TRUE(plat::odbc::driverManagerPresent());
 }
 
 TEST_F(Registration, FirstFailureIsReported) {
