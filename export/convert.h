@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "export/contexte.h"
@@ -39,6 +40,8 @@ using Convertisseur =
 using LectureExpression = std::function<std::vector<std::string>(std::string_view texte)>;
 
 struct EntreeConvertisseur {
+    EntreeConvertisseur(std::string n, int p, bool s, Convertisseur f, LectureExpression l = {})
+        : nom(std::move(n)), propres(p), avecSource(s), fn(std::move(f)), lecture(std::move(l)) {}
     std::string nom;          // lower case
     int propres = 0;          // number of own leading arguments
     bool avecSource = false;  // takes the source and mandataire codes

@@ -17,6 +17,8 @@ struct PreviewRequest {
 };
 
 struct PrintRequest {
+    PrintRequest() = default;
+    PrintRequest(bool withPrompt) : prompt(withPrompt) {}
     bool prompt = false;  // the printer dialog first
     // Printed from a window of its own, shown maximised with this title
     // (UTF-8, may be empty) while the pages go out, then released.
