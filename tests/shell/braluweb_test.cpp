@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -378,6 +379,32 @@ TEST_F(BraluwebTest, WithoutSourcesTheMainWindowAsksForThem) {
                            "finir pour chaque type de transaction (location, location "
                            "saisonni\xE8re et vente) le logiciel que vous utilisez pour la "
                            "saisie.\\r\\nCliquez sur Ok pour continuer."}));
+}
+
+// A damaged register: the intake's error box is answered OK and the main
+// window's first activation goes on to the missing-source check; the run
+// ends normally when the window is quit.
+TEST_F(BraluwebTest, AfterOkOnADamagedRegisterTheMainWindowGoesOn) {
+    zdtest::writeInstallation(start_);
+    zdtest::writeAppTable("ptr", start_ / "DATA" / "ptr.dbf",
+                          {{zdtest::C("V"), zdtest::C("Vente"), zdtest::C("")}});
+    fs::remove(start_ / "DATA" / "plsbi.cdx");
+    std::ofstream(start_ / "DATA" / "plsbi.dbf", std::ios::binary | std::ios::trunc)
+        << std::string("\x03\x7a\x01\x01\x05\0\0\0\x41", 9);
+    RunSpec r = base();
+    r.env["ZD_BOXES_ANSWERS"] = "1,1,1,1,1,1";
+    ASSERT_EQ(braluweb(r, start_), 0);
+    std::vector<std::string> b = boxes();
+    ASSERT_GE(b.size(), 2u) << ::testing::PrintToString(b);
+    EXPECT_NE(std::find_if(b.begin(), b.end(),
+                           [](const std::string& l) {
+                               return l.find("|Information utilisateur|") != std::string::npos;
+                           }),
+              b.end())
+        << ::testing::PrintToString(b);
+    EXPECT_EQ(b.back().rfind("64|Zelbor Diffusion|Vous allez devoir d\xE9", 0), 0u)
+        << ::testing::PrintToString(b);
+    EXPECT_TRUE(fs::exists(start_ / "error.log"));
 }
 
 // gerreur's OK and Cancel in a process of their own.
