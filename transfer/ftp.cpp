@@ -1,5 +1,6 @@
 #include "transfer/ftp.h"
 
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,13 +169,87 @@ void ftp::Destroy() {
 
 bool ftp::check(const Error& e) {
     lastError_ = e;
+    if (!e.ok() && firstError_.ok()) {
+        firstError_ = e;
+        firstInTransfer_ = session_ && session_->transferStarted();
+    }
     return e.ok();
+}
+
+namespace {
+
+std::string enFrancais(const Error& e, bool pendantTransfert, int secondes) {
+    if (e.ok()) return {};
+    // Servers mostly answer in UTF-8; the log is cp1252.
+    if (!e.replyText.empty()) return plat::text::fromUtf8(e.replyText);
+    const std::string s = std::to_string(secondes) + " s.";
+    switch (e.code) {
+        case ErrorCode::Timeout:
+            return pendantTransfert ? cp("transfert bloqué, rien n'a bougé en ") + s
+                                    : cp("pas de réponse du serveur en ") + s;
+        case ErrorCode::ConnectFailed:
+            return e.curl == CURLE_COULDNT_RESOLVE_HOST ? std::string("serveur introuvable.")
+                                                        : cp("connexion refusée par le serveur.");
+        case ErrorCode::LoginDenied:
+            return cp("identifiant ou mot de passe refusé.");
+        case ErrorCode::Transfer:
+            return e.curl == CURLE_WEIRD_SERVER_REPLY || e.curl == CURLE_FTP_WEIRD_PASV_REPLY ||
+                           e.curl == CURLE_FTP_WEIRD_227_FORMAT
+                       ? cp("réponse incompréhensible du serveur.")
+                       : cp("connexion coupée par le serveur.");
+        case ErrorCode::LocalFile:
+            return std::string("fichier local absent ou illisible.");
+        case ErrorCode::NoSuchFolder:
+            return cp("dossier distant refusé.");
+        case ErrorCode::Refused:
+            return cp("commande refusée par le serveur.");
+        case ErrorCode::InvalidSite:
+            return std::string("adresse du serveur invalide.");
+        case ErrorCode::InvalidName:
+            return cp("caractère ou mode FTP non admis.");
+        case ErrorCode::NotConnected:
+            return cp("non connecté au serveur.");
+        case ErrorCode::Busy:
+            return cp("un fichier distant est déjà ouvert.");
+        case ErrorCode::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ftp::cause() const {
+    return enFrancais(firstError_, firstInTransfer_, timeout_);
+}
+
+std::string ftp::causeNettoyage() const {
+    return nettoyage_ == Nettoyage::NonSupprime ? enFrancais(erreurNettoyage_, false, timeout_)
+                                                : std::string();
+}
+
+void ftp::nettoyer(const std::string& path) {
+    // The data connection opened: the server may hold part of the file
+    // under its final name.
+    Error e = session_->removeFile(path);
+    if (!e.ok() && e.replyText.empty()) {
+        session_->close();
+        e = session_->connect();
+        if (e.ok()) e = session_->removeFile(path);
+    }
+    erreurNettoyage_ = e;
+    nettoyage_ = e.ok() ? Nettoyage::Supprime : Nettoyage::NonSupprime;
 }
 
 bool ftp::connexion(std::string_view host, std::string_view user, std::string_view password,
                     std::string_view mode) {
     Destroy();
     lastError_ = {};
+    firstError_ = {};
+    firstInTransfer_ = false;
+    nettoyage_ = Nettoyage::Aucun;
+    erreurNettoyage_ = {};
+    timeout_ = timeoutSeconds();
     mOpen_ = newHandle();
     plat::ftp::Mode m;
     if (mode == "P") {
@@ -183,15 +258,14 @@ bool ftp::connexion(std::string_view host, std::string_view user, std::string_vi
         m = plat::ftp::Mode::Active;
     } else {
         mOpen_ = 0;
-        lastError_ = Error{ErrorCode::InvalidName, 0, 0, "unknown FTP mode"};
-        return false;
+        return check(Error{ErrorCode::InvalidName, 0, 0, "unknown FTP mode"});
     }
     plat::ftp::Options o;
     o.site = std::string(host);
     o.user = std::string(user);
     o.password = plat::ftp::SecureString(password);
     o.mode = m;
-    o.timeoutSeconds = timeoutSeconds();
+    o.timeoutSeconds = timeout_;
     auto s = std::make_unique<plat::ftp::Session>(std::move(o));
     if (!check(s->connect())) {
         mOpen_ = 0;
@@ -206,16 +280,16 @@ bool ftp::connexion(std::string_view host, std::string_view user, std::string_vi
 
 std::optional<std::string> ftp::remote(std::string_view name) {
     if (!session_) {
-        lastError_ = Error{ErrorCode::NotConnected, 0, 0, "not connected"};
+        check(Error{ErrorCode::NotConnected, 0, 0, "not connected"});
         return std::nullopt;
     }
     if (!plat::ftp::safeText(name)) {
-        lastError_ = Error{ErrorCode::InvalidName, 0, 0, "control character in remote name"};
+        check(Error{ErrorCode::InvalidName, 0, 0, "control character in remote name"});
         return std::nullopt;
     }
     const bool absolute = !name.empty() && name.front() == '/';
     if (folderLost_ && !absolute) {
-        lastError_ = Error{ErrorCode::NoSuchFolder, 0, 0, "the last change of folder failed"};
+        check(Error{ErrorCode::NoSuchFolder, 0, 0, "the last change of folder failed"});
         return std::nullopt;
     }
     return plat::ftp::resolvePath(cwd_, name);
@@ -247,7 +321,10 @@ bool ftp::envoyerfichier(std::string_view localPath, std::string_view remoteName
         return path ? check(Error{ErrorCode::InvalidName, 0, 0, "empty remote name"}) : false;
     auto host = hostPath(localPath);
     if (!host) return check(local("local path cannot be mapped"));
-    return check(session_->putFile(*host, *path));
+    nettoyage_ = Nettoyage::Aucun;
+    if (check(session_->putFile(*host, *path))) return true;
+    if (session_->transferStarted()) nettoyer(*path);
+    return false;
 }
 
 bool ftp::prendrefichier(std::string_view remoteName, std::string_view localPath) {
@@ -340,11 +417,15 @@ bool ftp::InternetCloseHandle(uint32_t handle) {
     FILE* f = s->spool.get();
     if (std::fflush(f) != 0) return check(local("spool write failed"));
     std::rewind(f);
-    return check(session_->put(s->path, [f](char* buf, size_t n) -> size_t {
-        size_t got = std::fread(buf, 1, n, f);
-        if (got == 0 && std::ferror(f)) return SIZE_MAX;
-        return got;
-    }));
+    nettoyage_ = Nettoyage::Aucun;
+    if (check(session_->put(s->path, [f](char* buf, size_t n) -> size_t {
+            size_t got = std::fread(buf, 1, n, f);
+            if (got == 0 && std::ferror(f)) return SIZE_MAX;
+            return got;
+        })))
+        return true;
+    if (session_->transferStarted()) nettoyer(s->path);
+    return false;
 }
 
 bool ftp::misjour_ftp_vers_local(std::string_view remoteName, std::string_view localPath,

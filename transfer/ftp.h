@@ -3,10 +3,14 @@
 // replaces (true/false, "", 0, -1; no exception for a server refusal), on
 // top of plat::ftp.
 //
-// Differences that protect the transfer: every call is bounded by the
-// txftp_timeout setting; after a refused change of folder, names relative
-// to the current folder are refused until a change succeeds, so a file is
-// never put in the login folder by mistake; downloads never replace a local
+// Differences that protect the transfer: the txftp_timeout setting bounds
+// the connection, each reply and a data connection that moves nothing, so
+// no call waits for ever on a silent server while a slow but live upload
+// runs to its end; after a refused change of folder, names relative to the
+// current folder are refused until a change succeeds, so a file is never
+// put in the login folder by mistake; an upload that fails once the server
+// took its data connection is deleted from the server, so no truncated
+// file is left for the portal to import; downloads never replace a local
 // file until the whole file has arrived.
 #pragma once
 
@@ -108,6 +112,18 @@ class ftp {
     uint32_t mConnect() const { return mConnect_; }
     // What the last failing call met, for logs (never holds the password).
     const plat::ftp::Error& derniereErreur() const { return lastError_; }
+    // The first failure since connexion was called: what a later call met
+    // ("not connected" after a refused login) never hides it.
+    const plat::ftp::Error& premiereErreur() const { return firstError_; }
+    // That first failure in French for the transfer log ("530 Login
+    // incorrect.", "pas de réponse du serveur en 60 s."); "" when none.
+    std::string cause() const;
+
+    // What became of the remote file after the last failed upload.
+    enum class Nettoyage { Aucun, Supprime, NonSupprime };
+    Nettoyage nettoyage() const { return nettoyage_; }
+    // Why the deletion failed, in French; "" when it did not.
+    std::string causeNettoyage() const;
 
   private:
     struct Stream;
@@ -116,6 +132,9 @@ class ftp {
     // call must fail without sending anything.
     std::optional<std::string> remote(std::string_view name);
     bool check(const plat::ftp::Error& e);
+    // After a failed upload: deletes what the server may hold of the file,
+    // on a fresh connection when the first one is gone.
+    void nettoyer(const std::string& path);
     Stream* stream(uint32_t handle);
 
     uint32_t mOpen_ = 0;
@@ -124,6 +143,11 @@ class ftp {
     std::string cwd_ = "/";
     bool folderLost_ = false;
     plat::ftp::Error lastError_;
+    plat::ftp::Error firstError_;
+    bool firstInTransfer_ = false;
+    Nettoyage nettoyage_ = Nettoyage::Aucun;
+    plat::ftp::Error erreurNettoyage_;
+    int timeout_ = 60;
     std::map<uint32_t, std::unique_ptr<Stream>> streams_;
 };
 

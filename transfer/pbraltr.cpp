@@ -67,6 +67,11 @@ void deuxLogs(const std::string& message) {
     pslog(message);
 }
 
+// Why the last upload failed, under its " -> Echec" line.
+void causes(const Ptransf2& fenetre) {
+    for (const std::string& l : fenetre.lignesEchec()) deuxLogs(l);
+}
+
 std::string cle(const xbase::Cursor& c, std::string_view dest) {
     std::string k(dest);
     int i = c.fieldIndex("dest");
@@ -240,6 +245,7 @@ void pbraltr() {
             simulation || fenetre->FtpSendAsync(prefixe + "base/" + adh + "/", nom, dossier, nom,
                                                 std::atof(alltrim(g.gctxftp_position).c_str()));
         deuxLogs("Envoi fichier transfert\\" + nom + (biensOk ? " -> OK" : " -> Echec"));
+        if (!biensOk && !simulation) causes(*fenetre);
 
         // 10. Then the photos.
         const std::string dossierPhotos = dossier + "photo\\";
@@ -260,6 +266,7 @@ void pbraltr() {
                                                          dossierPhotos, petit, 0);
                     }
                     deuxLogs("Envoi photo : " + petit + (p.envoye ? " -> OK" : " -> Echec"));
+                    if (!p.envoye && !simulation) causes(*fenetre);
                 } else {
                     p.envoye = false;
                     deuxLogs("Photo inexistante : " + petit);

@@ -104,6 +104,7 @@ bool Ptransf2::FtpSendAsync(std::string_view remoteFolder, std::string_view remo
                             std::string_view localFolder, std::string_view localName,
                             double /*startOffset*/) {
     info("Envoi de " + std::string(localName) + "...");
+    lignesEchec_.clear();
     bool ok = false;
     try {
         const Globals& g = globals();
@@ -121,6 +122,17 @@ bool Ptransf2::FtpSendAsync(std::string_view remoteFolder, std::string_view remo
         // so the file never lands in the login folder.
         if (connecte) f.changerepertoire(remoteFolder);
         ok = f.envoyerfichier(std::string(localFolder) + std::string(localName), remoteName);
+        if (!ok) {
+            // The first failure tells why; what the later steps met follows
+            // from it.
+            const std::string cause = f.cause();
+            if (!cause.empty()) lignesEchec_.push_back("   Cause : " + cause);
+            if (f.nettoyage() == ftp::Nettoyage::Supprime)
+                lignesEchec_.push_back(cp("   Fichier distant supprimé."));
+            else if (f.nettoyage() == ftp::Nettoyage::NonSupprime)
+                lignesEchec_.push_back(cp("   Fichier distant non supprimé : ") +
+                                       f.causeNettoyage());
+        }
     } catch (const xbase::Error& e) {
         erreur(e.number(), "ftpsendasync", __LINE__);
         ok = false;
@@ -132,6 +144,7 @@ bool Ptransf2::FtpSendAsync(std::string_view remoteFolder, std::string_view remo
         ok = false;
     }
     info(ok ? " OK" : " Echec");
+    for (const std::string& l : lignesEchec_) info(l);
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/secret/securestring.h"
 
@@ -68,6 +69,10 @@ class Ptransf2 {
 
     void rasdisconnect();
 
+    // The lines that followed the last " Echec" (why the upload failed,
+    // what became of the remote file); empty after an upload that went.
+    const std::vector<std::string>& lignesEchec() const { return lignesEchec_; }
+
     // The clear password for one upload, asked for at each connection so
     // that it lives only while that upload runs.
     void setSourcePasse(std::function<plat::secret::SecureString()> source) {
@@ -105,6 +110,7 @@ class Ptransf2 {
     Systeme systeme_;
     std::unique_ptr<ControleRas> ras_;
     std::function<plat::secret::SecureString()> sourcePasse_;
+    std::vector<std::string> lignesEchec_;
     std::string edtInfo_;
     std::string caption_;
     bool visible_ = false;

@@ -26,10 +26,17 @@ enum class ErrorCode {
 const char* codeName(ErrorCode code);
 
 struct Error {
+    Error() = default;
+    Error(ErrorCode c, long r, int cu, std::string d, std::string text = {})
+        : code(c), reply(r), curl(cu), detail(std::move(d)), replyText(std::move(text)) {}
+
     ErrorCode code = ErrorCode::None;
     long reply = 0;      // last FTP reply code, 0 when none came
     int curl = 0;        // CURLcode, 0 when curl was not involved
     std::string detail;  // curl's own message or ours; never holds a password
+    // The server's refusal as it wrote it ("530 Login incorrect."), blanks
+    // and control characters tidied; empty when no 4xx/5xx reply came.
+    std::string replyText;
 
     bool ok() const { return code == ErrorCode::None; }
     std::string describe() const;

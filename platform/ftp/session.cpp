@@ -1,9 +1,21 @@
 #include "platform/ftp/session.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -109,6 +121,121 @@ struct Session::Impl {
     char err[CURL_ERROR_SIZE] = {};
     std::function<void(std::string_view)> trace;
     std::vector<std::string> replies;  // reply lines of the last operation
+    bool started = false;              // the last operation reached its data phase
+    // Sockets curl asked for, with the address each is for: the connection
+    // itself is made here, so that the time-out bounds it alone and not the
+    // whole login dialogue that libcurl counts as connecting.
+    std::map<curl_socket_t, curl_sockaddr> addresses;
+    curl_socket_t dataFd = CURL_SOCKET_BAD;  // data connection of the operation
+    int connectErrno = 0;                    // why our last connection failed
+    bool stalled = false;                    // the server stopped taking data
+
+    long seconds() const { return opt.timeoutSeconds > 0 ? opt.timeoutSeconds : 60; }
+
+    static curl_socket_t openCb(void* user, curlsocktype, curl_sockaddr* a) {
+        auto* self = static_cast<Impl*>(user);
+        curl_socket_t fd = ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+        if (fd != CURL_SOCKET_BAD) self->addresses[fd] = *a;
+        return fd;
+    }
+
+    static int sockoptCb(void* user, curl_socket_t fd, curlsocktype purpose) {
+        auto* self = static_cast<Impl*>(user);
+        if (purpose == CURLSOCKTYPE_ACCEPT) {  // active mode: the server came
+            self->dataFd = fd;
+            return CURL_SOCKOPT_OK;
+        }
+        auto it = self->addresses.find(fd);
+        if (it == self->addresses.end()) return CURL_SOCKOPT_OK;
+        const curl_sockaddr a = it->second;
+        self->addresses.erase(it);
+        const int err = self->connectWithin(fd, a);
+        if (err != 0) {
+            self->connectErrno = err;
+            return CURL_SOCKOPT_ERROR;
+        }
+        if (self->isData(a)) self->dataFd = fd;
+        return CURL_SOCKOPT_ALREADY_CONNECTED;
+    }
+
+    bool isData(const curl_sockaddr& a) const {
+        int port = 0;
+        if (a.family == AF_INET)
+            port = ntohs(reinterpret_cast<const sockaddr_in*>(&a.addr)->sin_port);
+        else if (a.family == AF_INET6)
+            port = ntohs(reinterpret_cast<const sockaddr_in6*>(&a.addr)->sin6_port);
+        return port != site.port;
+    }
+
+    // 0, or the errno of a connection refused or not made within the limit.
+    int connectWithin(curl_socket_t fd, const curl_sockaddr& a) const {
+        const int flags = fcntl(fd, F_GETFL);
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        int err = 0;
+        if (::connect(fd, &a.addr, a.addrlen) != 0) {
+            err = errno;
+            if (err == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                int n;
+                do n = ::poll(&p, 1, int(seconds() * 1000));
+                while (n < 0 && errno == EINTR);
+                if (n == 0) {
+                    err = ETIMEDOUT;
+                } else {
+                    socklen_t len = sizeof err;
+                    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+                }
+            }
+        }
+        fcntl(fd, F_SETFL, flags);
+        return err;
+    }
+
+    struct ReaderBox {
+        const std::function<size_t(char*, size_t)>* reader;
+        Impl* impl;
+        uint64_t total = 0;
+    };
+
+    static size_t readCb(char* buf, size_t size, size_t n, void* user) {
+        auto* box = static_cast<ReaderBox*>(user);
+        box->impl->started = true;
+        size_t got = (*box->reader)(buf, size * n);
+        if (got == std::numeric_limits<size_t>::max()) return CURL_READFUNC_ABORT;
+        if (got == 0 && !box->impl->drain()) return CURL_READFUNC_ABORT;
+        box->total += got;
+        return got;
+    }
+
+    // At the end of an upload, waits while the server still takes what the
+    // system holds for it: libcurl then waits for the final reply with the
+    // time-out, which a slow link would otherwise spend draining buffers.
+    // False when nothing moved for the time-out.
+    bool drain() {
+        if (dataFd == CURL_SOCKET_BAD) return true;
+        using clock = std::chrono::steady_clock;
+        int last = -1;
+        auto since = clock::now();
+        for (;;) {
+            // A connection the server reset or closed holds its count for
+            // ever: libcurl finds out what happened.
+            tcp_info info{};
+            socklen_t len = sizeof info;
+            if (getsockopt(dataFd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 ||
+                info.tcpi_state != TCP_ESTABLISHED)
+                return true;
+            int queued = 0;
+            if (ioctl(dataFd, SIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+            if (queued != last) {
+                last = queued;
+                since = clock::now();
+            } else if (clock::now() - since >= std::chrono::seconds(seconds())) {
+                stalled = true;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
 
     ~Impl() {
         if (h) curl_easy_cleanup(h);
@@ -141,6 +268,10 @@ struct Session::Impl {
         auto* self = static_cast<Impl*>(user);
         std::string line(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        // 125 or 150: the server opens the data transfer.
+        if (line.size() >= 4 && line[0] == '1' && std::isdigit(static_cast<unsigned char>(line[1])) &&
+            std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ')
+            self->started = true;
         self->replies.push_back(std::move(line));
         return size * n;
     }
@@ -165,15 +296,26 @@ struct Session::Impl {
     void prepare(const std::string& u) {
         curl_easy_reset(h);
         replies.clear();
+        started = false;
+        dataFd = CURL_SOCKET_BAD;
+        connectErrno = 0;
+        stalled = false;
         err[0] = 0;
-        const long t = opt.timeoutSeconds > 0 ? opt.timeoutSeconds : 60;
+        const long t = seconds();
         curl_easy_setopt(h, CURLOPT_URL, u.c_str());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
         curl_easy_setopt(h, CURLOPT_USERNAME, opt.user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, opt.password.c_str());
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, err);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, t);
+        // Each connection is bounded in sockoptCb and each reply here; the
+        // connect phase of libcurl (greeting, USER, PASS, PWD) only gets an
+        // outer guard.
+        curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Impl::openCb);
+        curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &Impl::sockoptCb);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, t * 6);
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, t);
         curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, t * 1000L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -195,8 +337,28 @@ struct Session::Impl {
         Error e;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &e.reply);
         if (rc == CURLE_OK) return Error{ErrorCode::None, e.reply, 0, {}};
+        e.replyText = lastRefusal();
         e.curl = int(rc);
         e.detail = err[0] ? std::string(err) : std::string(curl_easy_strerror(rc));
+        if (connectErrno != 0 &&
+            (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_COULDNT_CONNECT)) {
+            // Our own connection failed: refused, or no answer in time.
+            e.detail = std::string("connect: ") + std::strerror(connectErrno);
+            if (connectErrno == ETIMEDOUT) {
+                e.code = ErrorCode::Timeout;
+                e.curl = CURLE_OPERATION_TIMEDOUT;
+            } else {
+                e.code = ErrorCode::ConnectFailed;
+                e.curl = CURLE_COULDNT_CONNECT;
+            }
+            return e;
+        }
+        if (stalled && rc == CURLE_ABORTED_BY_CALLBACK) {
+            e.code = ErrorCode::Timeout;
+            e.curl = CURLE_OPERATION_TIMEDOUT;
+            e.detail = "the server stopped taking data";
+            return e;
+        }
         switch (rc) {
             case CURLE_COULDNT_RESOLVE_HOST:
             case CURLE_COULDNT_CONNECT:
@@ -228,6 +390,28 @@ struct Session::Impl {
                 break;
         }
         return e;
+    }
+
+    // Last 4xx or 5xx reply line of the operation, printable and trimmed.
+    std::string lastRefusal() const {
+        for (auto it = replies.rbegin(); it != replies.rend(); ++it) {
+            const std::string& l = *it;
+            if (l.size() < 4 || (l[0] != '4' && l[0] != '5') ||
+                !std::isdigit(static_cast<unsigned char>(l[1])) ||
+                !std::isdigit(static_cast<unsigned char>(l[2])) || (l[3] != ' ' && l[3] != '-'))
+                continue;
+            std::string out;
+            for (char c : l.substr(0, 200)) {
+                const unsigned char u = static_cast<unsigned char>(c);
+                if (u < 0x20 || u == 0x7f) c = ' ';
+                if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+                out += c;
+            }
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            if (out.size() > 3 && out[3] == '-') out[3] = ' ';
+            return out;
+        }
+        return {};
     }
 
     Error quote(const std::vector<std::string>& commands) {
@@ -357,23 +541,16 @@ Error Session::putFile(const std::string& localHostPath, std::string_view path) 
 
 namespace {
 
-struct ReaderBox {
-    const std::function<size_t(char*, size_t)>* reader;
-};
 
-size_t readCb(char* buf, size_t size, size_t n, void* user) {
-    auto* box = static_cast<ReaderBox*>(user);
-    size_t got = (*box->reader)(buf, size * n);
-    if (got == std::numeric_limits<size_t>::max()) return CURL_READFUNC_ABORT;
-    return got;
-}
 
 struct SinkBox {
     const std::function<bool(const char*, size_t)>* sink;
+    bool* started;
 };
 
 size_t writeCb(char* data, size_t size, size_t n, void* user) {
     auto* box = static_cast<SinkBox*>(user);
+    *box->started = true;
     return (*box->sink)(data, size * n) ? size * n : 0;
 }
 
@@ -387,19 +564,23 @@ size_t collectCb(char* data, size_t size, size_t n, void* user) {
 Error Session::put(std::string_view path, const std::function<size_t(char*, size_t)>& reader,
                    int64_t expectedSize) {
     if (Error e = precheck(connected_, {path}); !e.ok()) return e;
-    ReaderBox box{&reader};
+    Impl::ReaderBox box{&reader, d_.get()};
     d_->prepare(d_->url(resolvePath(entry_, path), false));
     curl_easy_setopt(d_->h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(d_->h, CURLOPT_READFUNCTION, &readCb);
+    curl_easy_setopt(d_->h, CURLOPT_READFUNCTION, &Impl::readCb);
     curl_easy_setopt(d_->h, CURLOPT_READDATA, &box);
-    if (expectedSize >= 0)
-        curl_easy_setopt(d_->h, CURLOPT_INFILESIZE_LARGE, curl_off_t(expectedSize));
-    return d_->perform();
+    // No size for libcurl: it would stop calling the reader after the last
+    // byte, and the end of the file is where drain() waits for the server.
+    Error e = d_->perform();
+    if (e.ok() && expectedSize >= 0 && box.total != uint64_t(expectedSize))
+        return fail(ErrorCode::LocalFile, "the local file changed during the upload");
+    return e;
 }
 
 Error Session::get(std::string_view path, const std::function<bool(const char*, size_t)>& sink) {
     if (Error e = precheck(connected_, {path}); !e.ok()) return e;
-    SinkBox box{&sink};
+    d_->started = false;
+    SinkBox box{&sink, &d_->started};
     d_->prepare(d_->url(resolvePath(entry_, path), false));
     curl_easy_setopt(d_->h, CURLOPT_WRITEFUNCTION, &writeCb);
     curl_easy_setopt(d_->h, CURLOPT_WRITEDATA, &box);
@@ -457,6 +638,10 @@ Result<std::vector<Entry>> Session::list(std::string_view folder) {
     r.error = d_->perform();
     if (r.ok()) r.value = parseList(body);
     return r;
+}
+
+bool Session::transferStarted() const {
+    return d_ && d_->started;
 }
 
 void Session::setTrace(std::function<void(std::string_view)> trace) {

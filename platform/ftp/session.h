@@ -38,7 +38,9 @@ struct Options {
     std::string user;
     SecureString password;
     Mode mode = Mode::Active;
-    // Connect, reply and stalled-transfer limit in seconds; never unlimited.
+    // Limit in seconds for the connection, for each reply and for a data
+    // connection that moves nothing; never for a transfer that makes
+    // progress. Never unlimited.
     int timeoutSeconds = 60;
 };
 
@@ -84,6 +86,11 @@ class Session {
               int64_t expectedSize = -1);
     // sink returns false to abort (local write failure).
     Error get(std::string_view path, const std::function<bool(const char*, size_t)>& sink);
+
+    // Whether the last put or get reached its data phase (the server
+    // accepted the transfer): a failed upload may then have left part of
+    // the file on the server.
+    bool transferStarted() const;
 
     Result<int64_t> size(std::string_view path);
     // Entries of a folder, without "." and "..".

@@ -5,7 +5,9 @@
 // when the server does not come up.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -40,6 +42,14 @@ struct FtpServerOptions {
     std::vector<std::string> stallOn;
     // Commands answered with 500, as by a server that lacks them ("MLSD").
     std::vector<std::string> refuse;
+    // Misbehaviour on command (see ftpserver.py): every reply this many
+    // seconds late; uploads read at most readLimit bytes a second; one
+    // upload fault ("cut-control", "452-after" ...) once faultAfter bytes
+    // came.
+    double lateSeconds = 0;
+    int readLimit = 0;
+    std::string fault;
+    int faultAfter = 65536;
     int lifetimeSeconds = 300;
 
     static FtpServerOptions withUsers(std::vector<FtpUser> users) {
@@ -82,9 +92,34 @@ class FtpServer {
             args.push_back("--refuse");
             args.push_back(c);
         }
-        for (const auto& u : options.users) {
-            args.push_back("--user");
-            args.push_back(u.name + ":" + u.password + ":" + u.perm + ":" + u.home);
+        if (options.lateSeconds > 0) {
+            args.push_back("--late");
+            args.push_back(std::to_string(options.lateSeconds));
+        }
+        if (options.readLimit > 0) {
+            args.push_back("--read-limit");
+            args.push_back(std::to_string(options.readLimit));
+        }
+        if (!options.fault.empty()) {
+            args.push_back("--fault");
+            args.push_back(options.fault);
+            args.push_back("--fault-after");
+            args.push_back(std::to_string(options.faultAfter));
+        }
+        // The accounts go in a file only its owner reads, never on the
+        // command line.
+        if (!options.users.empty()) {
+            const std::string users = (dir_ / "users").string();
+            int fd = open(users.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0) throw std::runtime_error("cannot write the users file");
+            std::string text;
+            for (const auto& u : options.users)
+                text += u.name + ":" + u.password + ":" + u.perm + ":" + u.home + "\n";
+            const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+            ::close(fd);
+            if (!written) throw std::runtime_error("cannot write the users file");
+            args.push_back("--users");
+            args.push_back(users);
         }
 
         process_ = std::make_unique<LoopbackProcess>(
@@ -101,6 +136,7 @@ class FtpServer {
     FtpServer& operator=(const FtpServer&) = delete;
 
     int port() const { return process_->port(); }
+    pid_t pid() const { return process_->pid(); }
     // "127.0.0.1:<port>", the form a portal account's site may take.
     std::string site() const { return "127.0.0.1:" + std::to_string(port()); }
     const std::filesystem::path& root() const { return root_; }
@@ -129,11 +165,16 @@ class FtpServer {
 
   private:
     static std::filesystem::path script() {
+#ifdef ZD_SOURCE_DIR
+        // Absolute: a test may have changed the current folder.
+        return std::filesystem::path(ZD_SOURCE_DIR) / "tests/support/ftpserver.py";
+#else
         std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
 #ifdef ZD_BINARY_DIR
         if (here.is_relative()) here = std::filesystem::path(ZD_BINARY_DIR) / here;
 #endif
         return here / "ftpserver.py";
+#endif
     }
 
     std::filesystem::path dir_, root_, log_;

@@ -66,6 +66,7 @@ class LoopbackProcess {
     LoopbackProcess& operator=(const LoopbackProcess&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
     void stop() {
         if (pid_ <= 0) return;

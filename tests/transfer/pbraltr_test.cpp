@@ -160,9 +160,11 @@ TEST_F(PbraltrTest, FailedListingFileStopsBeforeThePhotos) {
         const char* what;
         std::string user, passe;
         bool dossierBase;
-    } cases[] = {{"bad password", "agence", "faux", true},
-                 {"refused STOR", "lecteur", "lecture", true},
-                 {"missing remote folder", "agence", kPasse, false}};
+        std::string cause;
+    } cases[] = {{"bad password", "agence", "faux", true, "530 Authentication failed."},
+                 {"refused STOR", "lecteur", "lecture", true, "550 Not enough privileges."},
+                 {"missing remote folder", "agence", kPasse, false,
+                  "550 No such file or directory."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server_->clearTree();
@@ -179,8 +181,12 @@ TEST_F(PbraltrTest, FailedListingFileStopsBeforeThePhotos) {
         EXPECT_EQ(compter("STOR") + compter("APPE"), c.user == "lecteur" ? 1 : 0);
         EXPECT_FALSE(fs::exists(server_->root() / "biens.txt"));  // never the login folder
         EXPECT_FALSE(fs::exists(server_->root() / "base/4711/biens.txt"));
-        EXPECT_EQ(zd::etatRun().gcbralrapporttransfert, "Envoi de biens.txt...\r\n Echec\r\n");
-        EXPECT_EQ(pscomm(), ps("Envoi fichier transfert\\biens.txt -> Echec") +
+        const std::string cause = "   Cause : " + c.cause;
+        EXPECT_EQ(zd::etatRun().gcbralrapporttransfert,
+                  "Envoi de biens.txt...\r\n Echec\r\n" + cause + "\r\n");
+        EXPECT_NE(prtr().find("Envoi fichier transfert\\biens.txt -> Echec\r\n" + cause + "\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(pscomm(), ps("Envoi fichier transfert\\biens.txt -> Echec") + ps(cause) +
                                 ps(cp("Transfert Abandonné suite à l'echec d'envoi du fichier "
                                       "des biens.")) +
                                 ps("Fin de transfert Zelbor Diffusion"));

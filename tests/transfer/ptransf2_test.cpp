@@ -130,17 +130,25 @@ TEST_F(Ptransf2Envoi, UploadsOneFileThroughItsOwnConnection) {
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "QUIT"), 1);
 }
 
-TEST_F(Ptransf2Envoi, FailuresAnswerEchecAndNeverUseTheLoginFolder) {
+// The " Echec" line stays as it is; the first cause follows on its own
+// line (the refused folder, not the refused put that it led to).
+TEST_F(Ptransf2Envoi, FailuresAnswerEchecThenTheirCauseAndNeverUseTheLoginFolder) {
     struct Case {
         const char* what;
-        std::string dossier, fichier, passe;
-    } cases[] = {{"missing local file", "base/1/", "absent.txt", "secret-9"},
-                 {"missing remote folder", "base/2/", "biens.txt", "secret-9"},
-                 {"bad password", "base/1/", "biens.txt", "faux"}};
+        std::string dossier, fichier, passe, cause;
+    } cases[] = {
+        {"missing local file", "base/1/", "absent.txt", "secret-9",
+         "fichier local absent ou illisible."},
+        {"missing remote folder", "base/2/", "biens.txt", "secret-9",
+         "550 No such file or directory."},
+        {"bad password", "base/1/", "biens.txt", "faux", "530 Authentication failed."}};
     for (const auto& c : cases) {
         auto w = fenetre(c.passe);
         EXPECT_FALSE(w->FtpSendAsync(c.dossier, c.fichier, local(), c.fichier, 0)) << c.what;
-        EXPECT_EQ(w->EdtInfo(), "Envoi de " + c.fichier + "...\r\n Echec\r\n") << c.what;
+        EXPECT_EQ(w->EdtInfo(),
+                  "Envoi de " + c.fichier + "...\r\n Echec\r\n   Cause : " + c.cause + "\r\n")
+            << c.what;
+        EXPECT_EQ(w->lignesEchec(), std::vector<std::string>{"   Cause : " + c.cause}) << c.what;
     }
     EXPECT_FALSE(fs::exists(server_->root() / "biens.txt"));
     EXPECT_FALSE(fs::exists(server_->root() / "base/biens.txt"));
