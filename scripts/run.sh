@@ -17,17 +17,22 @@ FTP="$BUILD/demo-ftp"
 mkdir -p "$FTP/racine/base/DEMO01" "$FTP/racine/photos/DEMO01"
 
 # The demo account's password: drawn once, kept beside the demo, readable
-# by the user only.
+# by the user only. It goes to the server and to the demo writer in files,
+# never on a command line, where every local user reads it.
 if [ ! -s "$FTP/passe" ]; then
   (umask 077 && /usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(12))' >"$FTP/passe")
 fi
-PASSE=$(cat "$FTP/passe")
+chmod 600 "$FTP/passe"
+IFS= read -r PASSE <"$FTP/passe"
+(umask 077 && printf 'demo:%s:elradfmw\n' "$PASSE" >"$FTP/comptes")
+chmod 600 "$FTP/comptes"
+unset PASSE
 
 # Loopback server on a port the system picks; it also ends by itself when
 # this script goes away.
 rm -f "$FTP/port"
 /usr/bin/python3 tests/support/ftpserver.py --root "$FTP/racine" --log "$FTP/commandes.log" \
-  --user "demo:$PASSE:elradfmw" --lifetime 86400 >"$FTP/port" &
+  --users "$FTP/comptes" --lifetime 86400 >"$FTP/port" &
 SERVER=$!
 trap 'kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
@@ -39,7 +44,7 @@ PORT=$(sed -n 's/^PORT //p' "$FTP/port")
 [ -n "$PORT" ] || { echo "run.sh: the FTP server gave no port" >&2; exit 1; }
 
 # Builds the demo the first time; afterwards only sets the account's port.
-START=$("$BUILD/bin/make_demo" --out "$DEMO" --resources resources --ftp-port "$PORT" --ftp-password "$PASSE")
+START=$("$BUILD/bin/make_demo" --out "$DEMO" --resources resources --ftp-port "$PORT" --ftp-password-file "$FTP/passe")
 echo "Démo : $START (serveur FTP 127.0.0.1:$PORT, compte demo)"
 cd "$START"
 "$BUILD/bin/braluweb" "$@"

@@ -38,7 +38,7 @@ cleanup() {
 trap cleanup EXIT
 
 START=$("$ZD_SHOTS_BUILD/bin/make_demo" --out "$WORK/demo" --resources resources \
-  --ftp-port 2121 --ftp-password demo)
+  --ftp-port 2121)
 export ZD_REGISTRY_FILE="$WORK/registre.json" XDG_CONFIG_HOME="$WORK/config"
 
 # The window whose title is exactly $1, once it is shown.

@@ -5,8 +5,14 @@
 // then reads the local transfer folder, the server tree, the tables and
 // the logs, and looks for the account's clear password in every file.
 // A second transfer with nothing changed sends only the listing file.
+// No process started on the way (the FTP server, the demo writer) carries
+// the password in its arguments: every /proc/*/cmdline is read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -82,6 +88,67 @@ struct Choice {
 
 const char kPassword[] = "Rq7-zw!Kp2vTx9";  // nothing else in the tree can read so
 
+// The arguments of every process that can be read, NULs as blanks.
+std::map<int, std::string> commandLines() {
+    std::map<int, std::string> out;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string n = e.path().filename().string();
+        if (n.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string line = slurp(e.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        out[std::stoi(n)] = line;
+    }
+    return out;
+}
+
+void noPasswordInArguments(const char* when) {
+    for (const auto& [pid, line] : commandLines())
+        EXPECT_EQ(line.find(kPassword), std::string::npos) << when << ": process " << pid << ": "
+                                                           << line;
+}
+
+// Runs the demo writer with the password handed over through a named pipe
+// that only the user may open: the writer waits on it, so its arguments
+// (and every other process's) are read while it runs. Exit status, or -1.
+int makeDemo(const std::vector<std::string>& args, const fs::path& pipe, std::string& seen) {
+    if (mkfifo(pipe.c_str(), 0600) != 0) return -1;
+    std::vector<std::string> argv = {ZD_MAKE_DEMO};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back("--ftp-password-file");
+    argv.push_back(pipe.string());
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
+        std::vector<char*> v;
+        for (auto& a : argv) v.push_back(a.data());
+        v.push_back(nullptr);
+        execv(v[0], v.data());
+        _exit(127);
+    }
+    const fs::path cmdline = fs::path("/proc") / std::to_string(pid) / "cmdline";
+    int fd = -1;
+    for (int i = 0; i < 1000 && fd < 0; ++i) {
+        // Once the writer has opened its end, it is past exec.
+        fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+            usleep(10000);
+        }
+    }
+    seen = slurp(cmdline);
+    std::replace(seen.begin(), seen.end(), '\0', ' ');
+    noPasswordInArguments("while the demo writer runs");
+    const std::string line = std::string(kPassword) + "\n";
+    const bool written = fd >= 0 && write(fd, line.data(), line.size()) == ssize_t(line.size());
+    if (fd >= 0) close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    unlink(pipe.c_str());
+    return written && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class Road : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -102,11 +169,17 @@ class Road : public ::testing::Test {
         // the transfer changes into them and makes none.
         fs::create_directories(server_->root() / "base" / "DEMO01");
         fs::create_directories(server_->root() / "photos" / "DEMO01");
-        std::string command = std::string(ZD_MAKE_DEMO) + " --out " + (root_ / "demo").string() +
-                              " --resources " + ZD_SOURCE_DIR + "/resources --ftp-port " +
-                              std::to_string(server_->port()) + " --ftp-password " + kPassword +
-                              " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::string seen;
+        ASSERT_EQ(makeDemo({"--out", (root_ / "demo").string(), "--resources",
+                            std::string(ZD_SOURCE_DIR) + "/resources", "--ftp-port",
+                            std::to_string(server_->port())},
+                           root_ / "passe", seen),
+                  0);
+        EXPECT_NE(seen.find(" --ftp-password-file "), std::string::npos) << seen;
+        const std::string serverLine =
+            slurp(fs::path("/proc") / std::to_string(server_->pid()) / "cmdline");
+        EXPECT_NE(serverLine.find("--users"), std::string::npos);
+        EXPECT_EQ(serverLine.find(kPassword), std::string::npos);
         start_ = root_ / "demo" / "Zelbor" / "Diffusion";
         ASSERT_TRUE(fs::exists(start_ / "DATA" / "ptrsfrt.dbf"));
 
@@ -442,11 +515,41 @@ TEST_F(Road, DemoListingsGoFromTheSelectionToThePortalServerAndASecondRunSendsNo
         EXPECT_NE(prtrText.find("001.000001." + c.numero), std::string::npos) << c.numero;
     EXPECT_EQ(occurrences(prtrText, "PB champs obligatoires ; TRANSACTION."), 2 * rejected.size());
 
+    noPasswordInArguments("after the transfers");
+
     // The account's clear password is in no file of the installation.
     for (const auto& e : fs::recursive_directory_iterator(root_ / "demo")) {
         if (!e.is_regular_file()) continue;
         EXPECT_EQ(slurp(e.path()).find(kPassword), std::string::npos) << e.path();
     }
+}
+
+}  // namespace
+
+namespace {
+
+int run(const std::vector<std::string>& args) {
+    std::string command = ZD_MAKE_DEMO;
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DemoWriter, TakesThePasswordNeitherOnTheCommandLineNorFromAFileOthersRead) {
+    char tmpl[] = "/tmp/zd_e2e_passe_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path root = tmpl;
+    const fs::path file = root / "passe";
+    std::ofstream(file) << "secret\n";
+    const std::string out = (root / "demo").string();
+
+    EXPECT_EQ(run({"--out", out, "--ftp-password", "secret"}), 2);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(run({"--out", out, "--ftp-password-file", file.string()}), 1);
+    EXPECT_EQ(run({"--out", out, "--ftp-password-file", (root / "absent").string()}), 1);
+    EXPECT_FALSE(fs::exists(root / "demo"));
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // make_demo: writes a complete demo installation of Zelbor Diffusion.
 //
-//   make_demo --out FOLDER [--resources FOLDER] [--ftp-port N] [--ftp-password TEXT]
+//   make_demo --out FOLDER [--resources FOLDER] [--ftp-port N] [--ftp-password-file FILE]
+//
+// The account's password comes from FILE (its first line; a file that only
+// its owner may read) or from the environment variable
+// ZD_DEMO_FTP_PASSWORD, never from the command line, where every local
+// user reads it in the process list. Without either the password is "demo".
 //
 // Layout under FOLDER:
 //   Zelbor/Diffusion/       start folder: param.ini, ptr.ini, lecteurs.ini,
@@ -23,6 +28,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -657,8 +667,37 @@ void copyFolder(const fs::path& from, const fs::path& to) {
 int usage() {
     std::fprintf(stderr,
                  "usage: make_demo --out FOLDER [--resources FOLDER] [--ftp-port N] "
-                 "[--ftp-password TEXT]\n");
+                 "[--ftp-password-file FILE]\n");
     return 2;
+}
+
+// First line of a file that only its owner may read or write (a named
+// pipe will do); throws otherwise.
+std::string readPasswordFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open the password file " + path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO))) {
+        ::close(fd);
+        throw std::runtime_error("the password file " + path +
+                                 " must belong to the user and be readable by the user only "
+                                 "(chmod 600)");
+    }
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            throw std::runtime_error("cannot read the password file " + path);
+        }
+        text.append(buf, size_t(n));
+        if (text.size() > 4096) break;
+    }
+    ::close(fd);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    if (text.empty()) throw std::runtime_error("the password file " + path + " is empty");
+    return text;
 }
 
 }  // namespace
@@ -668,9 +707,15 @@ int main(int argc, char** argv) {
     int port = 2121;
     bool portGiven = false;
     std::string password = "demo";
-    bool passwordGiven = false;
+    std::string passwordFile;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--ftp-password") {
+            std::fprintf(stderr,
+                         "make_demo: no password on the command line; use --ftp-password-file "
+                         "or ZD_DEMO_FTP_PASSWORD\n");
+            return 2;
+        }
         if (i + 1 >= argc) return usage();
         std::string v = argv[++i];
         if (a == "--out")
@@ -679,12 +724,27 @@ int main(int argc, char** argv) {
             resources = v;
         else if (a == "--ftp-port")
             port = std::atoi(v.c_str()), portGiven = true;
-        else if (a == "--ftp-password")
-            password = v, passwordGiven = true;
+        else if (a == "--ftp-password-file")
+            passwordFile = v;
         else
             return usage();
     }
     if (out.empty() || port <= 0 || port > 65535) return usage();
+    bool passwordGiven = false;
+    try {
+        if (!passwordFile.empty()) {
+            password = readPasswordFile(passwordFile);
+            passwordGiven = true;
+        } else if (const char* env = std::getenv("ZD_DEMO_FTP_PASSWORD"); env && *env) {
+            password = env;
+            passwordGiven = true;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_demo: %s\n", e.what());
+        return 1;
+    }
+    // Nothing started from here needs it.
+    unsetenv("ZD_DEMO_FTP_PASSWORD");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     try {
