@@ -36,6 +36,7 @@ struct Panne {
     const char* nom;
     zdtest::FtpServerOptions serveur;
     bool bonPasse = true;
+    bool passif = true;
     size_t taille = 1 << 20;  // bytes of biens.txt
     bool reussit = false;
     // Accepted cause lines; the first is the one expected when the timing
@@ -80,6 +81,13 @@ std::vector<Panne> pannes() {
         t.push_back(p);
     }
     {
+        Panne p{"Refus426ApresUnePartieEnModeActif", avec("426-partial")};
+        p.passif = false;
+        p.causes = {"426 Connection closed; transfer aborted.", coupe};
+        p.reste = Reste::Rien;
+        t.push_back(p);
+    }
+    {
         Panne p{"PasDAccueil", zdtest::FtpServerOptions::stalled()};
         p.causes = {muet};
         p.auMoins = kDelai - 0.2;
@@ -94,6 +102,14 @@ std::vector<Panne> pannes() {
     }
     {
         Panne p{"ServeurQuiNeLitPlus", avec("stop-reading")};
+        p.causes = {bloque};
+        p.reste = Reste::Rien;
+        p.auMoins = kDelai - 0.2;
+        t.push_back(p);
+    }
+    {
+        Panne p{"ServeurQuiNeLitPlusEnModeActif", avec("stop-reading")};
+        p.passif = false;
         p.causes = {bloque};
         p.reste = Reste::Rien;
         p.auMoins = kDelai - 0.2;
@@ -178,7 +194,7 @@ TEST_P(PannesReseau, EchouentDansLeDelaiDisentPourquoiEtNeLaissentRienDePartiel)
     std::ofstream(distant, std::ios::binary) << kAncien;
     photos({}, {});
     comptes({{true, "Portail", "4711", false, server.site(), "agence",
-              p.bonPasse ? kPasse : "mauvais", true}});
+              p.bonPasse ? kPasse : "mauvais", p.passif}});
     ouvrirLog();
 
     const auto debut = std::chrono::steady_clock::now();

@@ -141,8 +141,12 @@ TEST_F(Ptransf2Envoi, FailuresAnswerEchecThenTheirCauseAndNeverUseTheLoginFolder
          "fichier local absent ou illisible."},
         {"missing remote folder", "base/2/", "biens.txt", "secret-9",
          "550 No such file or directory."},
-        {"bad password", "base/1/", "biens.txt", "faux", "530 Authentication failed."}};
+        {"bad password", "base/1/", "biens.txt", "faux", "530 Authentication failed."},
+        {"nobody listening", "base/1/", "biens.txt", "secret-9",
+         cp("connexion refusée par le serveur.")}};
     for (const auto& c : cases) {
+        zd::globals().gcbral_ftpsite =
+            std::string(c.what) == "nobody listening" ? "127.0.0.1:1" : server_->site();
         auto w = fenetre(c.passe);
         EXPECT_FALSE(w->FtpSendAsync(c.dossier, c.fichier, local(), c.fichier, 0)) << c.what;
         EXPECT_EQ(w->EdtInfo(),
