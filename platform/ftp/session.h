@@ -81,7 +81,8 @@ class Session {
     // Binary uploads and downloads.
     Error putFile(const std::string& localHostPath, std::string_view path);
     // reader fills the buffer and returns the count, 0 at the end, or
-    // SIZE_MAX when the source failed.
+    // SIZE_MAX when the source failed. With expectedSize, a source that
+    // gave another count fails the upload (a file that changed meanwhile).
     Error put(std::string_view path, const std::function<size_t(char*, size_t)>& reader,
               int64_t expectedSize = -1);
     // sink returns false to abort (local write failure).

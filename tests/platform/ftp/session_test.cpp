@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -153,7 +154,46 @@ TEST_F(SessionTest, ReadOnlyUserIsRefusedTheUpload) {
     EXPECT_EQ(e.code, ErrorCode::Refused) << e.describe();
     EXPECT_EQ(e.reply, 550);
     EXPECT_EQ(e.curl, 25);  // CURLE_UPLOAD_FAILED
+    EXPECT_EQ(e.replyText, "550 Not enough privileges.");
+    // Refused at STOR: no data connection, so nothing of the file can be
+    // on the server.
+    EXPECT_FALSE(s.transferStarted());
     EXPECT_FALSE(fs::exists(server_->root() / "a.txt"));
+}
+
+TEST_F(SessionTest, UploadThatFailsAfterItsDataStartedSaysSo) {
+    zdtest::FtpServerOptions so = zdtest::FtpServerOptions::withUsers({{"agence", kPassword}});
+    so.fault = "452-after";
+    zdtest::FtpServer full(so);
+    for (Mode m : {Mode::Passive, Mode::Active}) {
+        Options o = options(m);
+        o.site = full.site();
+        Session s(o);
+        ASSERT_TRUE(s.connect().ok());
+        Error e = s.putFile(writeLocal("b.txt", std::string(1000, 'b')), "b.txt");
+        EXPECT_FALSE(e.ok());
+        EXPECT_EQ(e.replyText, "452 Insufficient storage space.") << e.describe();
+        EXPECT_TRUE(s.transferStarted());
+        EXPECT_TRUE(s.removeFile("b.txt").ok());
+        EXPECT_FALSE(s.transferStarted());  // a command without data
+    }
+}
+
+TEST_F(SessionTest, SourceThatEndsShortOfItsSizeFailsTheUpload) {
+    Session s(options());
+    ASSERT_TRUE(s.connect().ok());
+    bool given = false;
+    Error e = s.put(
+        "court.txt",
+        [&given](char* buf, size_t) -> size_t {
+            if (given) return 0;
+            given = true;
+            std::memcpy(buf, "abc", 3);
+            return 3;
+        },
+        10);
+    EXPECT_EQ(e.code, ErrorCode::LocalFile) << e.describe();
+    EXPECT_TRUE(s.transferStarted());
 }
 
 TEST_F(SessionTest, LoginFailures) {
