@@ -29,6 +29,7 @@ enum class Reste {
     Ancien,   // refused before any data: the previous upload stays
     Rien,     // what arrived was deleted
     Nouveau,  // the whole new file
+    Partiel,  // part of the new file, which the server refused to delete
 };
 
 struct Panne {
@@ -37,6 +38,7 @@ struct Panne {
     zdtest::FtpServerOptions serveur;
     bool bonPasse = true;
     bool passif = true;
+    std::string droits = "elradfmwMT";  // of the account on the server
     size_t taille = 1 << 20;  // bytes of biens.txt
     bool reussit = false;
     // Accepted cause lines; the first is the one expected when the timing
@@ -85,6 +87,13 @@ std::vector<Panne> pannes() {
         p.passif = false;
         p.causes = {"426 Connection closed; transfer aborted.", coupe};
         p.reste = Reste::Rien;
+        t.push_back(p);
+    }
+    {
+        Panne p{"SuppressionRefuseeApresUnePartie", avec("426-partial")};
+        p.droits = "elrw";
+        p.causes = {"426 Connection closed; transfer aborted.", coupe};
+        p.reste = Reste::Partiel;
         t.push_back(p);
     }
     {
@@ -184,7 +193,7 @@ std::string contenu(size_t n) {
 TEST_P(PannesReseau, EchouentDansLeDelaiDisentPourquoiEtNeLaissentRienDePartiel) {
     const Panne& p = GetParam();
     zdtest::FtpServerOptions o = p.serveur;
-    o.users = {{"agence", kPasse}};
+    o.users = {{"agence", kPasse, p.droits}};
     zdtest::FtpServer server(o);
     fs::create_directories(server.root() / "base/4711");
     fichier("transfert/biens.txt", contenu(p.taille));
@@ -224,6 +233,8 @@ TEST_P(PannesReseau, EchouentDansLeDelaiDisentPourquoiEtNeLaissentRienDePartiel)
             << "cause: " << cause;
         std::string suite = "   Cause : " + cause + "\r\n";
         if (p.reste == Reste::Rien) suite += cp("   Fichier distant supprimé.\r\n");
+        if (p.reste == Reste::Partiel)
+            suite += cp("   Fichier distant non supprimé : 550 Not enough privileges.\r\n");
         EXPECT_EQ(rapport, "Envoi de biens.txt...\r\n Echec\r\n" + suite);
         EXPECT_NE(log.find("Envoi fichier transfert\\biens.txt -> Echec\r\n" + suite),
                   std::string::npos)
@@ -233,7 +244,8 @@ TEST_P(PannesReseau, EchouentDansLeDelaiDisentPourquoiEtNeLaissentRienDePartiel)
     }
 
     // Nothing partial on the server: a refusal before the data keeps the
-    // previous file, anything that opened the data connection is deleted.
+    // previous file, anything that opened the data connection is deleted,
+    // or the log says it could not be.
     switch (p.reste) {
         case Reste::Ancien:
             EXPECT_EQ(zdtest::FtpServer::readFile(distant.string()), kAncien);
@@ -244,6 +256,12 @@ TEST_P(PannesReseau, EchouentDansLeDelaiDisentPourquoiEtNeLaissentRienDePartiel)
         case Reste::Nouveau:
             EXPECT_EQ(zdtest::FtpServer::readFile(distant.string()), local);
             break;
+        case Reste::Partiel: {
+            const std::string reste = zdtest::FtpServer::readFile(distant.string());
+            EXPECT_LT(reste.size(), local.size());
+            EXPECT_EQ(local.compare(0, reste.size(), reste), 0);
+            break;
+        }
     }
 
     // The local files stay as the preparation left them.
