@@ -232,7 +232,9 @@ void ftp::nettoyer(const std::string& path) {
     // The data connection opened: the server may hold part of the file
     // under its final name.
     Error e = session_->removeFile(path);
-    if (!e.ok() && e.replyText.empty()) {
+    // A connection that broke gets one fresh try; a server that said no, or
+    // let the time-out pass, would only make the user wait again.
+    if (!e.ok() && e.replyText.empty() && e.code != ErrorCode::Timeout) {
         session_->close();
         e = session_->connect();
         if (e.ok()) e = session_->removeFile(path);

@@ -63,7 +63,9 @@ class Ptransf2 {
     // One file through a new ftp object: connect with the gcbral_ftp*
     // globals (the password from the password source when one is set),
     // change folder, put localFolder + localName as remoteName. True when
-    // the put succeeded. The start offset is accepted and not used.
+    // the put succeeded. The start offset is accepted and not used. After
+    // " Echec" come the first cause and, when the upload had begun, whether
+    // the remote file was deleted (lignesEchec).
     bool FtpSendAsync(std::string_view remoteFolder, std::string_view remoteName,
                       std::string_view localFolder, std::string_view localName, double startOffset);
 
