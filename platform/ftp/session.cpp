@@ -14,12 +14,12 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <map>
-#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/ftp/listing.h"
 #include "platform/ftp/remotepath.h"
@@ -269,7 +269,8 @@ struct Session::Impl {
         std::string line(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         // 125 or 150: the server opens the data transfer.
-        if (line.size() >= 4 && line[0] == '1' && std::isdigit(static_cast<unsigned char>(line[1])) &&
+        if (line.size() >= 4 && line[0] == '1' &&
+            std::isdigit(static_cast<unsigned char>(line[1])) &&
             std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ')
             self->started = true;
         self->replies.push_back(std::move(line));
@@ -297,6 +298,7 @@ struct Session::Impl {
         curl_easy_reset(h);
         replies.clear();
         started = false;
+        addresses.clear();
         dataFd = CURL_SOCKET_BAD;
         connectErrno = 0;
         stalled = false;
@@ -340,8 +342,7 @@ struct Session::Impl {
         e.replyText = lastRefusal();
         e.curl = int(rc);
         e.detail = err[0] ? std::string(err) : std::string(curl_easy_strerror(rc));
-        if (connectErrno != 0 &&
-            (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_COULDNT_CONNECT)) {
+        if (connectErrno != 0 && (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_COULDNT_CONNECT)) {
             // Our own connection failed: refused, or no answer in time.
             e.detail = std::string("connect: ") + std::strerror(connectErrno);
             if (connectErrno == ETIMEDOUT) {
@@ -540,8 +541,6 @@ Error Session::putFile(const std::string& localHostPath, std::string_view path) 
 }
 
 namespace {
-
-
 
 struct SinkBox {
     const std::function<bool(const char*, size_t)>* sink;

@@ -103,8 +103,8 @@ std::map<int, std::string> commandLines() {
 
 void noPasswordInArguments(const char* when) {
     for (const auto& [pid, line] : commandLines())
-        EXPECT_EQ(line.find(kPassword), std::string::npos) << when << ": process " << pid << ": "
-                                                           << line;
+        EXPECT_EQ(line.find(kPassword), std::string::npos)
+            << when << ": process " << pid << ": " << line;
 }
 
 // Runs the demo writer with the password handed over through a named pipe

@@ -39,7 +39,7 @@ struct Panne {
     bool bonPasse = true;
     bool passif = true;
     std::string droits = "elradfmwMT";  // of the account on the server
-    size_t taille = 1 << 20;  // bytes of biens.txt
+    size_t taille = 1 << 20;            // bytes of biens.txt
     bool reussit = false;
     // Accepted cause lines; the first is the one expected when the timing
     // cannot change it.
@@ -227,8 +227,8 @@ TEST_P(PannesReseau, EchouentDansLeDelaiDisentPourquoiEtNeLaissentRienDePartiel)
     } else {
         const std::string tete = "Envoi de biens.txt...\r\n Echec\r\n   Cause : ";
         ASSERT_EQ(rapport.compare(0, tete.size(), tete), 0) << rapport << log;
-        const std::string cause = rapport.substr(tete.size(), rapport.find('\r', tete.size()) -
-                                                                  tete.size());
+        const std::string cause =
+            rapport.substr(tete.size(), rapport.find('\r', tete.size()) - tete.size());
         EXPECT_NE(std::find(p.causes.begin(), p.causes.end(), cause), p.causes.end())
             << "cause: " << cause;
         std::string suite = "   Cause : " + cause + "\r\n";

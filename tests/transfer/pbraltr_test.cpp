@@ -161,10 +161,10 @@ TEST_F(PbraltrTest, FailedListingFileStopsBeforeThePhotos) {
         std::string user, passe;
         bool dossierBase;
         std::string cause;
-    } cases[] = {{"bad password", "agence", "faux", true, "530 Authentication failed."},
-                 {"refused STOR", "lecteur", "lecture", true, "550 Not enough privileges."},
-                 {"missing remote folder", "agence", kPasse, false,
-                  "550 No such file or directory."}};
+    } cases[] = {
+        {"bad password", "agence", "faux", true, "530 Authentication failed."},
+        {"refused STOR", "lecteur", "lecture", true, "550 Not enough privileges."},
+        {"missing remote folder", "agence", kPasse, false, "550 No such file or directory."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server_->clearTree();

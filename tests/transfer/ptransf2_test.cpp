@@ -136,14 +136,13 @@ TEST_F(Ptransf2Envoi, FailuresAnswerEchecThenTheirCauseAndNeverUseTheLoginFolder
     struct Case {
         const char* what;
         std::string dossier, fichier, passe, cause;
-    } cases[] = {
-        {"missing local file", "base/1/", "absent.txt", "secret-9",
-         "fichier local absent ou illisible."},
-        {"missing remote folder", "base/2/", "biens.txt", "secret-9",
-         "550 No such file or directory."},
-        {"bad password", "base/1/", "biens.txt", "faux", "530 Authentication failed."},
-        {"nobody listening", "base/1/", "biens.txt", "secret-9",
-         cp("connexion refusée par le serveur.")}};
+    } cases[] = {{"missing local file", "base/1/", "absent.txt", "secret-9",
+                  "fichier local absent ou illisible."},
+                 {"missing remote folder", "base/2/", "biens.txt", "secret-9",
+                  "550 No such file or directory."},
+                 {"bad password", "base/1/", "biens.txt", "faux", "530 Authentication failed."},
+                 {"nobody listening", "base/1/", "biens.txt", "secret-9",
+                  cp("connexion refusée par le serveur.")}};
     for (const auto& c : cases) {
         zd::globals().gcbral_ftpsite =
             std::string(c.what) == "nobody listening" ? "127.0.0.1:1" : server_->site();

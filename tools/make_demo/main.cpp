@@ -23,14 +23,14 @@
 // the loopback server's port changes from one run to the next (the site
 // carries it, "127.0.0.1:<port>", and so does ftp_port). The
 // password is stored sealed, with the user's key (platform/secret).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
