@@ -37,7 +37,8 @@ struct FtpUser {
 
 struct FtpServerOptions {
     std::vector<FtpUser> users;
-    bool stall = false;  // accept connections and never answer
+    bool stall = false;      // accept connections and never answer
+    bool blackhole = false;  // never complete a connection
     // Commands the server takes and never answers ("STOR", "CWD" ...).
     std::vector<std::string> stallOn;
     // Commands answered with 500, as by a server that lacks them ("MLSD").
@@ -84,6 +85,7 @@ class FtpServer {
                                          "--lifetime",
                                          std::to_string(options.lifetimeSeconds)};
         if (options.stall) args.push_back("--stall");
+        if (options.blackhole) args.push_back("--blackhole");
         for (const auto& c : options.stallOn) {
             args.push_back("--stall-on");
             args.push_back(c);

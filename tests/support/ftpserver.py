@@ -11,6 +11,7 @@ home relative to --root. The file must be readable by its owner only: a
 password never travels on a command line, where every local user reads it.
 
 --stall accepts connections and never answers, not even the greeting;
+--blackhole never completes a connection (a full backlog drops the SYN);
 --stall-on CMD logs that command when it comes and never answers it.
 --refuse CMD answers that command with 500, as a server that lacks it.
 
@@ -47,6 +48,7 @@ def parse_args():
     p.add_argument("--log", required=True)
     p.add_argument("--users")
     p.add_argument("--stall", action="store_true")
+    p.add_argument("--blackhole", action="store_true")
     p.add_argument("--stall-on", action="append", default=[])
     p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--late", type=float, default=0.0)
@@ -92,6 +94,28 @@ def run_stall(args, log):
             held.append(conn)
         except socket.timeout:
             pass
+
+
+def run_blackhole(args):
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(0)
+    port = srv.getsockname()[1]
+    fillers = []
+    for _ in range(3):
+        c = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        c.setblocking(False)
+        try:
+            c.connect(("127.0.0.1", port))
+        except BlockingIOError:
+            pass
+        fillers.append(c)
+    time.sleep(0.1)
+    print("PORT %d" % port, flush=True)
+    deadline = time.time() + args.lifetime
+    parent = os.getppid()
+    while time.time() < deadline and os.getppid() == parent:
+        time.sleep(0.2)
 
 
 def run_ftp(args, log, users):
@@ -204,7 +228,9 @@ def main():
     args = parse_args()
     users = read_users(args.users)
     log = Log(args.log)
-    if args.stall:
+    if args.blackhole:
+        run_blackhole(args)
+    elif args.stall:
         run_stall(args, log)
     else:
         run_ftp(args, log, users)

@@ -97,6 +97,13 @@ std::vector<Panne> pannes() {
         t.push_back(p);
     }
     {
+        Panne p{"ConnexionJamaisEtablie", avec()};
+        p.serveur.blackhole = true;
+        p.causes = {muet};
+        p.auMoins = kDelai - 0.2;
+        t.push_back(p);
+    }
+    {
         Panne p{"PasDAccueil", zdtest::FtpServerOptions::stalled()};
         p.causes = {muet};
         p.auMoins = kDelai - 0.2;
