@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -215,6 +216,7 @@ struct Session::Impl {
         if (dataFd == CURL_SOCKET_BAD) return true;
         using clock = std::chrono::steady_clock;
         int last = -1;
+        int pause = 1;
         auto since = clock::now();
         for (;;) {
             // A connection the server reset or closed holds its count for
@@ -233,7 +235,9 @@ struct Session::Impl {
                 stalled = true;
                 return false;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Short waits first: on a fast link the queue is gone at once.
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            pause = std::min(pause * 2, 20);
         }
     }
 
