@@ -172,7 +172,7 @@ std::vector<Panne> pannes() {
         p.reussit = true;
         p.reste = Reste::Nouveau;
         p.auPlus = 120;
-        p.auMoins = 3 * kDelai;
+        p.auMoins = 2.5 * kDelai;  // well past the setting, whatever the throttle did
         t.push_back(p);
     }
     return t;
