@@ -41,8 +41,8 @@ struct Panne {
     std::string droits = "elradfmwMT";  // of the account on the server
     size_t taille = 1 << 20;            // bytes of biens.txt
     bool reussit = false;
-    // Accepted cause lines; the first is the one expected when the timing
-    // cannot change it.
+    // Accepted causes: a cut data connection may reach the client before
+    // or after the server's 426 reply.
     std::vector<std::string> causes;
     Reste reste = Reste::Ancien;
     double auPlus = kDelai + 1.0;  // seconds
@@ -197,7 +197,7 @@ std::string contenu(size_t n) {
     return s;
 }
 
-TEST_P(PannesReseau, EchouentDansLeDelaiDisentPourquoiEtNeLaissentRienDePartiel) {
+TEST_P(PannesReseau, ResultatDelaiCauseEtCeQuiResteSurLeServeur) {
     const Panne& p = GetParam();
     zdtest::FtpServerOptions o = p.serveur;
     o.users = {{"agence", kPasse, p.droits}};
