@@ -6,9 +6,11 @@
 // the logs, and looks for the account's clear password in every file.
 // A second transfer with nothing changed sends only the listing file.
 // No process started on the way (the FTP server, the demo writer) carries
-// the password in its arguments: every /proc/*/cmdline is read.
+// the password in its arguments: the /proc/*/cmdline of the test and of
+// everything it started is read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,21 +91,41 @@ struct Choice {
 
 const char kPassword[] = "Rq7-zw!Kp2vTx9";  // nothing else in the tree can read so
 
-// The arguments of every process that can be read, NULs as blanks.
+// The arguments of this process and of every process it started (at any
+// depth), NULs as blanks. Other programs on the machine are not ours to
+// judge.
 std::map<int, std::string> commandLines() {
-    std::map<int, std::string> out;
+    std::map<int, int> parent;
     for (const auto& e : fs::directory_iterator("/proc")) {
         const std::string n = e.path().filename().string();
         if (n.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string line = slurp(e.path() / "cmdline");
+        const std::string stat = slurp(e.path() / "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) == 1)
+            parent[std::stoi(n)] = ppid;
+    }
+    std::map<int, std::string> out;
+    const int self = getpid();
+    for (const auto& [pid, ppid] : parent) {
+        int p = pid;
+        for (int depth = 0; p > 1 && p != self && depth < 64; ++depth) {
+            auto it = parent.find(p);
+            p = it == parent.end() ? 0 : it->second;
+        }
+        if (p != self) continue;
+        std::string line = slurp(fs::path("/proc") / std::to_string(pid) / "cmdline");
         std::replace(line.begin(), line.end(), '\0', ' ');
-        out[std::stoi(n)] = line;
+        out[pid] = line;
     }
     return out;
 }
 
 void noPasswordInArguments(const char* when) {
-    for (const auto& [pid, line] : commandLines())
+    const auto lines = commandLines();
+    EXPECT_TRUE(lines.count(getpid())) << when;
+    for (const auto& [pid, line] : lines)
         EXPECT_EQ(line.find(kPassword), std::string::npos)
             << when << ": process " << pid << ": " << line;
 }
@@ -129,20 +152,30 @@ int makeDemo(const std::vector<std::string>& args, const fs::path& pipe, std::st
     }
     const fs::path cmdline = fs::path("/proc") / std::to_string(pid) / "cmdline";
     int fd = -1;
-    for (int i = 0; i < 1000 && fd < 0; ++i) {
+    for (int i = 0; i < 6000 && fd < 0; ++i) {
         // Once the writer has opened its end, it is past exec.
         fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd < 0) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                ADD_FAILURE() << "the demo writer ended before reading its password";
+                return -1;
+            }
             usleep(10000);
         }
     }
+    if (fd < 0) {
+        ADD_FAILURE() << "the demo writer never opened its password file";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
     seen = slurp(cmdline);
     std::replace(seen.begin(), seen.end(), '\0', ' ');
+    EXPECT_TRUE(commandLines().count(pid));
     noPasswordInArguments("while the demo writer runs");
     const std::string line = std::string(kPassword) + "\n";
-    const bool written = fd >= 0 && write(fd, line.data(), line.size()) == ssize_t(line.size());
-    if (fd >= 0) close(fd);
+    const bool written = write(fd, line.data(), line.size()) == ssize_t(line.size());
+    close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
     unlink(pipe.c_str());
@@ -176,10 +209,10 @@ class Road : public ::testing::Test {
                            root_ / "passe", seen),
                   0);
         EXPECT_NE(seen.find(" --ftp-password-file "), std::string::npos) << seen;
-        const std::string serverLine =
-            slurp(fs::path("/proc") / std::to_string(server_->pid()) / "cmdline");
-        EXPECT_NE(serverLine.find("--users"), std::string::npos);
-        EXPECT_EQ(serverLine.find(kPassword), std::string::npos);
+        // The server is one of the processes looked at.
+        const auto lines = commandLines();
+        ASSERT_TRUE(lines.count(server_->pid()));
+        EXPECT_NE(lines.at(server_->pid()).find("--users"), std::string::npos);
         start_ = root_ / "demo" / "Zelbor" / "Diffusion";
         ASSERT_TRUE(fs::exists(start_ / "DATA" / "ptrsfrt.dbf"));
 
