@@ -130,6 +130,12 @@ struct Session::Impl {
     curl_socket_t dataFd = CURL_SOCKET_BAD;  // data connection of the operation
     int connectErrno = 0;                    // why our last connection failed
     bool stalled = false;                    // the server stopped taking data
+    // Watch of the data phase: bytes moved so far and when they last moved;
+    // it ends with the upload's last byte (the final reply has its own
+    // limit).
+    int64_t moved = -1;
+    std::chrono::steady_clock::time_point lastMove;
+    bool ended = false;
 
     long seconds() const { return opt.timeoutSeconds > 0 ? opt.timeoutSeconds : 60; }
 
@@ -203,9 +209,29 @@ struct Session::Impl {
         box->impl->started = true;
         size_t got = (*box->reader)(buf, size * n);
         if (got == std::numeric_limits<size_t>::max()) return CURL_READFUNC_ABORT;
-        if (got == 0 && !box->impl->drain()) return CURL_READFUNC_ABORT;
+        if (got == 0) {
+            if (!box->impl->drain()) return CURL_READFUNC_ABORT;
+            box->impl->ended = true;
+        }
         box->total += got;
         return got;
+    }
+
+    // libcurl's own low-speed check averages over several seconds, so a
+    // data connection that stops after a burst would fail seconds late;
+    // this one counts from the last byte that moved.
+    static int progressCb(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+        auto* self = static_cast<Impl*>(user);
+        if (!self->started || self->ended) return 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (int64_t(dlnow + ulnow) != self->moved) {
+            self->moved = int64_t(dlnow + ulnow);
+            self->lastMove = now;
+        } else if (now - self->lastMove >= std::chrono::seconds(self->seconds())) {
+            self->stalled = true;
+            return 1;
+        }
+        return 0;
     }
 
     // At the end of an upload, waits while the server still takes what the
@@ -303,6 +329,8 @@ struct Session::Impl {
         replies.clear();
         started = false;
         addresses.clear();
+        moved = -1;
+        ended = false;
         dataFd = CURL_SOCKET_BAD;
         connectErrno = 0;
         stalled = false;
@@ -326,6 +354,9 @@ struct Session::Impl {
         curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, t * 1000L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, t);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::progressCb);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
         curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         if (opt.mode == Mode::Active) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text/cp1252.h"
@@ -124,6 +127,16 @@ std::vector<Panne> pannes() {
         t.push_back(p);
     }
     {
+        // More than the system's buffers hold: the upload itself stalls
+        // before its end.
+        Panne p{"ServeurQuiNeLitPlusGrosFichier", avec("stop-reading")};
+        p.taille = 24 << 20;
+        p.causes = {bloque};
+        p.reste = Reste::Rien;
+        p.auMoins = kDelai - 0.2;
+        t.push_back(p);
+    }
+    {
         Panne p{"ServeurQuiNeLitPlusEnModeActif", avec("stop-reading")};
         p.passif = false;
         p.causes = {bloque};
@@ -213,14 +226,38 @@ TEST_P(PannesReseau, ResultatDelaiCauseEtCeQuiResteSurLeServeur) {
               p.bonPasse ? kPasse : "mauvais", p.passif}});
     ouvrirLog();
 
-    const auto debut = std::chrono::steady_clock::now();
+    // The server's log tells when a fault struck and when the deletion
+    // came: the time-out counts from the one, the deletion's own dialogue
+    // comes after the other.
+    using horloge = std::chrono::steady_clock;
+    std::atomic<bool> fini{false};
+    std::optional<horloge::time_point> panne, suppression;
+    std::thread guet([&] {
+        while (!fini) {
+            const std::string vu = server.logText();
+            const auto t = horloge::now();
+            if (!panne && vu.find("FAULT ") != std::string::npos) panne = t;
+            if (!suppression && vu.find("\nDELE ") != std::string::npos) suppression = t;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto debut = horloge::now();
     zd::pbraltr();
-    const double duree =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    const auto fin = horloge::now();
+    fini = true;
+    guet.join();
+    auto secondes = [](horloge::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double duree = secondes(fin - debut);
 
     // How long, against the setting.
-    EXPECT_LE(duree, p.auPlus);
     EXPECT_GE(duree, p.auMoins);
+    if (p.reussit) {
+        EXPECT_LE(duree, p.auPlus);
+    } else {
+        EXPECT_LE(secondes(suppression.value_or(fin) - panne.value_or(debut)), p.auPlus)
+            << "in all " << duree << " s";
+        EXPECT_LE(duree, p.auPlus + 1.5);  // the deletion is quick
+    }
 
     // What the caller sees: the window's report and the log lines, the
     // " Echec" line as it always was and the cause on the next one.
