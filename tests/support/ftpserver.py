@@ -129,8 +129,8 @@ def run_ftp(args, log, users):
     fault = args.fault
     quiet = logging.getLogger("pyftpdlib").info
     authorizer = DummyAuthorizer()
-    for spec in users:
-        parts = spec.split(":")
+    for entry in users:
+        parts = entry.split(":")
         name, password, perm = parts[0], parts[1], parts[2]
         home = os.path.join(args.root, parts[3]) if len(parts) > 3 and parts[3] else args.root
         os.makedirs(home, exist_ok=True)
