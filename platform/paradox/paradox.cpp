@@ -12,6 +12,7 @@ extern "C" {
 #include <iterator>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace plat::paradox {
 
@@ -328,6 +329,90 @@ Value decode(pxdoc_t* doc, const FieldDef& def, const pxfield_t& f, std::vector<
     return Value::text(std::string(data.begin(), data.end()), true);  // bytes
 }
 
+uint16_t le16(const unsigned char* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+[[noreturn]] void damaged(const std::string& hostPath, const std::string& why) {
+    throw ParadoxError(xbase::kNotATable, "Damaged Paradox table: " + why, hostPath);
+}
+
+// What the library trusts without looking, looked at first: a header that
+// lies about its sizes or a chain of blocks that runs in a circle makes it
+// read out of bounds or loop for ever. Offsets of the table header: record
+// size, header size, file type, block size in KB, record count, block
+// count, first block, field count, file version.
+void checkStructure(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    if (!in || end < 0) damaged(hostPath, "unreadable");
+    const uint64_t size = uint64_t(end);
+    constexpr size_t kHeader = 0x58;
+    if (size < kHeader) damaged(hostPath, "shorter than its header");
+    const size_t headerSize = std::min<uint64_t>(size, 0xFFFF);
+    std::vector<unsigned char> h(headerSize);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(h.data()), std::streamsize(h.size()));
+    if (!in) damaged(hostPath, "unreadable header");
+
+    const unsigned recordSize = le16(&h[0x00]);
+    const unsigned declaredHeader = le16(&h[0x02]);
+    const unsigned fileType = h[0x04];
+    const unsigned blockKb = h[0x05];
+    const int32_t records = int32_t(le32(&h[0x06]));
+    const unsigned fileBlocks = le16(&h[0x0C]);
+    const unsigned firstBlock = le16(&h[0x0E]);
+    const int fields = int16_t(le16(&h[0x21]));
+    const unsigned version = h[0x39];
+    if (fileType != 0 && fileType != 2) damaged(hostPath, "not a data table");
+    if (blockKb != 1 && blockKb != 2 && blockKb != 3 && blockKb != 4 && blockKb != 8 &&
+        blockKb != 16 && blockKb != 32)
+        damaged(hostPath, "block size");
+    if (version < 3 || version > 15) damaged(hostPath, "file version");
+    const uint64_t blockSize = uint64_t(blockKb) * 1024;
+    constexpr unsigned kBlockHead = 6;  // next, previous, last record offset
+    if (recordSize == 0 || recordSize + kBlockHead > blockSize) damaged(hostPath, "record size");
+    if (declaredHeader < kHeader || declaredHeader > size) damaged(hostPath, "header size");
+    if (fields < 1 || fields > 255) damaged(hostPath, "field count");
+
+    // Field types and sizes, the table name's pointer, the field names'
+    // pointers, the table name, then the field names, each ending in NUL:
+    // all inside the header.
+    size_t pos = (version >= 5 ? 0x78 : kHeader) + size_t(fields) * (2 + 4) + 4 +
+                 (version == 12 ? 261 : 79);
+    for (int i = 0; i < fields; ++i) {
+        while (pos < declaredHeader && h[pos] != 0) ++pos;
+        if (pos >= declaredHeader) damaged(hostPath, "field names");
+        ++pos;
+    }
+
+    if (records < 0) damaged(hostPath, "record count");
+    if (declaredHeader + uint64_t(fileBlocks) * blockSize > size)
+        damaged(hostPath, "blocks beyond the end of the file");
+    if (fileBlocks == 0 || firstBlock == 0) {
+        if (records > 0) damaged(hostPath, "records without blocks");
+        return;
+    }
+    // The chain from the first block: every block within the file, none
+    // visited twice, room for the records the header counts.
+    std::vector<bool> seen(fileBlocks + 1, false);
+    uint64_t held = 0;
+    for (unsigned b = firstBlock; b != 0;) {
+        if (b > fileBlocks || seen[b]) damaged(hostPath, "block chain");
+        seen[b] = true;
+        unsigned char head[kBlockHead];
+        in.seekg(std::streamoff(declaredHeader + uint64_t(b - 1) * blockSize));
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        if (!in) damaged(hostPath, "block chain");
+        const int lastOffset = int16_t(le16(head + 4));
+        if (lastOffset >= 0 && uint64_t(lastOffset) + recordSize + kBlockHead <= blockSize)
+            held += uint64_t(lastOffset) / recordSize + 1;
+        b = le16(head);
+    }
+    if (uint64_t(records) > held) damaged(hostPath, "fewer records than counted");
+}
+
 }  // namespace
 
 std::shared_ptr<ReadOnlyCursor> loadTable(const std::string& hostPath) {
@@ -339,6 +424,7 @@ std::shared_ptr<ReadOnlyCursor> loadTable(const std::string& hostPath) {
     }();
     (void)booted;
 
+    checkStructure(hostPath);
     Doc doc;
     if (!doc.get()) throw ParadoxError(xbase::kNotATable, "Paradox library unavailable", hostPath);
     if (PX_open_file(doc.get(), hostPath.c_str()) < 0)

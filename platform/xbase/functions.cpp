@@ -39,6 +39,19 @@ int64_t countArg(const char* fn, Args a, size_t i) {
     return static_cast<int64_t>(std::clamp(v, -1e15, 1e15));
 }
 
+// A length argument: a negative one is taken as 0, and a text longer
+// than the run-time allows is refused before anything is built.
+int64_t lengthArg(const char* fn, Args a, size_t i) {
+    int64_t n = std::max<int64_t>(countArg(fn, a, i), 0);
+    if (n > kMaxText) throw Error(kStringTooLong, "String is too long to fit.");
+    return n;
+}
+
+// A length that takes a part of a text: from none to all of it.
+size_t partLength(const char* fn, Args a, size_t i, size_t whole) {
+    return static_cast<size_t>(std::clamp<int64_t>(countArg(fn, a, i), 0, int64_t(whole)));
+}
+
 Value textResult(std::string s) {
     return Value::text(std::move(s));
 }
@@ -71,9 +84,8 @@ std::string asText(const Value& v) {
 std::string pad(const char* fn, Args a, int where) {  // -1 left, 0 centre, 1 right
     if (a[0].type() == Type::Logical) invalidArgument(fn);
     std::string s = asText(a[0]);
-    int64_t n = countArg(fn, a, 1);
-    if (n <= 0) return {};
-    checkLength(n);
+    int64_t n = lengthArg(fn, a, 1);
+    if (n == 0) return {};
     char fill = ' ';
     if (a.size() > 2) {
         const std::string& f = textArg(fn, a, 2);
@@ -227,39 +239,31 @@ void addText(FunctionRegistry& r) {
     });
     def(r, "LEFT", 2, 2, [](const Context&, Args a) {
         const std::string& s = textArg("LEFT", a, 0);
-        int64_t n = countArg("LEFT", a, 1);
-        if (n <= 0) return textResult({});
-        return textResult(
-            s.substr(0, static_cast<size_t>(std::min<int64_t>(n, int64_t(s.size())))));
+        return textResult(s.substr(0, partLength("LEFT", a, 1, s.size())));
     });
     def(r, "RIGHT", 2, 2, [](const Context&, Args a) {
         const std::string& s = textArg("RIGHT", a, 0);
-        int64_t n = countArg("RIGHT", a, 1);
-        if (n <= 0) return textResult({});
-        size_t k = static_cast<size_t>(std::min<int64_t>(n, int64_t(s.size())));
-        return textResult(s.substr(s.size() - k));
+        return textResult(s.substr(s.size() - partLength("RIGHT", a, 1, s.size())));
     });
     def(r, "SUBSTR", 2, 3, [](const Context&, Args a) {
         const std::string& s = textArg("SUBSTR", a, 0);
         int64_t start = countArg("SUBSTR", a, 1);
-        int64_t len = a.size() > 2 ? countArg("SUBSTR", a, 2) : int64_t(s.size());
-        if (start < 1 || start > int64_t(s.size()) || len <= 0) return textResult({});
-        return textResult(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(len)));
+        size_t len = a.size() > 2 ? partLength("SUBSTR", a, 2, s.size()) : s.size();
+        if (start < 1 || start > int64_t(s.size()) || len == 0) return textResult({});
+        return textResult(s.substr(static_cast<size_t>(start - 1), len));
     });
     def(r, "PADL", 2, 3, [](const Context&, Args a) { return textResult(pad("PADL", a, -1)); });
     def(r, "PADR", 2, 3, [](const Context&, Args a) { return textResult(pad("PADR", a, 1)); });
     def(r, "PADC", 2, 3, [](const Context&, Args a) { return textResult(pad("PADC", a, 0)); });
     def(r, "SPACE", 1, 1, [](const Context&, Args a) {
-        int64_t n = countArg("SPACE", a, 0);
-        if (n <= 0) return textResult({});
-        checkLength(n);
+        int64_t n = lengthArg("SPACE", a, 0);
         return textResult(std::string(static_cast<size_t>(n), ' '));
     });
     def(r, "REPLICATE", 2, 2, [](const Context&, Args a) {
         const std::string& s = textArg("REPLICATE", a, 0);
-        int64_t n = countArg("REPLICATE", a, 1);
-        if (n <= 0 || s.empty()) return textResult({});
-        checkLength(n * int64_t(s.size()));
+        int64_t n = lengthArg("REPLICATE", a, 1);
+        if (n == 0 || s.empty()) return textResult({});
+        if (n > kMaxText / int64_t(s.size())) checkLength(kMaxText + 1);
         std::string out;
         out.reserve(static_cast<size_t>(n) * s.size());
         for (int64_t i = 0; i < n; ++i) out += s;
@@ -311,10 +315,10 @@ void addText(FunctionRegistry& r) {
     def(r, "STUFF", 4, 4, [](const Context&, Args a) {
         const std::string& s = textArg("STUFF", a, 0);
         int64_t start = std::max<int64_t>(countArg("STUFF", a, 1), 1);
-        int64_t n = std::max<int64_t>(countArg("STUFF", a, 2), 0);
+        size_t n = partLength("STUFF", a, 2, s.size());
         const std::string& repl = textArg("STUFF", a, 3);
         size_t at = static_cast<size_t>(std::min<int64_t>(start - 1, int64_t(s.size())));
-        size_t cut = static_cast<size_t>(std::min<int64_t>(n, int64_t(s.size() - at)));
+        size_t cut = std::min(n, s.size() - at);
         std::string out = s.substr(0, at) + repl + s.substr(at + cut);
         checkLength(int64_t(out.size()));
         return textResult(std::move(out));
@@ -356,9 +360,8 @@ void addText(FunctionRegistry& r) {
     });
     def(r, "STR", 1, 3, [](const Context&, Args a) {
         double v = numArg("STR", a, 0);
-        int64_t w = a.size() > 1 ? countArg("STR", a, 1) : 10;
+        int64_t w = a.size() > 1 ? lengthArg("STR", a, 1) : 10;
         int64_t d = a.size() > 2 ? countArg("STR", a, 2) : 0;
-        checkLength(w);
         return textResult(
             strNumber(v, static_cast<int>(w), static_cast<int>(std::clamp<int64_t>(d, 0, 18))));
     });
@@ -475,8 +478,11 @@ void addDates(FunctionRegistry& r) {
     def(r, "DATE", 0, 3, [](const Context& ctx, Args a) {
         if (a.empty()) return Value::date(ctx.now().julian());
         if (a.size() != 3) invalidArgument("DATE");
-        int y = int(countArg("DATE", a, 0)), m = int(countArg("DATE", a, 1)),
-            d = int(countArg("DATE", a, 2));
+        // Clamped first: a huge year must not wrap round to a valid one.
+        auto part = [&](size_t i) {
+            return int(std::clamp<int64_t>(countArg("DATE", a, i), -1, 99999));
+        };
+        int y = part(0), m = part(1), d = part(2);
         if (!isValidYmd(y, m, d)) invalidArgument("DATE");
         return Value::dateYmd(y, m, d);
     });

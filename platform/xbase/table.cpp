@@ -224,6 +224,22 @@ std::string memoPathOrNew(const std::string& dbfPath, MemoFile::Kind kind) {
     return p.empty() ? first : p;
 }
 
+// Bytes a value of the type takes in the record; 1 for the kinds read
+// within whatever width they have.
+uint32_t fixedWidth(Type t) {
+    switch (t) {
+        case Type::Date:
+        case Type::DateTime:
+        case Type::Currency:
+        case Type::Double:
+            return 8;
+        case Type::Integer:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
 void parseFields(TableLayout& L, const std::string& path) {
     const uint8_t* h = L.header.data();
     size_t pos = dbf::Header::kSize;
@@ -257,6 +273,10 @@ void parseFields(TableLayout& L, const std::string& path) {
             bool binary;
             if (!typeOfLetter(letter, t, binary))
                 notATable(path, std::string("field ") + name + " of unknown type '" + letter + "'");
+            // Values of these types are read and written whole: a narrower
+            // field would run past the record.
+            if (len < fixedWidth(t))
+                notATable(path, "field " + name + " too narrow for its type");
             f.name = upperAscii(name);
             f.type = t;
             f.width = static_cast<int>(len);

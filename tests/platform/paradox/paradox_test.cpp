@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/paradox/paradox_writer.h"
 
@@ -121,6 +123,59 @@ TEST_F(ParadoxTest, MissingOrForeignFilesGiveTypedErrors) {
             EXPECT_EQ(e.file(), path(k.name)) << k.name;
         }
     }
+}
+
+// Headers that lie about sizes and block chains that run in a circle are
+// refused before the library reads them: it would loop or read past its
+// buffers. Each gives the damaged-table error, and at once.
+TEST_F(ParadoxTest, DamagedHeadersAndBlockChainsAreRefusedAtOnce) {
+    using namespace pxfixture;
+    const std::string good = path("bon.db");
+    writeTable(good, {{"NOM", pxfAlpha, 10}, {"N", pxfLong}},
+               {{std::string("un"), 1L}, {std::string("deux"), 2L}, {std::string("trois"), 3L}});
+    std::string base;
+    {
+        std::ifstream in(good, std::ios::binary);
+        base.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(base.size(), 2048u);
+    const size_t headerSize = size_t(uint8_t(base[2])) | size_t(uint8_t(base[3])) << 8;
+    auto patched = [&](size_t at, std::string bytes) {
+        std::string b = base;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut to 168 bytes", base.substr(0, 168)},
+        {"cut inside its only block", base.substr(0, headerSize + 100)},
+        {"first block pointing at itself", patched(headerSize, std::string("\x01\x00", 2))},
+        {"more blocks than the file holds", patched(0x0C, std::string("\xC8\x00", 2))},
+        {"first block beyond the blocks", patched(0x0E, std::string("\x07\x00", 2))},
+        {"unknown block size", patched(0x05, std::string("\x05", 1))},
+        {"record wider than a block", patched(0x00, std::string("\xFF\x7F", 2))},
+        {"header size past the end", patched(0x02, std::string("\xFF\xFF", 2))},
+        {"huge field count", patched(0x21, std::string("\xFF\x7F", 2))},
+        {"negative field count", patched(0x21, std::string("\x00\x80", 2))},
+        {"more records than the blocks hold", patched(0x06, std::string("\x40\x42\x0F\x00", 4))},
+        {"negative record count", patched(0x06, std::string("\xFF\xFF\xFF\xFF", 4))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = path("abime.db");
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << c.bytes;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            plat::paradox::loadTable(p);
+            ADD_FAILURE() << "loaded";
+        } catch (const plat::paradox::ParadoxError& e) {
+            EXPECT_EQ(e.number(), xbase::kNotATable);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(plat::paradox::loadTable(good)->recordCount(), 3);
 }
 
 }  // namespace

@@ -166,6 +166,34 @@ TEST(Functions, StrAndVal) {
                });
 }
 
+// Length arguments out of range, literal or from a field: a negative one
+// gives nothing, a huge one the string-too-long error, never an allocation
+// of the wrapped-round size.
+TEST(Functions, LengthArgumentsAreCheckedForSignAndSize) {
+    RowsCursor rows({field("W", Type::Numeric, 12)}, {{Value::number(-2147483649.0)}});
+    SimpleContext ctx;
+    ctx.setCursor("t", &rows);
+    check(ctx, {
+                   {"str(1, -2147483649)", "C []"},
+                   {"str(1, t.w)", "C []"},
+                   {"str(1, -4294967295)", "C []"},
+                   {"str(1, 4294967297)", "E 1903"},
+                   {"str(1, 1e300)", "E 1903"},
+                   {"space(-2147483649)", "C []"},
+                   {"space(4294967297)", "E 1903"},
+                   {"padl('a', -4294967295)", "C []"},
+                   {"padr('a', 4294967298)", "E 1903"},
+                   {"replicate('ab', 4294967296)", "E 1903"},
+                   {"replicate('ab', 9223372036854775807)", "E 1903"},
+                   {"replicate('ab', -3)", "C []"},
+                   {"left('abc', 4294967297)", "C [abc]"},
+                   {"right('abc', -4294967295)", "C []"},
+                   {"substr('abc', 2, 4294967297)", "C [bc]"},
+                   {"stuff('abc', 2, 4294967297, 'X')", "C [aX]"},
+                   {"date(4294969320, 1, 1)", "E 11"},
+               });
+}
+
 TEST(Functions, Numbers) {
     SimpleContext ctx;
     check(ctx, {

@@ -392,6 +392,37 @@ TEST_F(TableTest, DamagedFilesGiveClearErrors) {
     }
 }
 
+// A field of a fixed-size type declared narrower than its values is a
+// damaged table: reading it whole would run past the record.
+TEST_F(TableTest, FixedSizeFieldsDeclaredNarrowAreDamaged) {
+    struct Case {
+        FieldDef def;
+        uint8_t narrow;
+    } cases[] = {
+        {fd("D", Type::Date), 1},     {fd("T", Type::DateTime), 1}, {fd("I", Type::Integer), 1},
+        {fd("Y", Type::Currency), 1}, {fd("B", Type::Double), 1},   {fd("B2", Type::Double), 2},
+        {fd("T7", Type::DateTime), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.def.name + " of width " + std::to_string(c.narrow));
+        std::string p = dir.file("narrow.dbf");
+        Table::create(p, {fd("C", Type::Character, 2), c.def}, CreateOptions{0x30, 3, 64});
+        {
+            auto t = Table::open(p, true);
+            t->appendBlank();
+        }
+        std::string b = slurp(p);
+        b[32 + 32 + 16] = char(c.narrow);                  // the second field's width
+        b[10] = char(1 + 2 + c.narrow), b[11] = 0;          // and a record that ends with it
+        spit(p, b);
+        EXPECT_EQ(errorNumber([&] {
+                      auto t = Table::open(p);
+                      t->get(1);
+                  }),
+                  kNotATable);
+    }
+}
+
 // A count beyond the file is read as the records really present; appending
 // then continues after them and mends the header.
 TEST_F(TableTest, CountBeyondTheFileIsCutToTheRecordsPresent) {
