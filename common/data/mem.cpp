@@ -1,5 +1,6 @@
 #include "common/data/mem.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,17 @@ double readDouble(const unsigned char* p) {
     double d = 0;
     std::memcpy(&d, &bits, sizeof d);
     return d;
+}
+
+// A saved date is its day number as a double: 0 for the empty date, else a
+// day of the years 1 to 9999. Anything else (NaN, a huge number) is damage,
+// checked before it is made an integer.
+std::optional<int32_t> dayNumber(double d) {
+    static const double first = xbase::julianFromYmd(1, 1, 1);
+    static const double last = xbase::julianFromYmd(9999, 12, 31);
+    if (d == 0) return 0;
+    if (!(d >= first && d <= last)) return std::nullopt;
+    return static_cast<int32_t>(d);
 }
 
 }  // namespace
@@ -82,17 +94,23 @@ MemVariables readMemHost(const std::string& hostPath) {
                 break;
             }
             case 'N':
-            case 'n':
+            case 'n': {
                 if (pos + 8 > b.size()) return vars;
-                vars.set(name, xbase::Value::number(readDouble(&b[pos]), length & 0xFF, h[17]));
+                const double n = readDouble(&b[pos]);
+                if (!std::isfinite(n)) return vars;  // no run-time saves these
+                vars.set(name, xbase::Value::number(n, length & 0xFF, h[17]));
                 pos += 8;
                 break;
+            }
             case 'D':
-            case 'd':
+            case 'd': {
                 if (pos + 8 > b.size()) return vars;
-                vars.set(name, xbase::Value::date(int32_t(readDouble(&b[pos]))));
+                const std::optional<int32_t> day = dayNumber(readDouble(&b[pos]));
+                if (!day) return vars;
+                vars.set(name, xbase::Value::date(*day));
                 pos += 8;
                 break;
+            }
             case 'L':
             case 'l':
                 if (pos + 1 > b.size()) return vars;

@@ -1,5 +1,6 @@
 #include "platform/image/zip.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -130,21 +131,58 @@ std::string ZipArchive::read(const std::string& name) const {
     return data;
 }
 
+namespace {
+
+// A symbolic link stored by a Unix zip: its target would be followed by
+// whatever is written through it next.
+bool isLink(zip_t* za, const std::string& name) {
+    zip_int64_t i = zip_name_locate(za, name.c_str(), 0);
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (i < 0 || zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes) != 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+void makeFolders(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw ZipError(ZipError::Code::WriteFailed, "cannot create folder " + folder.string());
+}
+
+}  // namespace
+
 void ZipArchive::extractAll(const std::string& folder) const {
+    try {
+        extractInto(folder);
+    } catch (const ZipError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A failure of the file system or of memory is still this layer's.
+        throw ZipError(ZipError::Code::WriteFailed,
+                       "cannot extract into " + folder + ": " + e.what());
+    }
+}
+
+void ZipArchive::extractInto(const std::string& folder) const {
     fs::path root(folder);
     auto list = entries();
     std::vector<fs::path> targets;
     targets.reserve(list.size());
-    for (const auto& e : list) targets.push_back(safeTarget(root, e.name));
-    fs::create_directories(root);
+    for (const auto& e : list) {
+        targets.push_back(safeTarget(root, e.name));
+        if (isLink(h_->za, e.name))
+            throw ZipError(ZipError::Code::UnsafeEntry, "link entry in archive: " + e.name);
+    }
+    makeFolders(root);
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string& name = list[i].name;
         if (!name.empty() && name.back() == '/') {
-            fs::create_directories(targets[i]);
+            makeFolders(targets[i]);
             continue;
         }
         std::string data = read(name);
-        fs::create_directories(targets[i].parent_path());
+        makeFolders(targets[i].parent_path());
         fs::path tmp = targets[i];
         tmp += ".part";
         {

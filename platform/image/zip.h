@@ -60,7 +60,8 @@ class ZipArchive {
     std::string read(const std::string& name) const;
     // Writes every entry under folder (created when missing); folders of the
     // archive are recreated. Entries whose name is absolute or climbs with
-    // ".." are refused before anything is written.
+    // "..", and entries that are symbolic links, are refused before anything
+    // is written. Every failure, the file system's too, is a ZipError.
     void extractAll(const std::string& folder) const;
 
     // Writes the archive out; throws WriteFailed (the previous file, if
@@ -71,6 +72,7 @@ class ZipArchive {
     void discard() noexcept;
 
   private:
+    void extractInto(const std::string& folder) const;
     struct Handle;
     explicit ZipArchive(std::unique_ptr<Handle> h);
     std::unique_ptr<Handle> h_;

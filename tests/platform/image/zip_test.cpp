@@ -1,10 +1,13 @@
 #include "platform/image/zip.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using plat::image::ZipArchive;
@@ -123,6 +126,64 @@ TEST_F(ZipTest, EntriesClimbingOutOfTheFolderAreRefused) {
                    ZipError::Code::UnsafeEntry);
         EXPECT_FALSE(fs::exists(path("out")));  // refused before anything was written
     }
+}
+
+// A folder the archive itself blocks, or a failure of the file system,
+// comes out as the layer's own error, never as a file-system exception.
+TEST_F(ZipTest, FileSystemFailuresAreZipErrors) {
+    writeBytes(path("a.txt"), "a");
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"a file, then a file under it", {"d", "d/x.txt"}},
+        {"a file, then a folder of its name", {"d", "d/"}},
+        {"a file under a folder, then a file of the folder's name", {"d/x.txt", "d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("out"));
+        auto z = ZipArchive::create(path("bloque.zip"));
+        for (const auto& n : c.names) {
+            if (n.back() == '/') continue;
+            z.addFile(path("a.txt"), n);
+        }
+        z.close();
+        if (c.names.back().back() == '/') {
+            zip_t* za = zip_open(path("bloque.zip").c_str(), 0, nullptr);
+            ASSERT_NE(za, nullptr);
+            ASSERT_GE(zip_dir_add(za, "d", 0), 0);
+            ASSERT_EQ(zip_close(za), 0);
+        }
+        expectCode([&] { ZipArchive::open(path("bloque.zip")).extractAll(path("out")); },
+                   ZipError::Code::WriteFailed);
+    }
+    // A target folder that cannot be made at all.
+    expectCode([&] { ZipArchive::open(path("bloque.zip")).extractAll(path("a.txt/sub")); },
+               ZipError::Code::WriteFailed);
+}
+
+// An entry stored as a symbolic link is refused before anything is written:
+// a later entry written through it could land anywhere.
+TEST_F(ZipTest, LinkEntriesAreRefused) {
+    writeBytes(path("cible.txt"), "/etc");
+    {
+        auto z = ZipArchive::create(path("lien.zip"));
+        z.addFile(path("cible.txt"), "bon.txt");
+        z.addFile(path("cible.txt"), "lien");
+        z.close();
+    }
+    zip_t* za = zip_open(path("lien.zip").c_str(), 0, nullptr);
+    ASSERT_NE(za, nullptr);
+    zip_int64_t i = zip_name_locate(za, "lien", 0);
+    ASSERT_GE(i, 0);
+    ASSERT_EQ(zip_file_set_external_attributes(za, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX,
+                                               zip_uint32_t(S_IFLNK | 0777) << 16),
+              0);
+    ASSERT_EQ(zip_close(za), 0);
+    expectCode([&] { ZipArchive::open(path("lien.zip")).extractAll(path("out")); },
+               ZipError::Code::UnsafeEntry);
+    EXPECT_FALSE(fs::exists(path("out")));
 }
 
 TEST_F(ZipTest, MissingFileToAdd) {

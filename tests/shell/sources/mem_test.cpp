@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/winpath/winpath.h"
 #include "shell/sources/mem_writer.h"
@@ -88,6 +89,40 @@ TEST_F(MemTest, DamageKeepsWhatCameBefore) {
         EXPECT_EQ(v.text("rp_fic"), std::nullopt) << c.name;
     }
     EXPECT_EQ(zd::readMemHost((dir_ / "absent.mem").string()).size(), 0u);
+}
+
+// Numbers and dates out of range are damage, found before a conversion to
+// an integer: the reading stops there and keeps what came before.
+TEST_F(MemTest, OutOfRangeNumbersAndDatesAreDamage) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        Var bad;
+    } cases[] = {
+        {"date_nan", {"DATEMAJ", 'D', "", nan}},
+        {"date_huge", {"DATEMAJ", 'D', "", 1e300}},
+        {"date_past_int", {"DATEMAJ", 'D', "", 4294967296.0 + 2459000}},
+        {"date_negative", {"DATEMAJ", 'D', "", -2459000}},
+        {"date_after_9999", {"DATEMAJ", 'D', "", 5373485}},
+        {"number_nan", {"PAR_REVIS", 'N', "", nan}},
+        {"number_infinite", {"PAR_REVIS", 'N', "", -inf}},
+    };
+    for (const auto& c : cases) {
+        zd::MemVariables v = zd::readMemHost(write(
+            c.name, memfixture::memFile({{"RP_TRAV", 'C', "C:\\T\\"}, c.bad, {"RP_FIC", 'C', "F"}})));
+        EXPECT_EQ(v.size(), 1u) << c.name;
+        EXPECT_EQ(v.text("rp_trav"), "C:\\T\\") << c.name;
+        EXPECT_EQ(v.value(c.bad.name), std::nullopt) << c.name;
+    }
+    // The edges themselves are dates, and 0 the empty one.
+    zd::MemVariables v = zd::readMemHost(write(
+        "edges.mem", memfixture::memFile({{"D0", 'D', "", 0},
+                                          {"D1", 'D', "", 1721426},
+                                          {"D9", 'D', "", 5373484}})));
+    EXPECT_EQ(v.value("d0")->julian(), 0);
+    EXPECT_EQ(v.value("d1")->julian(), 1721426);
+    EXPECT_EQ(v.value("d9")->julian(), 5373484);
 }
 
 TEST_F(MemTest, WindowsPathsGoThroughTheDriveMap) {
