@@ -271,7 +271,13 @@ void widenColumn(const char* table, const char* column, int width) {
             }
         host = t.path();
         widened = host.substr(0, host.size() - 4) + "_zdw.dbf";
-        xbase::Table::create(widened, fields);
+        // The same kind of table as before: version byte, code page and
+        // memo block size as the table had them.
+        xbase::CreateOptions kind;
+        kind.version = t.version();
+        kind.codePage = t.codePage();
+        if (t.memoBlockSize() != 0) kind.memoBlockSize = t.memoBlockSize();
+        xbase::Table::create(widened, fields, kind);
         auto w = xbase::Table::open(widened, xbase::Table::OpenOptions{true, false, true});
         // Physical order, deleted rows included: they stay deleted, not lost.
         for (int64_t r = 1; r <= t.recordCount(); ++r) {

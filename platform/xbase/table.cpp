@@ -19,6 +19,7 @@
 #include "platform/xbase/memo.h"
 #include "platform/xbase/names.h"
 #include "platform/xbase/settings.h"
+#include "platform/xbase/stale.h"
 
 namespace xbase {
 
@@ -769,6 +770,8 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
                       : !opt.exclusive && (tf->dbf.lingered() ||
                                            lock::tryLock(fd, lock::kOpenByte, 1, lock::Mode::Read));
     if (!locked) throw Error(kFileInUse, "File access is denied.", tf->path, EAGAIN, true);
+    // Held exclusively: what a killed rewrite of this table left is stale.
+    if (opt.exclusive && !tf->readOnly) removeStaleTemporaries(tf->path);
 
     // One read for the header and the first record: an unchanged header
     // (the same bytes) keeps the layout built before, and the record is the

@@ -363,6 +363,54 @@ TEST(PrevisSteps, PtrsfrtPasswordWidensWhileTheRunHoldsTheTableOpen) {
     EXPECT_NE(f.rows("ptrsfrt")[0].find("Portail|secret"), std::string::npos);
 }
 
+// Widening rewrites the table as the same kind of table: a Visual FoxPro
+// table stays one, with its code page and its memo block size.
+TEST(PrevisSteps, WideningKeepsVersionCodePageAndMemoBlockSize) {
+    zdtest::StartFolder f;
+    struct Case {
+        const char* table;
+        const char* column;
+        void (*run)();
+        std::vector<xbase::FieldDef> fields;
+        std::vector<Value> row;
+    };
+    const std::vector<Case> cases = {
+        {"pbralph", "NUMERO", zd::revisionPbralph,
+         {{"SOURCE", Type::Character, 3}, {"NUMERO", Type::Character, 6},
+          {"NOTE", Type::Memo, 4}},
+         {C("001"), C("123456"), Value::text(std::string(100, 'n'), true)}},
+        {"pbralph", "NUMERO", zd::revisionPbralph,
+         {{"SOURCE", Type::Character, 3}, {"NUMERO", Type::Character, 6}},
+         {C("001"), C("123456")}},
+        {"ptrsfrt", "PASSE", zd::revisionPtrsfrt,
+         {{"ACTIF", Type::Logical, 1}, {"PASSE", Type::Character, 20},
+          {"NOTE", Type::Memo, 4}},
+         {L(true), C("secret"), Value::text(std::string(70, 'p'), true)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string path = f.data(c.table).string();
+        xbase::Table::create(path, c.fields, xbase::CreateOptions{0x30, 0x57, 32});
+        {
+            auto t = xbase::Table::open(path, true);
+            t->appendRecord(c.row);
+            t->close();
+        }
+        c.run();
+        auto t = xbase::Table::open(path);
+        EXPECT_EQ(t->version(), 0x30);
+        EXPECT_EQ(t->codePage(), 0x57);
+        const bool memo = c.row.size() > 2;
+        if (memo) EXPECT_EQ(t->memoBlockSize(), 32);
+        const int i = t->fieldIndex(c.column);
+        EXPECT_GT(t->fields()[size_t(i)].width, c.fields[size_t(i)].width);
+        t->goTop();
+        EXPECT_EQ(t->get(1).str().substr(0, 6), c.row[1].str().substr(0, 6));
+        if (memo) EXPECT_EQ(t->get(2).str(), c.row[2].str());
+        t->close();
+    }
+}
+
 TEST(Previs, WholeRevisionTwiceLeavesEveryFileByteIdentical) {
     zdtest::StartFolder f;
     installation(f);
