@@ -18,9 +18,10 @@ SECONDS_EACH=${2:-60}
 JOBS=${FUZZ_JOBS:-1}
 BUILD=${FUZZ_DIR:-build-fuzz}
 
-# clang-16 compiles the code base (clang-14 does not); only this script
-# needs it, so the ordinary set-up does not install it.
-PACKAGES=(clang-16 libfuzzer-16-dev libclang-rt-16-dev)
+# clang-16 compiles the code base (clang-14 does not), llvm-16 names the
+# lines of a report; only this script needs them, so the ordinary set-up
+# does not install them.
+PACKAGES=(clang-16 libfuzzer-16-dev libclang-rt-16-dev llvm-16)
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -61,6 +62,7 @@ rm -rf "$seeds"
 "$BUILD/fuzz/zd_fuzz_seeds" "$seeds"
 
 export QT_QPA_PLATFORM=offscreen
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 

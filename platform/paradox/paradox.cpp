@@ -341,7 +341,7 @@ uint16_t le16(const unsigned char* p) {
 // lies about its sizes or a chain of blocks that runs in a circle makes it
 // read out of bounds or loop for ever. Offsets of the table header: record
 // size, header size, file type, block size in KB, record count, block
-// count, first block, field count, file version.
+// count, first block, field count, encryption, file version.
 void checkStructure(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     in.seekg(0, std::ios::end);
@@ -369,7 +369,15 @@ void checkStructure(const std::string& hostPath) {
     if (blockKb != 1 && blockKb != 2 && blockKb != 3 && blockKb != 4 && blockKb != 8 &&
         blockKb != 16 && blockKb != 32)
         damaged(hostPath, "block size");
-    if (version < 3 || version > 15) damaged(hostPath, "file version");
+    if (version < 3 || version > 12) damaged(hostPath, "file version");
+    // Versions 4.0 to 7 carry a second header, with the encryption key when
+    // the first says 0xFF00FF00. An encrypted table is read through a
+    // decryption whose block chain cannot be checked here: it is refused.
+    const bool dataHeader = version >= 5;
+    if (dataHeader && size < 0x78) damaged(hostPath, "shorter than its header");
+    uint32_t key = le32(&h[0x25]);
+    if (key == 0xFF00FF00u) key = dataHeader ? le32(&h[0x5C]) : 1;
+    if (key != 0) damaged(hostPath, "encrypted");
     const uint64_t blockSize = uint64_t(blockKb) * 1024;
     constexpr unsigned kBlockHead = 6;  // next, previous, last record offset
     if (recordSize == 0 || recordSize + kBlockHead > blockSize) damaged(hostPath, "record size");
@@ -379,7 +387,7 @@ void checkStructure(const std::string& hostPath) {
     // Field types and sizes, the table name's pointer, the field names'
     // pointers, the table name, then the field names, each ending in NUL:
     // all inside the header.
-    size_t pos = (version >= 5 ? 0x78 : kHeader) + size_t(fields) * (2 + 4) + 4 +
+    size_t pos = (dataHeader ? 0x78 : kHeader) + size_t(fields) * (2 + 4) + 4 +
                  (version == 12 ? 261 : 79);
     for (int i = 0; i < fields; ++i) {
         while (pos < declaredHeader && h[pos] != 0) ++pos;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/xbase/dbfformat.h"
@@ -108,7 +109,7 @@ uint32_t MemoFile::write(uint32_t oldBlock, std::string_view text) {
     if (text.empty()) return 0;
     size_t need = dbf::FptBlock::kSize + text.size();
     uint32_t block = 0;
-    uint32_t next = nextFree();
+    (void)nextFree();  // a header too short is damage
     if (oldBlock != 0) {
         uint64_t off = uint64_t(oldBlock) * blockSize_;
         uint8_t bh[dbf::FptBlock::kSize];
@@ -119,7 +120,16 @@ uint32_t MemoFile::write(uint32_t oldBlock, std::string_view text) {
         }
     }
     bool grow = block == 0;
-    if (grow) block = next;
+    if (grow) {
+        // A new memo goes at the end of the file, not where the header's
+        // free pointer says: one behind the end would overwrite memos, one
+        // far beyond it would make a file of that size.
+        const uint64_t end = (file_.size() + blockSize_ - 1) / blockSize_;
+        const uint64_t first = (dbf::FptHeader::kSize + blockSize_ - 1) / blockSize_;
+        const uint64_t at = std::max(end, first);
+        if (at + blocksFor(need) > 0xFFFFFFFFu) bad(file_.path(), "memo file full");
+        block = static_cast<uint32_t>(at);
+    }
     std::vector<uint8_t> buf(size_t(blocksFor(need)) * blockSize_, 0);
     dbf::putBe32(buf.data() + dbf::FptBlock::kType, dbf::kFptText);
     dbf::putBe32(buf.data() + dbf::FptBlock::kLength, static_cast<uint32_t>(text.size()));

@@ -161,6 +161,10 @@ TEST_F(ParadoxTest, DamagedHeadersAndBlockChainsAreRefusedAtOnce) {
         {"negative field count", patched(0x21, std::string("\x00\x80", 2))},
         {"more records than the blocks hold", patched(0x06, std::string("\x40\x42\x0F\x00", 4))},
         {"negative record count", patched(0x06, std::string("\xFF\xFF\xFF\xFF", 4))},
+        // The library would read the chain through a decryption and follow
+        // it past the end of the file for ever.
+        {"encrypted", patched(0x5C, std::string("\x80\x00\x00\x6C", 4))},
+        {"unknown file version", patched(0x39, std::string("\x0E", 1))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -477,6 +477,36 @@ TEST_F(TableTest, MemoDamageAndMissingMemoFile) {
     EXPECT_EQ(errorNumber([&] { Table::open(p); }), kMemoFileMissing);
 }
 
+// A damaged free-block pointer in the .fpt header: far beyond the end it
+// made a new memo land there (a file of gigabytes), behind the end it made
+// it overwrite the memos stored. A new memo goes at the end of the file.
+TEST_F(TableTest, NewMemosGoAtTheEndWhateverTheFreePointerSays) {
+    for (uint32_t pointer : {0x0FFFFFFFu, 1u, 9u}) {
+        SCOPED_TRACE(pointer);
+        std::string p = dir.file("fp.dbf");
+        Table::create(p, {fd("M", Type::Memo)}, CreateOptions{0x30, 3, 64});
+        const std::string first(300, 'a');
+        {
+            auto t = Table::open(p, true);
+            t->appendRecord({Value::text(first, true)});
+        }
+        std::string memo = slurp(dir.file("fp.fpt"));
+        const size_t before = memo.size();
+        dbf::putBe32(reinterpret_cast<uint8_t*>(memo.data()), pointer);
+        spit(dir.file("fp.fpt"), memo);
+        {
+            auto t = Table::open(p, true);
+            t->appendRecord({Value::text(std::string(100, 'b'), true)});
+        }
+        EXPECT_LE(slurp(dir.file("fp.fpt")).size(), before + 3 * 64);
+        auto t = Table::open(p);
+        t->go(1);
+        EXPECT_EQ(t->get(0).str(), first);
+        t->go(2);
+        EXPECT_EQ(t->get(0).str(), std::string(100, 'b'));
+    }
+}
+
 TEST_F(TableTest, ExclusiveAndSharedOpensExcludeEachOtherWithinTheProcess) {
     std::string p = dir.file("lk.dbf");
     Table::create(p, {fd("A", Type::Character, 2)});
