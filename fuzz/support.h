@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xbase/error.h"
+
 namespace zdfuzz {
 
 using Target = void (*)(const uint8_t* data, size_t size);
@@ -40,6 +42,16 @@ void forgetEngineState();
 
 // One QGuiApplication (offscreen), for the targets that decode or draw.
 void ensureGui();
+
+// Runs one step of a target, the engine's typed errors being expected
+// outcomes of damaged input.
+template <class F>
+void attempt(F&& f) {
+    try {
+        f();
+    } catch (const xbase::Error&) {
+    }
+}
 
 }  // namespace zdfuzz
 

@@ -16,6 +16,9 @@ PACKAGES=(
   xvfb xauth python3-pil qt6-image-formats-plugins poppler-utils
 )
 
+# Other scripts name the packages only they need: bash scripts/setup.sh NAME...
+if (($#)); then PACKAGES=("$@"); fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -22,17 +22,10 @@ std::string slurp(const std::string& p) {
     return out;
 }
 
-template <class F>
-void attempt(F&& f) {
-    try {
-        f();
-    } catch (const xbase::Error&) {
-    }
-}
-
 }  // namespace
 
 ZD_FUZZ_TARGET(cdx) {
+    using zdfuzz::attempt;
     static const std::string table = zdfuzz::path("cles.dbf");
     static const std::string memo = zdfuzz::path("cles.fpt");
     static const std::string index = zdfuzz::path("cles.cdx");

@@ -37,17 +37,10 @@ Value sample(const xbase::FieldDef& f, int round) {
     return Value();
 }
 
-template <class F>
-void attempt(F&& f) {
-    try {
-        f();
-    } catch (const xbase::Error&) {
-    }
-}
-
 }  // namespace
 
 ZD_FUZZ_TARGET(dbf_write) {
+    using zdfuzz::attempt;
     static const std::string table = zdfuzz::path("ecriture.dbf");
     static const std::string memo = zdfuzz::path("ecriture.fpt");
     zdfuzz::writeFile(table, zdfuzz::bytes(data, size));
