@@ -178,6 +178,14 @@ void texts() {
     for (int i = 1; i <= 10; ++i) photos += "p" + std::to_string(i) + ".jpg|";
     seed("velcomira", "bralune.txt",
          "#VE001234| A1 |v|m| Martin |250000.00|0|" + photos + "\r\n#LO000017|A2|l|a||0|650.5|\r\n");
+    seed("ftp_listing", "mlsd.txt",
+         "type=cdir;modify=20240229120000; .\r\ntype=dir;modify=20240101000000; photos\r\n"
+         "type=file;size=1234;modify=20240229121530;UNIX.mode=0644; biens.txt\r\n"
+         "type=file;size=0;modify=19991231235959; ADH@1@1.JPG\r\n");
+    seed("ftp_listing", "list.txt",
+         "drwxr-xr-x 2 ftp ftp 4096 Feb 29 12:00 photos\r\n"
+         "-rw-r--r-- 1 ftp ftp 1234 Jan 01  2023 biens.txt\r\n"
+         "lrwxrwxrwx 1 ftp ftp 7 Mar  3 09:05 lien -> cible\r\ntotal 12\r\n");
     seed("mem", "ereph.mem",
          memfixture::memFile({{"REP_DATA", 'C', "D:\\AGENCE\\DATA\\"},
                               {"PAR_REVIS", 'N', "", 1.5},

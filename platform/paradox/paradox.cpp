@@ -62,7 +62,16 @@ class Doc {
 // of pxlib start 1721425 days earlier.
 constexpr long kSdnOffset = 1721425;
 
+// Days of the years 1 to 9999; a value outside is a damaged record.
+constexpr long kLastDay = 3652059;
+constexpr double kMsPerDay = 86400000.0;
+
+[[noreturn]] void outOfRange() {
+    throw ParadoxError(xbase::kNotATable, "Paradox value out of range");
+}
+
 Value dateFromDays(long days) {
+    if (days < 1 || days > kLastDay) outOfRange();
     int y = 0, m = 0, d = 0;
     PX_SdnToGregorian(days + kSdnOffset, &y, &m, &d);
     return Value::dateYmd(y, m, d);
@@ -151,6 +160,8 @@ Value valueFor(const FieldDef& def, char pxType, const pxval_t* v) {
         case pxfAutoInc:
             return Value::integer(int32_t(v->value.lval));
         case pxfCurrency:
+            // The engine's currency: 64-bit ten-thousandths.
+            if (!(std::fabs(v->value.dval) < 9e14)) outOfRange();
             return Value::currency(std::llround(v->value.dval * 10000.0));
         case pxfNumber:
             return Value::doubleValue(v->value.dval);
@@ -167,6 +178,8 @@ Value valueFor(const FieldDef& def, char pxType, const pxval_t* v) {
         }
         case pxfTimestamp: {
             // Milliseconds since 1 January of year 1, day 1 included.
+            if (!(v->value.dval >= kMsPerDay && v->value.dval < (kLastDay + 1) * kMsPerDay))
+                outOfRange();
             auto ms = static_cast<long long>(v->value.dval);
             long days = long(ms / 86400000LL);
             int y = 0, m = 0, d = 0;
@@ -478,8 +491,16 @@ std::shared_ptr<ReadOnlyCursor> loadTable(const std::string& hostPath) {
             if (std::all_of(field.begin(), field.end(), [](char c) { return c == 0; }))
                 row.push_back(Value::null(defs[size_t(i)].type));
             else
-                row.push_back(
-                    decode(doc.get(), defs[size_t(i)], pxf[i], std::move(field), memos, hostPath));
+                try {
+                    row.push_back(decode(doc.get(), defs[size_t(i)], pxf[i], std::move(field),
+                                         memos, hostPath));
+                } catch (const ParadoxError& e) {
+                    if (!e.file().empty()) throw;
+                    throw ParadoxError(e.number(),
+                                       "Damaged Paradox record " + std::to_string(r + 1) + ": " +
+                                           e.what(),
+                                       hostPath);
+                }
         }
         rows.push_back(std::move(row));
     }

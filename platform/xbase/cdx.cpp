@@ -81,7 +81,7 @@ class Reader {
         int recBits = n[LeafHeader::kRecnoBits], dupBits = n[LeafHeader::kDupBits];
         uint8_t dupMask = n[LeafHeader::kDupMask], trailMask = n[LeafHeader::kTrailMask];
         size_t eb = n[LeafHeader::kEntryBytes];
-        if (eb == 0 || eb > 8 || recBits + dupBits > 64) damaged(path_, "bad leaf packing");
+        if (eb == 0 || eb > 8 || recBits + dupBits >= 64) damaged(path_, "bad leaf packing");
         if (count * eb > kLeafSpace) damaged(path_, "leaf overfull");
         size_t keyPos = kPageSize;
         std::string key(kl, pad);

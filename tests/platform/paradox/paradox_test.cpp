@@ -182,6 +182,44 @@ TEST_F(ParadoxTest, DamagedHeadersAndBlockChainsAreRefusedAtOnce) {
     EXPECT_EQ(plat::paradox::loadTable(good)->recordCount(), 3);
 }
 
+// A date, time stamp or amount outside what the engine can hold is a
+// damaged record, refused before it is turned into an integer.
+TEST_F(ParadoxTest, ValuesOutOfRangeAreADamagedRecord) {
+    using namespace pxfixture;
+    const std::string p = path("dates.db");
+    writeTable(p, {{"Ref", pxfAlpha, 4}, {"Quand", pxfDate}, {"Prix", pxfCurrency}},
+               {{std::string("A1"), Date{2024, 2, 29}, 12.5}});
+    std::string base;
+    {
+        std::ifstream in(p, std::ios::binary);
+        base.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t record = (size_t(uint8_t(base[2])) | size_t(uint8_t(base[3])) << 8) + 6;
+    struct Case {
+        const char* what;
+        size_t at;
+        std::string bytes;
+    } cases[] = {
+        {"date after 9999", record + 4, std::string("\xFF\xFF\xFF\xFF", 4)},
+        {"date before year 1", record + 4, std::string("\x00\x00\x00\x01", 4)},
+        {"amount beyond the engine's currency", record + 8, std::string("\xFF\xF0\x00\x00\x00\x00\x00\x00", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string b = base;
+        b.replace(c.at, c.bytes.size(), c.bytes);
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << b;
+        try {
+            plat::paradox::loadTable(p);
+            ADD_FAILURE() << "loaded";
+        } catch (const plat::paradox::ParadoxError& e) {
+            EXPECT_EQ(e.number(), xbase::kNotATable);
+            EXPECT_NE(std::string(e.what()).find("record 1"), std::string::npos) << e.what();
+            EXPECT_EQ(e.file(), p);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
