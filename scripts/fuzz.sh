@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer (in build-fuzz/, apart from the ordinary
 # build), then runs each target for SECONDS seconds on its seeds.
 #
-#   bash scripts/fuzz.sh [TARGET|all] [SECONDS]
+#   bash scripts/fuzz.sh [TARGET[,TARGET...]|all] [SECONDS]
 #
 # Environment: FUZZ_JOBS targets run side by side (default 1), FUZZ_DIR the
 # build folder (default build-fuzz). Each run keeps its corpus in
@@ -35,8 +35,10 @@ for f in fuzz/targets/*.cpp; do all+=("$(basename "$f" .cpp)"); done
 if [ "$TARGET" = all ]; then
   chosen=("${all[@]}")
 else
-  [ -f "fuzz/targets/$TARGET.cpp" ] || { echo "cible inconnue : $TARGET (${all[*]})" >&2; exit 2; }
-  chosen=("$TARGET")
+  IFS=, read -r -a chosen <<<"$TARGET"
+  for t in "${chosen[@]}"; do
+    [ -f "fuzz/targets/$t.cpp" ] || { echo "cible inconnue : $t (${all[*]})" >&2; exit 2; }
+  done
 fi
 
 programs=(zd_fuzz_seeds)

@@ -35,6 +35,7 @@ int digits(std::string_view s, size_t at, size_t n) {
     int v = 0;
     for (size_t i = at; i < at + n && i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9') return -1;
+        if (v > 99999999) return -1;  // no date part has that many digits
         v = v * 10 + (s[i] - '0');
     }
     return v;

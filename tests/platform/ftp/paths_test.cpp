@@ -141,6 +141,20 @@ TEST(Listing, UnixLinesWithTimeOrYear) {
     EXPECT_EQ(entries[2].day, 5);
 }
 
+// A server's listing is outside input: a day or a year of more digits than
+// an int holds is no date, and the entry keeps its name without one.
+TEST(Listing, OverlongDatePartsGiveNoDate) {
+    auto entries = parseList(
+        "-rw-r--r-- 1 ftp ftp 1 Jan 66666666666 2024 a.txt\r\n"
+        "-rw-r--r-- 1 ftp ftp 1 Jan 5 99999999999999 b.txt\r\n",
+        2026);
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.year, 0) << e.name;
+        EXPECT_EQ(e.day, 0) << e.name;
+    }
+}
+
 TEST(SecureStringTest, MoveLeavesNothingBehindAndCopiesStayEqual) {
     SecureString a("mot de passe tr\xe8s long, plus long que le tampon court");
     SecureString b(a);
