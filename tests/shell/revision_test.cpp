@@ -401,12 +401,16 @@ TEST(PrevisSteps, WideningKeepsVersionCodePageAndMemoBlockSize) {
         EXPECT_EQ(t->version(), 0x30);
         EXPECT_EQ(t->codePage(), 0x57);
         const bool memo = c.row.size() > 2;
-        if (memo) EXPECT_EQ(t->memoBlockSize(), 32);
+        if (memo) {
+            EXPECT_EQ(t->memoBlockSize(), 32);
+        }
         const int i = t->fieldIndex(c.column);
         EXPECT_GT(t->fields()[size_t(i)].width, c.fields[size_t(i)].width);
         t->goTop();
         EXPECT_EQ(t->get(1).str().substr(0, 6), c.row[1].str().substr(0, 6));
-        if (memo) EXPECT_EQ(t->get(2).str(), c.row[2].str());
+        if (memo) {
+            EXPECT_EQ(t->get(2).str(), c.row[2].str());
+        }
         t->close();
     }
 }
