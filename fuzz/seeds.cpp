@@ -186,6 +186,20 @@ void texts() {
          "drwxr-xr-x 2 ftp ftp 4096 Feb 29 12:00 photos\r\n"
          "-rw-r--r-- 1 ftp ftp 1234 Jan 01  2023 biens.txt\r\n"
          "lrwxrwxrwx 1 ftp ftp 7 Mar  3 09:05 lien -> cible\r\ntotal 12\r\n");
+    {
+        auto line = [](std::string code, std::string rest) {
+            std::string l = code + rest;
+            l.resize(120, ' ');
+            return l + "\r\n";
+        };
+        seed("bank_statement", "releve.txt",
+             line("01", "30004  00012     00012345678EUR2  010124" + std::string(50, ' ') +
+                            "0000000012345{") +
+                 line("04", "30004  00012     0001234567805010124  010124VIREMENT LOYER JANVIER"
+                            "          0000001  0000000065050}") +
+                 line("07", "30004  00012     00012345678EUR2  310124" + std::string(50, ' ') +
+                            "0000000005840E"));
+    }
     seed("mem", "ereph.mem",
          memfixture::memFile({{"REP_DATA", 'C', "D:\\AGENCE\\DATA\\"},
                               {"PAR_REVIS", 'N', "", 1.5},

@@ -51,7 +51,7 @@ TEST(FuzzRegressions, EveryTargetTakesTrivialInputs) {
              {std::string(), std::string(1, 'x'), std::string(600, '\0'), std::string(600, '\xFF')})
             EXPECT_NO_THROW(feed(target, bytes));
     }
-    EXPECT_GE(zdfuzz::targets().size(), 17u);
+    EXPECT_GE(zdfuzz::targets().size(), 18u);
 }
 
 }  // namespace
