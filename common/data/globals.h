@@ -126,6 +126,8 @@ struct Globals {
     std::string gligne1;      // last text of donnerintervenants
     std::string glettre;      // version letter
     std::string gcobjmail;    // subject and text of EnvoiEmail
+    // Where a failed statistics report of the Telvio service is mailed.
+    std::string gcmailsupporttelvio = "support.telvio@zelbor.fr";
     std::string gcmsgmail;
     std::string grepscx;  // forms folder
     xbase::Value gmdate1 = xbase::Value::date(0);

@@ -1,0 +1,431 @@
+// The sending run of the Telvio client and the statistics report that
+// follows each forwarded order.
+#include <ctime>
+
+#include "common/connectors/telvio.h"
+#include "common/data/assistance.h"
+#include "common/data/globals.h"
+#include "common/data/ini.h"
+#include "common/data/progression.h"
+#include "common/data/sql.h"
+#include "platform/net/soap.h"
+#include "platform/text/case.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/boxes.h"
+#include "platform/winpath/winpath.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/format.h"
+#include "platform/xbase/order.h"
+#include "platform/xbase/workarea.h"
+
+namespace zd {
+
+namespace {
+
+using plat::text::cp;
+
+constexpr const char* kCommandes = "FicCmdeTelvio";
+constexpr const char* kDocuments = "FicDestMaileva";
+constexpr int kEssais = 3;
+
+std::string trim(std::string_view s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
+}
+
+std::string decimal(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+}
+
+std::string padZeros(double v, size_t width) {
+    std::string d = decimal(v);
+    if (d.size() < width) d.insert(0, width - d.size(), '0');
+    return d;
+}
+
+xbase::Value maintenant() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const int32_t jd = xbase::julianFromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return xbase::Value::dateTime(jd, ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000);
+}
+
+xbase::Cursor& table(const char* alias) {
+    return xbase::workAreas().cursor(alias);
+}
+
+std::string texte(xbase::Cursor& c, std::string_view name) {
+    const xbase::Value v = c.get(name);
+    return v.isNull() ? std::string() : v.str();
+}
+
+double nombre(xbase::Cursor& c, std::string_view name) {
+    const xbase::Value v = c.get(name);
+    return v.isNull() ? 0 : v.num();
+}
+
+void mettre(xbase::Cursor& c, std::string_view name, const xbase::Value& v) {
+    c.put(name, v);
+}
+
+// The documents of the current order, by the run's mode and the product.
+struct Documents {
+    bool autonome, produitK;
+    std::string dossier, imm;
+    double numero;
+
+    template <class F>
+    void parcourir(F&& f) const {
+        xbase::Cursor& d = table(kDocuments);
+        std::string tag, cle;
+        if (autonome) {
+            tag = "idossier";
+            cle = dossier + padZeros(numero, 15) + (produitK ? imm : std::string());
+        } else if (produitK) {
+            tag = "_Code";
+            cle = imm;
+        } else {
+            tag = "icmdcop";
+            cle = decimal(numero);
+        }
+        xbase::setOrder(tag, kDocuments);
+        if (!xbase::seek(xbase::Value::text(cle), kDocuments, false)) return;
+        for (; !d.eof(); d.skip()) {
+            bool dedans;
+            if (autonome)
+                dedans = texte(d, "AT_DOSSIER") == dossier && nombre(d, "AT_NOCMDE") == numero &&
+                         (!produitK || texte(d, "QP_IMM") == imm);
+            else if (produitK)
+                dedans = texte(d, "QP_IMM") == imm;
+            else
+                dedans = nombre(d, "AT_NOCMDE") == numero;
+            if (!dedans) break;
+            if (!f(d)) break;
+        }
+    }
+};
+
+std::string utilisateur() {
+    const std::string poste = sqlEnvironment().workstation ? sqlEnvironment().workstation() : std::string();
+    return plat::text::upper(trim(poste));
+}
+
+double dernierNumero() {
+    const Globals& g = globals();
+    if (g.gcsql == "O") {
+        SqlVariables vars;
+        vars.set("gcdossier", xbase::Value::text(g.gcdossier));
+        vars.set("gcfolio", xbase::Value::text(g.gcfolio));
+        const char* curseur = "curDernierTelvio";
+        goSQL().sqlexecute(
+            "SELECT MAX(at_nocmde) AS dernier FROM kCmdTelvio WHERE Pk_Dossier = ?gcdossier AND "
+            "Pk_Folio = ?gcfolio AND Pk_Archive = 0",
+            curseur, false, &vars);
+        double n = 0;
+        if (xbase::Cursor* c = sqlCursors().find(curseur)) {
+            c->goTop();
+            if (!c->eof()) n = nombre(*c, "DERNIER");
+        }
+        sqlCursors().close(curseur);
+        return n;
+    }
+    xbase::WorkAreas& w = xbase::workAreas();
+    if (!w.used("kCmdTelvio")) {
+        xbase::UseOptions o;
+        o.area = xbase::kFreeArea;
+        o.alias = "kCmdTelvio";
+        w.use(g.gvekdossier + "kCmdTelvio", o);
+    }
+    xbase::WorkAreas::Saved keep(w);
+    xbase::setOrder("INOCMDK", "kCmdTelvio");
+    xbase::Cursor& c = w.cursor("kCmdTelvio");
+    c.goBottom();
+    return c.eof() ? 0 : nombre(c, "AT_NOCMDE");
+}
+
+// Token and token secret of the current order's account; empty when none.
+std::pair<std::string, std::string> compte(bool autonome) {
+    xbase::Cursor& cmd = table(kCommandes);
+    const Globals& g = globals();
+    const std::string libelle = texte(cmd, "AT_COMPTE");
+    const auto lire = [](xbase::Cursor& c) {
+        return std::pair{trim(texte(c, "TOKEN")), trim(texte(c, "TOKENS"))};
+    };
+    xbase::WorkAreas& w = xbase::workAreas();
+    xbase::WorkAreas::Saved keep(w);
+    if (autonome) {
+        xbase::setOrder("idossier", "FicCptTelvio");
+        if (xbase::seek(xbase::Value::text(texte(cmd, "AT_DOSSIER") + xbase::padRight(libelle, 100)),
+                        "FicCptTelvio", false))
+            return lire(w.cursor("FicCptTelvio"));
+        return {};
+    }
+    if (g.gcsql == "O") {
+        SqlVariables vars;
+        vars.set("lccompte", xbase::Value::text(trim(libelle)));
+        vars.set("gcdossier", xbase::Value::text(g.gcdossier));
+        vars.set("gcfolio", xbase::Value::text(g.gcfolio));
+        const char* curseur = "curCptTelvio";
+        goSQL().sqlexecute(
+            "SELECT token, tokens FROM kCptTelvio WHERE LTRIM(RTRIM(nom)) = ?lccompte AND "
+            "Pk_Dossier = ?gcdossier AND Pk_Folio = ?gcfolio AND Pk_Archive = 0",
+            curseur, false, &vars);
+        std::pair<std::string, std::string> r;
+        if (xbase::Cursor* c = sqlCursors().find(curseur)) {
+            c->goTop();
+            if (!c->eof()) r = lire(*c);
+        }
+        sqlCursors().close(curseur);
+        return r;
+    }
+    if (!w.used("kCptTelvio")) return {};
+    if (xbase::seek(xbase::Value::text(xbase::padRight(libelle, 100)), "kCptTelvio", false))
+        return lire(w.cursor("kCptTelvio"));
+    return {};
+}
+
+bool refusee(const TelvioReponse& r) {
+    if (r.has("code")) return true;
+    return r.has("success") && plat::text::upper(trim(r.text("success"))) == "FALSE";
+}
+
+}  // namespace
+
+bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre, const std::string&) {
+    const Globals& g = globals();
+    const std::string user = utilisateur();
+    bool resultat = true;
+    const std::string client = trim(ginird("VERSION", "gtneilcon", g.gvekprg + "version.ini"));
+    const std::string metier = g.glogiciel == "K" ? "Syndic" : cp("Gérance");
+    const bool produitK = trim(g.glogiciel) == "K";
+    FenetreEnvoiTelvio* fenetre = trouverFenetreTelvio(nomFenetre);
+    if (!fenetre)
+        throw xbase::Error(xbase::kAliasNotFound, cp("Fenêtre d'envoi introuvable : ") + nomFenetre);
+    const bool autonome = plat::text::upper(trim(fenetre->pFormParent)) == "AUCUN";
+    const bool panneau = plat::text::upper(trim(nomFenetre)) == "MAILEVAENVOI";
+    const bool envoi = genre == "T";
+    const auto message = [&](const std::string& m1, const std::string& m2) {
+        if (!panneau) return;
+        fenetre->mess.message = m1;
+        fenetre->mess.message2 = m2;
+    };
+
+    pointeurSouris(Pointeur::Sablier);
+    struct RetourPointeur {
+        ~RetourPointeur() { pointeurSouris(Pointeur::Defaut); }
+    } retour;
+    if (panneau) {
+        fenetre->mess.titre = "Transfert HTTP en cours ... Veuillez patienter";
+        fenetre->mess.visible = true;
+    }
+    double dernier = autonome ? 0 : dernierNumero();
+
+    xbase::Cursor& cmd = table(kCommandes);
+    xbase::setOrder(autonome ? "idossier" : "", kCommandes);
+    for (cmd.goTop(); !cmd.eof(); cmd.skip()) {
+        const std::string imm = texte(cmd, "AT_IMM");
+        const std::string dossierLog = autonome ? trim(texte(cmd, "AT_DOSSIER")) : std::string();
+        const auto [token, secret] = compte(autonome);
+        pAccesToken = token;
+        pAccesSecret = secret;
+        if (!autonome) {
+            mettre(cmd, "AT_DIFFERE", xbase::Value::text(envoi ? "N" : "O"));
+            mettre(cmd, "AT_USER", xbase::Value::text(user));
+        }
+        Documents docs{autonome, produitK, autonome ? texte(cmd, "AT_DOSSIER") : std::string(), imm,
+                       nombre(cmd, "AT_NOCMDE")};
+        double ancien = docs.numero;
+        bool echec = false;
+        int envoyes = 0, changements = 0, anonymes = 0, nominatifs = 0;
+        std::string dernierCop;
+        std::string typeCommande;
+        if (envoi) {
+            bool choisi = false;
+            docs.parcourir([&](xbase::Cursor& d) {
+                choisi = d.get("SELECTION").boolean();
+                return !choisi;
+            });
+            if (!choisi) continue;  // nothing to send: state and number stay
+            message(cp("Création d'une commande en cours ..."), fenetre->mess.message2);
+            if (autonome && fenetre->pbMultiDossier)
+                lireParametres(g.gvekdata + trim(texte(cmd, "AT_DOSSIER")) + "\\Telvio.ini");
+            bool creee = false;
+            for (int essai = 0; essai < kEssais;) {
+                TelvioReponse r = mcreatecmd();
+                if (!refusee(r)) {
+                    const std::string id = r.text("order_id");
+                    message("", cp("Création de la commande n° ") + id + cp(" réussie."));
+                    ancien = nombre(cmd, "AT_NOCMDE");
+                    if (!autonome) {
+                        dernier += 1;
+                        mettre(cmd, "AT_NOCMDE", xbase::Value::number(dernier, 15, 0));
+                        mettre(cmd, "AT_DATNEW", maintenant());
+                    }
+                    mettre(cmd, "AT_IDCMDE", xbase::Value::number(r.number("order_id").value_or(0), 15, 0));
+                    mettre(cmd, "AT_ETAT", xbase::Value::text("T"));
+                    typeCommande = texte(cmd, "AT_TYPCMDE");
+                    creee = true;
+                    break;
+                }
+                if (!r.has("code")) r.set("code", 0);
+                if (!r.has("message")) r.set("message", "Erreur de structure du JSON.");
+                ++essai;
+                if (essai == kEssais) {
+                    mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
+                    mlog(r, "Create commande", imm, "", "", dossierLog);
+                    break;
+                }
+                if (r.number("code").value_or(0) == 400) {
+                    const std::string m = plat::text::upper(r.text("message"));
+                    // A refusal whose flag is set already is a plain refusal:
+                    // uncounted it would be tried for ever.
+                    bool retirer = false;
+                    if (m.find("_PAPER  WAS NOT FOUND IN THE HAY") != std::string::npos && !pbPaperDisabled) {
+                        pbPaperDisabled = true;
+                        mlog(r, "Create commande", imm, "", "", dossierLog);
+                        retirer = true;
+                    }
+                    if (m.find("_STAMP  WAS NOT FOUND IN THE HAY") != std::string::npos && !pbStampDisabled) {
+                        pbStampDisabled = true;
+                        mlog(r, "Create commande", imm, "", "", dossierLog);
+                        retirer = true;
+                    }
+                    if (retirer) --essai;
+                }
+            }
+            if (!creee) {
+                resultat = false;
+                continue;
+            }
+        } else {
+            ancien = nombre(cmd, "AT_NOCMDE");
+            dernier += 1;
+            mettre(cmd, "AT_NOCMDE", xbase::Value::number(dernier, 15, 0));
+            mettre(cmd, "AT_DATNEW", maintenant());
+            mettre(cmd, "AT_ETAT", xbase::Value::text("D"));
+        }
+
+        docs.numero = ancien;
+        docs.parcourir([&](xbase::Cursor& d) {
+            if (!autonome) {
+                mettre(d, "AT_DIFFERE", xbase::Value::text(envoi ? "N" : "O"));
+                mettre(d, "AT_USER", xbase::Value::text(user));
+            }
+            if (!d.get("SELECTION").boolean()) return true;
+            const std::string fichier = trim(texte(d, "QP_FICPJ"));
+            if (!plat::winpath::fileExists(fichier)) {
+                mettre(d, "SELECTION", xbase::Value::logical(false));
+                return true;
+            }
+            if (!envoi) {
+                mettre(d, "AT_ETAT", xbase::Value::text("D"));
+                return true;
+            }
+            message(cp("Création d'un document en cours ..."), fenetre->mess.message2);
+            const TelvioReponse r = mcreatedoc();
+            if (r.has("code")) {
+                mettre(d, "AT_ETAT", xbase::Value::text("I"));
+                mlog(r, "Create document", imm, decimal(nombre(cmd, "AT_IDCMDE")), fichier, dossierLog);
+                echec = true;
+                return false;
+            }
+            message("", cp("Création du document n° ") + r.text("document_id") + cp(" de la commande n° ") +
+                            decimal(nombre(cmd, "AT_IDCMDE")) + cp(" réussie."));
+            mettre(d, "AT_IDDOC", xbase::Value::number(r.number("document_id").value_or(0), 15, 0));
+            mettre(d, "AT_ETAT", xbase::Value::text("T"));
+            const std::string cop = texte(d, "QP_COP");
+            if (envoyes > 0 && cop != dernierCop) ++changements;
+            dernierCop = cop;
+            const std::string type = trim(texte(d, "AT_TYPDOC"));
+            if (type == "anonymous") ++anonymes;
+            if (type == "nominative") ++nominatifs;
+            ++envoyes;
+            return true;
+        });
+
+        if (!autonome) {
+            // Renumbered after the walk, which follows the old numbers.
+            xbase::Cursor& d = table(kDocuments);
+            xbase::setOrder("", kDocuments);
+            const double numero = nombre(cmd, "AT_NOCMDE");
+            for (d.goTop(); !d.eof(); d.skip()) {
+                const bool siens = produitK ? texte(d, "QP_IMM") == imm : nombre(d, "AT_NOCMDE") == ancien;
+                if (siens) mettre(d, "AT_NOCMDE", xbase::Value::number(numero, 15, 0));
+            }
+        }
+
+        const std::string id = decimal(nombre(cmd, "AT_IDCMDE"));
+        bool transmise = false;
+        if (envoi && !echec && envoyes > 0) {
+            message(cp("Envoi de la commande n° ") + id + " en cours ...", fenetre->mess.message2);
+            for (int essai = 0; essai < kEssais; ++essai) {
+                const TelvioReponse r = mforwardcmd(id);
+                if (!r.has("code")) {
+                    message("", cp("Envoi de la commande n° ") + id + cp(" réussi."));
+                    mettre(cmd, "AT_DATENV", maintenant());
+                    mettre(cmd, "AT_ETAT", xbase::Value::text("T"));
+                    menvoiinfostelvio(client, metier, typeCommande, envoyes, changements, anonymes,
+                                      nominatifs, id);
+                    transmise = true;
+                    break;
+                }
+                mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
+                mlog(r, "Forward commande", imm, id, "", dossierLog);
+            }
+            if (!transmise) echec = true;
+        }
+        if (echec) {
+            resultat = false;
+            const TelvioReponse r = mdeletecmd(nombre(cmd, "AT_IDCMDE"));
+            if (r.has("code")) mlog(r, "Delete commande", imm, id, "", dossierLog);
+        }
+    }
+
+    if (panneau) fenetre->mess.titre = cp("Traitement terminé.");
+    if (envoi && resultat) {
+        plat::ui::MessageBoxRequest box;
+        box.text = cp("Envoi terminé avec succès");
+        box.title = "Telvio";
+        box.icon = plat::ui::Icon::Information;
+        plat::ui::boxes().messageBox(box);
+    }
+    return resultat;
+}
+
+void http::menvoiinfostelvio(const std::string& client, const std::string& metier,
+                             const std::string& typeCommande, int documents, int changements,
+                             int anonymes, int nominatifs, const std::string& idCommande) {
+    Globals& g = globals();
+    std::string erreur;
+    try {
+        const std::string reponse = plat::net::soapCall(
+            g.gvekprg + "WSDL_TelvioInfo.xml", "SetTelvioData",
+            {client, metier, typeCommande, std::to_string(documents), std::to_string(changements),
+             std::to_string(anonymes), std::to_string(nominatifs), idCommande});
+        if (reponse == "OK") return;
+        erreur = "Err_message : " + reponse;
+    } catch (const plat::net::SoapError& e) {
+        erreur = "Err_numero : " + std::to_string(e.number()) + "\rErr_message : " + e.what();
+    } catch (const std::exception& e) {
+        erreur = "Err_numero : 0\rErr_message : " + std::string(e.what());
+    }
+    std::string corps = cp("N° client : ") + client + "\r" + cp("Métier : ") + metier + "\r" +
+                        cp("N° de commande : ") + idCommande + "\r" + "Type de commande : " +
+                        typeCommande + "\r" + "Nombre de documents : " + std::to_string(documents) + "\r";
+    if (trim(g.glogiciel) == "K")
+        corps += cp("Nombre de copropriétaires : ") + std::to_string(changements) + "\r" +
+                 "Nombre de documents anonymes : " + std::to_string(anonymes) + "\r" +
+                 "Nombre de documents nominatifs : " + std::to_string(nominatifs) + "\r";
+    else
+        corps += "Nombre de tiers : " + std::to_string(changements) + "\r";
+    corps += "\r" + erreur;
+    g.gcobjmail = "TELVIO : Erreur webservice - client " + client;
+    g.gcmsgmail = corps;
+    EnvoiEmail(g.gcmailsupporttelvio);
+}
+
+}  // namespace zd

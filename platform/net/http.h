@@ -1,0 +1,41 @@
+// One HTTP request on a fresh libcurl handle: method, address, headers and
+// body bytes out; status and body bytes back. Nothing survives from one
+// request to the next. A transport failure (refused, unreachable, timed out)
+// throws TransportError; any HTTP status is a reply.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plat::net {
+
+struct HttpRequest {
+    std::string method = "GET";  // GET, POST, PUT, DELETE
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;          // sent as it is; empty: no body
+    int connectTimeoutSeconds = 30;
+    // A reply that moves nothing for this long fails; a live one never does.
+    int stallTimeoutSeconds = 60;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;
+};
+
+class TransportError : public std::runtime_error {
+  public:
+    TransportError(int curlCode, const std::string& what)
+        : std::runtime_error(what), curlCode_(curlCode) {}
+    int curlCode() const { return curlCode_; }
+
+  private:
+    int curlCode_;
+};
+
+HttpResponse httpRequest(const HttpRequest& request);
+
+}  // namespace plat::net
