@@ -101,8 +101,14 @@ struct Documents {
                          (!produitK || texte(d, "QP_IMM") == imm);
             else if (produitK)
                 dedans = texte(d, "QP_IMM") == imm;
-            else
-                dedans = nombre(d, "AT_NOCMDE") == numero;
+            else {
+                // The key begins with the number in decimal: order 10's
+                // documents sort before order 1's, so those of other orders
+                // sharing the prefix are passed over, not taken for the end.
+                if (decimal(nombre(d, "AT_NOCMDE")).rfind(cle, 0) != 0) break;
+                if (nombre(d, "AT_NOCMDE") != numero) continue;
+                dedans = true;
+            }
             if (!dedans) break;
             if (!f(d)) break;
         }
