@@ -200,6 +200,18 @@ void texts() {
                  line("07", "30004  00012     00012345678EUR2  310124" + std::string(50, ' ') +
                             "0000000005840E"));
     }
+    seed("telvio_reply", "order.json", R"({"order_id":7,"code":null,"Message":"ok","nested":{"a":[1,2]}})");
+    seed("telvio_reply", "error.json", R"({"code":400,"message":"send_paper  was not found in the haystack"})");
+    seed("telvio_reply", "html.txt", "<html><body>502 Bad Gateway</body></html>");
+    seed("wsdl", "WSDL_TelvioInfo.xml",
+         "<definitions xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" "
+         "xmlns:s=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:stats\">"
+         "<types><s:schema targetNamespace=\"urn:stats\"><s:element name=\"SetTelvioData\">"
+         "<s:complexType><s:sequence><s:element name=\"client\"/><s:element name=\"idcmd\"/>"
+         "</s:sequence></s:complexType></s:element></s:schema></types>"
+         "<binding><operation name=\"SetTelvioData\"><soap:operation soapAction=\"urn:stats/SetTelvioData\"/>"
+         "</operation></binding><service><port><soap:address location=\"http://127.0.0.1:8/stats\"/>"
+         "</port></service></definitions>");
     seed("mem", "ereph.mem",
          memfixture::memFile({{"REP_DATA", 'C', "D:\\AGENCE\\DATA\\"},
                               {"PAR_REVIS", 'N', "", 1.5},
