@@ -262,7 +262,7 @@ std::string telvioDeliveryType(std::string_view code) {
 
 // --- replies ----------------------------------------------------------------
 
-TelvioReponse TelvioReponse::fromBody(const std::string& body) {
+TelvioReponse TelvioReponse::fromBody(const std::string& body, bool ancienne) {
     TelvioReponse r;
     nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
     if (!j.is_discarded() && j.is_object()) {
@@ -272,6 +272,10 @@ TelvioReponse TelvioReponse::fromBody(const std::string& body) {
     }
     const std::string texte = trim(validUtf8(body) ? body : plat::text::toUtf8(body));
     r.json_["Code"] = 0;
+    if (ancienne) {
+        r.json_["Message"] = plat::text::toUtf8(plat::text::cp("Impossible de récupérer le message d'erreur"));
+        return r;
+    }
     r.json_["Message"] =
         plat::text::toUtf8(plat::text::cp("Impossible de traduire le message d'erreur : ")) + "\r\n" + texte;
     return r;
@@ -396,20 +400,29 @@ std::string http::msignature() const {
     return "oauth_signature=" + composant(pCleSecrete + "&" + pAccesSecret);
 }
 
+std::string http::valeur(std::string v) const {
+    if (!ancienne_) return v;
+    std::string out;
+    for (char c : v) out += c == '&' ? std::string("&amp;") : std::string(1, c);
+    return out;
+}
+
 std::vector<std::string> http::parametresCommande() {
     xbase::Cursor& c = commande();
     std::vector<std::string> p;
     const auto textIf = [&](const char* name, std::string_view field, bool utf8Bytes) {
         const std::string v = trim(champ(c, field));
         if (v.empty()) return;
-        p.push_back(std::string(name) + "=" + (utf8Bytes ? murlencode(mconv(v)) : composant(v)));
+        const std::string w = valeur(v);
+        p.push_back(std::string(name) + "=" + (utf8Bytes ? murlencode(mconv(w)) : composant(w)));
     };
     p.push_back("send_type=" + composant(telvioSendType(champ(c, "AT_TYPCMDE"))));
+    const bool sansPapier = pbPaperDisabled || ancienne_, sansTimbre = pbStampDisabled || ancienne_;
     const std::string typenv = trim(champ(c, "AT_TYPENV"));
     p.push_back("delivery_type=" + telvioDeliveryType(typenv));
     p.push_back("dla=" + composant(isoForm(c.get("AT_DLA"))));
-    if (!pbPaperDisabled) p.push_back("paper=" + telvioPaper(champ(c, "AT_PAPIER")));
-    if (!pbStampDisabled) p.push_back("stamp=" + telvioStamp(champ(c, "AT_TIMBRE")));
+    if (!sansPapier) p.push_back("paper=" + telvioPaper(champ(c, "AT_PAPIER")));
+    if (!sansTimbre) p.push_back("stamp=" + telvioStamp(champ(c, "AT_TIMBRE")));
     textIf("manager_initials", "AT_INITM", false);
     textIf("manager_email", "AT_EMAILM", true);
     textIf("assistant_initials", "AT_INITA", false);
@@ -418,7 +431,7 @@ std::vector<std::string> http::parametresCommande() {
     p.push_back("nbr_pages=" + composant(decimal(nombre(c, "AT_NBP"))));
     const std::string imm = trim(champ(c, "AT_IMM"));
     if (!imm.empty()) {
-        p.push_back("building_number=" + composant(imm));
+        p.push_back("building_number=" + composant(valeur(imm)));
         xbase::WorkAreas& w = xbase::workAreas();
         if (w.used("hkimm")) {
             xbase::WorkAreas::Saved keep(w);
@@ -426,7 +439,7 @@ std::vector<std::string> http::parametresCommande() {
             if (xbase::seek(xbase::Value::text(champ(c, "AT_IMM")), "hkimm", false)) {
                 xbase::Cursor& b = w.cursor("hkimm");
                 const auto building = [&](const char* name, const char* field, bool utf8Bytes) {
-                    const std::string v = trim(champ(b, field));
+                    const std::string v = valeur(trim(champ(b, field)));
                     if (!v.empty())
                         p.push_back(std::string(name) + "=" + (utf8Bytes ? murlencode(mconv(v)) : composant(v)));
                 };
@@ -438,7 +451,7 @@ std::vector<std::string> http::parametresCommande() {
                 const std::string pays = trim(champ(b, "IM_PAYS"));
                 const std::string P = upper(pays);
                 if (!(P.empty() || P == "FRANCE" || P == "FRA" || P == "FR"))
-                    p.push_back("building_country=" + murlencode(mconv(pays)));
+                    p.push_back("building_country=" + murlencode(mconv(valeur(pays))));
             }
         }
     }
@@ -505,14 +518,19 @@ TelvioReponse http::mhttprequest(const std::string& methode, const std::string& 
         throw plat::net::TransportError(
             e.curlCode(), plat::text::cp("Le service Telvio n'a pas pu être joint : ") + e.what());
     }
-    return TelvioReponse::fromBody(response.body);
+    return TelvioReponse::fromBody(response.body, ancienne_);
 }
 
 TelvioReponse http::mcreatecmd() {
     for (const char* code : {"AT_TYPCMDE", "AT_TYPENV"}) {
         const std::string v = champ(commande(), code);
-        const bool known = std::string(code) == "AT_TYPCMDE" ? !telvioSendType(v).empty()
-                                                             : !telvioDeliveryType(v).empty();
+        bool known = std::string(code) == "AT_TYPCMDE" ? !telvioSendType(v).empty()
+                                                       : !telvioDeliveryType(v).empty();
+        // The older copy knows the send types 1 to 4 only.
+        if (ancienne_ && std::string(code) == "AT_TYPCMDE") {
+            const std::string t = trim(v);
+            known = t == "1" || t == "2" || t == "3" || t == "4";
+        }
         // A code outside its table would make a malformed order: it is
         // refused here, as the service would refuse it.
         if (!known) {
@@ -535,7 +553,7 @@ std::string http::frontiere() {
 std::string http::corpsDocument(const std::string& b) const {
     xbase::Cursor& c = commande();
     xbase::Cursor& d = document();
-    std::string nom = nomFichier(champ(d, "QP_FICPJ"));
+    std::string nom = valeur(nomFichier(champ(d, "QP_FICPJ")));
     // A name in a part header cannot end the header or the value.
     for (char& ch : nom)
         if (ch == '"' || ch == '\r' || ch == '\n') ch = '_';
@@ -587,7 +605,7 @@ void http::mlog(const TelvioReponse& reponse, const std::string& operation, cons
                 const std::string& idCommande, const std::string& documentNom,
                 const std::string& dossier) {
     const Globals& g = globals();
-    const std::string fichier = trim(dossier).empty()
+    const std::string fichier = trim(dossier).empty() || ancienne_
                                     ? g.gvekdossier + "Telvio.log"
                                     : g.gvekdata + trim(dossier) + "\\Telvio.log";
     std::string record = maintenant() + " " + operation + "\r\n";

@@ -26,8 +26,9 @@ namespace zd {
 class TelvioReponse {
   public:
     TelvioReponse() : json_(nlohmann::json::object()) {}
-    // From the body of a reply (UTF-8).
-    static TelvioReponse fromBody(const std::string& body);
+    // From the body of a reply (UTF-8); ancienne: the older client's
+    // message for a body that is no JSON object.
+    static TelvioReponse fromBody(const std::string& body, bool ancienne = false);
     // No reply text at all: Code 0 alone.
     static TelvioReponse sansReponse();
 
@@ -123,9 +124,27 @@ class http {
     // The component encoding (encodeURIComponent of the UTF-8 form).
     static std::string composant(std::string_view texte);
 
+    // The business library's older copy of the client (httpmetiervek).
+    bool ancienne() const { return ancienne_; }
+
+  protected:
+    explicit http(bool ancienne) : ancienne_(ancienne) {}
+
   private:
     std::vector<std::string> parametresCommande();
     std::string nonce();
+    // The older copy writes "&" as "&amp;" in these values before encoding.
+    std::string valeur(std::string v) const;
+    bool ancienne_ = false;
+};
+
+// The older copy of the client that the business library holds: no paper or
+// stamp, send types 1 to 4, another message for an unreadable reply, one
+// log in the current dossier, "&" written "&amp;" in the order's texts, and
+// its own sending run.
+class httpmetiervek : public http {
+  public:
+    httpmetiervek() : http(true) {}
 };
 
 // goTelvio: the launcher's client, nullptr when none.

@@ -235,14 +235,16 @@ bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
     for (cmd.goTop(); !cmd.eof(); cmd.skip()) {
         const std::string imm = texte(cmd, "AT_IMM");
         const std::string dossierLog = autonome ? trim(texte(cmd, "AT_DOSSIER")) : std::string();
-        const auto [token, secret] = compte(autonome);
+        // The older copy finds accounts and documents as in window mode.
+        const bool parDossier = autonome && !ancienne();
+        const auto [token, secret] = compte(parDossier);
         pAccesToken = token;
         pAccesSecret = secret;
         if (!autonome) {
             mettre(cmd, "AT_DIFFERE", xbase::Value::text(envoi ? "N" : "O"));
             mettre(cmd, "AT_USER", xbase::Value::text(user));
         }
-        Documents docs{autonome, produitK, autonome ? texte(cmd, "AT_DOSSIER") : std::string(), imm,
+        Documents docs{parDossier, produitK, parDossier ? texte(cmd, "AT_DOSSIER") : std::string(), imm,
                        nombre(cmd, "AT_NOCMDE")};
         double ancien = docs.numero;
         bool echec = false;
@@ -257,12 +259,12 @@ bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
             });
             if (!choisi) continue;  // nothing to send: state and number stay
             message(cp("Création d'une commande en cours ..."), fenetre->mess.message2);
-            if (autonome && fenetre->pbMultiDossier)
+            if (parDossier && fenetre->pbMultiDossier)
                 lireParametres(g.gvekdata + trim(texte(cmd, "AT_DOSSIER")) + "\\Telvio.ini");
             bool creee = false;
             for (int essai = 0; essai < kEssais;) {
                 TelvioReponse r = mcreatecmd();
-                if (!refusee(r)) {
+                if (ancienne() ? !r.has("code") : !refusee(r)) {
                     const std::string id = r.text("order_id");
                     message("", cp("Création de la commande n° ") + id + cp(" réussie."));
                     ancien = nombre(cmd, "AT_NOCMDE");
@@ -276,6 +278,13 @@ bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
                     typeCommande = texte(cmd, "AT_TYPCMDE");
                     creee = true;
                     break;
+                }
+                if (ancienne()) {
+                    // Each refusal is logged as it comes; no retry without
+                    // paper or stamp.
+                    mlog(r, "Create commande", imm, "", "", dossierLog);
+                    if (++essai == kEssais) mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
+                    continue;
                 }
                 if (!r.has("code")) r.set("code", 0);
                 if (!r.has("message")) r.set("message", "Erreur de structure du JSON.");

@@ -1,5 +1,7 @@
 #include "common/connectors/telviotables.h"
 
+#include <filesystem>
+
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
@@ -129,6 +131,8 @@ void creerFicCmdeTelvio(const std::string& path, bool autonome) {
 void creerFicCptTelvio(const std::string& path) {
     xbase::Table::create(path + ".dbf", {f("NOM", T::Character, 100), f("TOKEN", T::Character, 100),
                                          f("TOKENS", T::Character, 100), f("DOSSIER", T::Character, 3)});
+    // It holds the accounts' tokens: readable by the user only.
+    std::filesystem::permissions(path + ".dbf", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ouvrir(path, "FicCptTelvio");
     tag("FicCptTelvio", "idossier", "DOSSIER+NOM");
     xbase::setOrder("", "FicCptTelvio");

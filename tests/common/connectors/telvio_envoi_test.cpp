@@ -335,3 +335,47 @@ TEST_F(Envoi, OrderOnesDocumentsAreFoundBesideOrderTens) {
     EXPECT_EQ(etat(doc()), " ");
     EXPECT_EQ(doc().get("AT_NOCMDE").num(), 10);
 }
+
+TEST_F(Envoi, TheOlderRunLogsEachRefusalAndNeverDropsThePaper) {
+    zd::httpmetiervek old;
+    old.pURL = server.base();
+    service(json::array({reply("{\"code\": 400, \"message\": \"send_paper  was not found in the haystack\"}")}));
+    commande(1);
+    document(1, "A");
+    EXPECT_FALSE(old.menvoitelvio("T", "MailevaEnvoi"));
+    EXPECT_EQ(appels("POST", "/api/orders/"), 3u);
+    EXPECT_EQ(occurrences(log(), "Create commande"), 3u);
+    EXPECT_FALSE(old.pbPaperDisabled);
+    cmd().goTop();
+    EXPECT_EQ(etat(cmd()), "I");
+}
+
+TEST_F(Envoi, TheStandaloneModeKeepsTheNumbersAndReadsEachDossiersSettings) {
+    xbase::workAreas().closeAll();
+    zd::creerFicCmdeTelvio((dir / "ficcmde2").string(), true);
+    zd::creerFicDestMaileva((dir / "ficdest2").string(), true, false);
+    zd::creerFicCptTelvio((dir / "ficcpt").string());
+    xbase::workAreas().cursor("FicCptTelvio").appendRecord(
+        {Value::text(xbase::padRight("Compte A", 100)), Value::text("tokD01"), Value::text("s"), Value::text("D01")});
+    std::filesystem::create_directories(dir / "data" / "D01");
+    std::ofstream(dir / "data" / "D01" / "Telvio.ini") << "[PARAM]\r\nURL=" << server.base()
+                                                      << "\r\nCleAppli=cleD01\r\n";
+    fenetre.pFormParent = "aucun";
+    fenetre.pbMultiDossier = true;
+    client.pURL = "http://127.0.0.1:9";  // replaced by the dossier's settings
+    service(json::array({reply("{\"order_id\": 700}")}));
+    commande(42);
+    cmd().put("AT_DOSSIER", Value::text("D01"));
+    document(42, "A");
+    doc().put("AT_DOSSIER", Value::text("D01"));
+    boxes->answer(plat::ui::Ok);
+    EXPECT_TRUE(client.menvoitelvio("T", "MailevaEnvoi"));
+    cmd().goTop();
+    EXPECT_EQ(cmd().get("AT_NOCMDE").num(), 42);
+    EXPECT_EQ(etat(cmd()), "T");
+    const auto r = server.requests();
+    ASSERT_FALSE(r.empty());
+    EXPECT_NE(r[0].target.find("oauth_consumer_key=cleD01"), std::string::npos);
+    EXPECT_NE(r[0].target.find("oauth_token=tokD01"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "D01" / "Telvio.log"));
+}

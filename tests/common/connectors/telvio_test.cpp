@@ -441,3 +441,25 @@ TEST_F(Telvio, TheStatisticsReportAndItsSupportMail) {
     EXPECT_NE(mails[2]["body"].get<std::string>().find("Err_numero : 1"), std::string::npos);
     EXPECT_TRUE(boxes->messages().empty());  // the user is told nothing
 }
+
+TEST_F(Telvio, TheOlderCopyOfTheClient) {
+    zd::httpmetiervek old;
+    old.pCleAppli = "appkey";
+    commande({{"AT_EMAILM", Value::text("a&b@agence.fr")}, {"AT_CMT", Value::text("R&D", true)}});
+    const auto p = parametres(old.minitparam("CreateCmd"));
+    EXPECT_EQ(p.count("paper"), 0u);
+    EXPECT_EQ(p.count("stamp"), 0u);
+    EXPECT_EQ(p.at("manager_email"), "a%26amp;b@agence.fr");
+    EXPECT_EQ(p.at("notes"), "R%26amp;D");
+    EXPECT_EQ(zd::TelvioReponse::fromBody("<html/>", true).text("message"),
+              cp("Impossible de récupérer le message d'erreur"));
+    // A send type beyond 4 is unknown to it.
+    xbase::workAreas().table("FicCmdeTelvio")->zap();
+    commande({{"AT_TYPCMDE", Value::text("5")}});
+    const zd::TelvioReponse r = old.mcreatecmd();
+    EXPECT_TRUE(r.erreur());
+    // Its log is always the current dossier's.
+    old.mlog(r, "Create commande", "", "", "", "D01");
+    EXPECT_TRUE(std::filesystem::exists(dir / "dossier" / "Telvio.log"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "D01" / "Telvio.log"));
+}
