@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "common/accounting/rapprochement.h"
+#include "common/accounting/champs.h"
 #include "common/accounting/texte.h"
 #include "common/data/globals.h"
 #include "common/data/methodes.h"
@@ -19,64 +20,12 @@ namespace zd {
 using compta::alltrim;
 using compta::egal;
 using xbase::Value;
+using namespace compta;
 
 namespace {
 
 const std::string& cp(std::string_view utf8) {
     return plat::text::cp(utf8);
-}
-
-void refus(const std::string& texte, const std::string& titre) {
-    plat::ui::MessageBoxRequest r;
-    r.text = texte;
-    r.title = titre;
-    r.icon = plat::ui::Icon::Stop;
-    plat::ui::boxes().messageBox(r);
-}
-
-// One record a line; the line end (LF or CR LF) is not part of it.
-bool lireLigne(std::istream& in, std::string& ligne) {
-    if (!std::getline(in, ligne)) return false;
-    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    return true;
-}
-
-// Sets a field the statement-lines table may lack in older dossiers.
-void poserSiPresent(xbase::Cursor& c, std::string_view champ, const Value& v) {
-    if (c.fieldIndex(champ) >= 0) c.put(champ, v);
-}
-
-// The account's earlier statement lines: every row of the account, in the
-// local table and, in SQL mode, in the database.
-void effacerLignesDuCompte(const std::string& compte) {
-    auto& w = xbase::workAreas();
-    xbase::Cursor& ba = w.cursor("rappba");
-    xbase::Table* t = w.table("rappba");
-    ba.clearFilter();
-    xbase::setOrder("DATE", "rappba");
-    const int f = ba.fieldIndex("compte");
-    const size_t largeur = f >= 0 && ba.field(f).width > 0 ? size_t(ba.field(f).width) : compte.size();
-    const bool exact = xbase::settings().exact;
-    xbase::settings().exact = false;
-    const bool trouve = xbase::seek(Value::text(xbase::padRight(compte, largeur)), "rappba", false);
-    xbase::settings().exact = exact;
-    if (trouve) {
-        while (!ba.eof() && egal(ba.get(f).str(), compte)) {
-            ba.remove();
-            if (t) t->unlockRecord(ba.recno());
-            ba.skip();
-        }
-    }
-    if (globals().gcsql == "O") {
-        SqlVariables v;
-        v.set("lccompte", Value::text(xbase::padRight(compte, 6)));
-        v.set("gcdossier", Value::text(globals().gcdossier));
-        v.set("gcfolio", Value::text(globals().gcfolio));
-        goSQL().sqlexecute(
-            "DELETE FROM rappba WHERE pk_archive = 0 AND compte = ?lccompte AND pk_dossier = "
-            "?gcdossier AND pk_folio = ?gcfolio",
-            "rappba", true, &v);
-    }
 }
 
 }  // namespace

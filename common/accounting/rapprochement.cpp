@@ -3,6 +3,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/accounting/champs.h"
 #include "common/accounting/texte.h"
 #include "common/data/bdsele.h"
 #include "common/data/globals.h"
@@ -23,46 +24,12 @@ using compta::alltrim;
 using compta::egal;
 using compta::rtrim;
 using xbase::Value;
+using namespace compta;
 
 namespace {
 
 const std::string& cp(std::string_view utf8) {
     return plat::text::cp(utf8);
-}
-
-bool modeSql() {
-    return globals().gcsql == "O";
-}
-
-xbase::WorkAreas& zones() {
-    return xbase::workAreas();
-}
-
-bool ouvert(std::string_view alias) {
-    return zones().areaOf(alias) != 0;
-}
-
-std::string texte(xbase::Cursor& c, std::string_view champ) {
-    const int i = c.fieldIndex(champ);
-    if (i < 0) return {};
-    const Value v = c.get(i);
-    return v.isText() ? v.str() : std::string();
-}
-
-Centimes montant(xbase::Cursor& c, std::string_view champ) {
-    const int i = c.fieldIndex(champ);
-    return i < 0 ? Centimes() : Centimes::deValeur(c.get(i));
-}
-
-// A date or a date-time read from a local or a SQL table, as a date; null
-// is the empty date.
-Value date(xbase::Cursor& c, std::string_view champ) {
-    const int i = c.fieldIndex(champ);
-    if (i < 0) return Value::date(0);
-    const Value v = c.get(i);
-    if (v.isNull() || (v.type() != xbase::Type::Date && v.type() != xbase::Type::DateTime))
-        return Value::date(0);
-    return Value::date(v.julian());
 }
 
 Value finDeMois(int32_t jour) {
@@ -73,20 +40,6 @@ Value finDeMois(int32_t jour) {
         ++a;
     }
     return Value::date(xbase::julianFromYmd(a, m, 1) - 1);
-}
-
-SqlVariables dossierFolio() {
-    SqlVariables v;
-    v.set("gcdossier", Value::text(globals().gcdossier));
-    v.set("gcfolio", Value::text(globals().gcfolio));
-    return v;
-}
-
-// Runs a query of the dossier's live rows into a local cursor; false when
-// it failed (the access object has shown why).
-bool charger(const std::string& requete, const char* curseur) {
-    SqlVariables v = dossierFolio();
-    return goSQL().sqlexecute(requete, curseur, true, &v) >= 0 && ouvert(curseur);
 }
 
 // Tags of the local copies of the SQL tables, as the searches of the
@@ -197,8 +150,7 @@ std::string CompteRappro::identite() const {
 }
 
 rapprochement::rapprochement() : _pTableauDesComptes(1), _pTableauMulti(1) {
-    _pTableauUser.push_back({"", ""});
-    _pTableauCoproprietes.push_back({"", ""});
+    Init();
 }
 
 void rapprochement::supprimerLignesVides() {

@@ -53,6 +53,9 @@ using LigneDeux = std::array<std::string, 2>;
 class rapprochement {
   public:
     rapprochement();
+    ~rapprochement();
+    rapprochement(const rapprochement&) = delete;
+    rapprochement& operator=(const rapprochement&) = delete;
 
     // The account table of a single-account reconciliation; row 1 (index 0)
     // is always blank.
@@ -96,12 +99,76 @@ class rapprochement {
                       Centimes debit, Centimes credit, bool pointe, std::string_view compte,
                       std::optional<std::string_view> identite = std::nullopt);
 
+    // Copies the account's unreconciled ledger movements dated up to `fin`
+    // (from `debut`, unless it is the empty date) into rappdt, each once;
+    // the number of entries added.
+    int _mrechercheecritures(std::string_view compte, const xbase::Value& debut,
+                             const xbase::Value& fin);
+
+    // Ticks statement lines against entries of the account of row `ligne`,
+    // criteria "PM", "P" and "M" in the passes their priorities ("1" to "3")
+    // give.
+    void _mrapprochementauto(size_t ligne, std::string_view prioritePM, std::string_view prioriteP,
+                             std::string_view prioriteM);
+    // The same over every account of a multi-account statement.
+    void _mrapproautomulti(std::string_view prioritePM, std::string_view prioriteP,
+                           std::string_view prioriteM);
+    // Record number of an entry of the account by piece prefix, else by
+    // amount (cote 1 debit, 2 credit, other: either); 0 when none.
+    int64_t _mrecherchefiltre(std::string_view compte, std::string_view piece, Centimes montant,
+                              int cote);
+    // Credits minus debits of the account's ticked entries.
+    Centimes mrecalculpointage(std::string_view compte);
+
+    // Starts (or restarts) the reconciliation of the statement of row `ligne`.
+    void _msauvegardecompte(std::string_view compte, size_t ligne);
+    // Saves a reconciliation that stays in progress.
+    void _menregistrerrapproche(size_t ligne, Centimes pointage, Centimes difference,
+                                Centimes solderapp);
+    // Validates it: the ticked movements are marked reconciled in the
+    // ledger, the account's work rows go, and the account rolls forward.
+    void _mrapprochementecritures(std::string_view reference, std::string_view compte,
+                                  Centimes nouveauSolde);
+
+    // Reads a statement of several accounts: "N" when the file cannot be
+    // opened, "O" when it holds several accounts with movements or one
+    // without ledger account, else the bank identity of its first line.
+    std::string _mlecturemulti(std::string_view fichier);
+    struct Bornes {
+        xbase::Value premiere = xbase::Value::date(0);
+        xbase::Value derniere = xbase::Value::date(0);
+    };
+    // Earliest and latest date of the file's lines (an impossible date is
+    // the empty date and counts as the earliest).
+    Bornes _mdatesrappro(std::string_view fichier);
+    // The ledger account of a 21-character bank identity; blank when none.
+    std::string _mdonnecompte(std::string_view identite);
+    // Adds the account's row to the multi-account table, or updates it for
+    // a further block of the same account.
+    void _mcomptesmulti(std::string_view identite, std::string_view compte, std::string_view debut,
+                        Centimes soldeDebut, std::string_view fin, Centimes soldeFin);
+    // The dossier-wide lock of the pre-selection: an OS lock on the file
+    // Rapprochement, held until released or until this process ends.
+    bool _mbloquerrapprochement();
+    void _mdebloquerrapprochement();
+    // Whether the host's selection table marks the account.
+    bool _mcompteselectionne(std::string_view compte);
+    // Fills the chooser's users and co-ownership accounts.
+    void Init();
+
+    // The open lock file's handle, -1 when the lock is not held.
+    int _pVerrou = -1;
+    // Workstation and user, as the accounts taken by a user record them.
+    std::string identification;
+
   private:
     bool ouvrirRapprochement(const char* table, const char* nom);
     void ouvrirRapprochementSql();
     void ouvrirLivres();
     void supprimerLignesVides();
     void etatRapprochement(CompteRappro& c, int64_t ligne) const;
+    void passe(const std::string& critere, CompteRappro* ligne, bool multi);
+    CompteRappro* ligneMulti(std::string_view compte);
 };
 
 // The product letter as the reconciliation branches on it ("L" is "J").

@@ -201,6 +201,10 @@ struct Globals {
     std::vector<std::array<std::string, 3>> gaParamDorsemi;
     // Bank reconciliation: a multi-account statement is being reconciled.
     bool gRapproMulti = false;
+    // The accounts of a multi-account statement to read: "TOUS", "UN" or
+    // "LISTE", and a text in which each chosen account occurs.
+    std::string gChoixRappro = "TOUS";
+    std::string gListeCompte;
 };
 
 Globals& globals();
