@@ -70,7 +70,7 @@ class Pointage : public Rappro {
     }
     // The ledger of a product: its date field and mark field.
     void ledger(const std::string& champDate, const std::string& champMarque,
-                const std::vector<Mvt>& ms) {
+                const std::vector<Mvt>& ms, const std::vector<Tag>& tags = {{"cpt", "compte"}}) {
         std::vector<std::vector<Value>> r;
         for (const auto& m : ms)
             r.push_back({t(m.compte), m.date, t(m.piece), t("BQ"), t(m.libelle), n(m.debit),
@@ -86,7 +86,7 @@ class Pointage : public Rappro {
                {champMarque, Type::Character, 1},
                {"REFPOINT", Type::Character, 10},
                {"NUMBORD", Type::Numeric, 10}},
-              r, {{"cpt", "compte"}});
+              r, tags);
     }
     void ouvrir(const std::string& nom) {
         xbase::UseOptions o;
