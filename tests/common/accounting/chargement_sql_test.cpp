@@ -1,0 +1,122 @@
+// The Dorsemi reconciliation in SQL: movements queried from the dossier's
+// live rows, entries inserted with their identity, ticks and validation
+// written back to the database.
+#include <gtest/gtest.h>
+
+#include "common/data/methodes.h"
+#include "dialecte_sqlite.h"
+#include "export/sql_server.h"
+#include "rappro_fixture.h"
+
+namespace {
+
+using namespace comptatest;
+
+class LivreSql : public Rappro {
+  protected:
+    void SetUp() override {
+        Rappro::SetUp();
+        zd::setSqlDriver(&dialecte);
+        auto& g = zd::globals();
+        g.gcsql = "O";
+        g.gcdossier = "001";
+        g.gcfolio = "G";
+        server.db.sqlite(R"(
+CREATE TABLE rappdt (pk_id INTEGER PRIMARY KEY, date DATETIME, piece VARCHAR(10), journal VARCHAR(3),
+  libelle VARCHAR(30), debit NUMERIC(12,2), credit NUMERIC(12,2), mvtrecno INT, compte VARCHAR(6),
+  montant NUMERIC(12,2), RMulti VARCHAR(1), selection BIT, reference VARCHAR(10), pk_dossier CHAR(3),
+  pk_folio CHAR(1), pk_archive INT DEFAULT 0);
+CREATE TABLE rappba (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), date DATETIME, piece VARCHAR(7),
+  libelle VARCHAR(30), debit NUMERIC(12,2), credit NUMERIC(12,2), pointe BIT, Banque VARCHAR(5),
+  Guichet VARCHAR(5), Cpte VARCHAR(11), RMulti VARCHAR(1), pk_dossier CHAR(3), pk_folio CHAR(1),
+  pk_archive INT DEFAULT 0);
+INSERT INTO rappba VALUES (1,'512000','2024-04-02 00:00:00','F1','VIR',100,0,0,'','','','','001','G',0),
+  (2,'512000','2024-04-03 00:00:00','F9','CB',0,7,0,'','','','','001','G',0);
+CREATE TABLE rappbq (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), solde NUMERIC(12,2), daterel DATETIME,
+  datedebrel DATETIME, datefinrel DATETIME, soldefinal NUMERIC(12,2), pointage NUMERIC(12,2),
+  solderapp NUMERIC(12,2), soldecompt NUMERIC(12,2), difference NUMERIC(12,2), refpoint VARCHAR(10),
+  RappUser VARCHAR(40), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT DEFAULT 0);
+CREATE TABLE rappsais (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+CREATE TABLE comcompt (pk_id INTEGER PRIMARY KEY, ncompte VARCHAR(12), libelle VARCHAR(30), gdebit NUMERIC(12,2),
+  gcredit NUMERIC(12,2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO comcompt VALUES (1,'512000','Banque Centrale',0,0,'001','G',0);
+CREATE TABLE comjour (pk_id INTEGER PRIMARY KEY, kjourn3 VARCHAR(12), coderef VARCHAR(3), pk_dossier CHAR(3),
+  pk_folio CHAR(1), pk_archive INT);
+CREATE TABLE jrefbque (pk_id INTEGER PRIMARY KEY, coderef VARCHAR(3), codeetabl VARCHAR(5), codeguich VARCHAR(5),
+  numcompt VARCHAR(11), domiciliat VARCHAR(30), numrib VARCHAR(2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+CREATE TABLE commouvt (pk_id INTEGER PRIMARY KEY, compte VARCHAR(12), date2 DATETIME, piece VARCHAR(10),
+  journal VARCHAR(3), libelle VARCHAR(30), montantd NUMERIC(12,2), montantc NUMERIC(12,2), vrappro VARCHAR(1),
+  refpoint VARCHAR(10), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO commouvt VALUES
+  (11,'512000      ','2024-04-20 00:00:00','F1','BQ','Loyer',0,100,'','','001','G',0),
+  (12,'512000      ','2024-04-01 00:00:00','F2','BQ','Frais',3,0,NULL,'','001','G',0),
+  (13,'512000      ','2024-04-30 00:00:00','F3','BQ','Fin',0,7,' ','','001','G',0),
+  (14,'512000      ','2024-05-01 00:00:00','F4','BQ','Mai',0,9,'','','001','G',0),
+  (15,'512000      ','2024-04-02 00:00:00','F5','BQ','Fait',0,9,'P','','001','G',0),
+  (16,'512000      ','2024-04-02 00:00:00','F6','BQ','Archive',0,9,'','','001','G',1),
+  (17,'512000      ','2024-04-02 00:00:00','F7','BQ','Ailleurs',0,9,'','','002','G',0);
+)");
+    }
+    void TearDown() override {
+        zd::setSqlDriver(nullptr);
+        Rappro::TearDown();
+    }
+
+    static std::string colonnesDe(const zd::CompteRappro& c) {
+        return c.pointage.texte() + " " + c.difference.texte();
+    }
+    TestSqlServer server;
+    DialecteSqlite dialecte;
+    zd::rapprochement r;
+};
+
+TEST_F(LivreSql, DorsemiMovementsEntriesTicksAndValidationReachTheDatabase) {
+    ASSERT_TRUE(r._mouverturetables());
+    r._mselectioncomptes();
+    const size_t n = r._mrechercherapproche("512000");
+    ASSERT_EQ(n, 2u);
+    EXPECT_EQ(r._mrechercheecritures("512000", Value::date(0), d(2024, 4, 30)), 3);
+    EXPECT_EQ(r._mrechercheecritures("512000", Value::date(0), d(2024, 4, 30)), 0);
+    EXPECT_TRUE(boxes->messages().empty()) << boxes->messages().front().text;
+    // In date order, each with its movement's identity and the dossier's keys.
+    EXPECT_EQ(server.db.sqlite("SELECT pk_id, date(date), rtrim(piece), debit, credit, mvtrecno, compte, montant, "
+                               "pk_dossier, pk_folio, pk_archive FROM rappdt ORDER BY pk_id;"),
+              "1|2024-04-01|F2|3|0|12|512000|3|001|G|0\n"
+              "2|2024-04-20|F1|0|100|11|512000|100|001|G|0\n"
+              "3|2024-04-30|F3|0|7|13|512000|7|001|G|0\n");
+    EXPECT_EQ(rows("rappdt", {"piece", "pk_id"}),
+              (std::vector<std::string>{"F2/1", "F1/2", "F3/3"}));
+
+    // The single-account matching writes each tick by its identity.
+    zd::CompteRappro& c = r.ligne(n);
+    c.datedebut = "01/04/2024";
+    c.datefin = "30/04/2024";
+    c.soldedebut = zd::Centimes(100000);
+    c.soldefin = zd::Centimes(90000);
+    c.reference = "AVR24";
+    r._msauvegardecompte("512000", n);
+    xbase::setOrder("DATE", "rappba");
+    r._mrapprochementauto(n, "", "", "1");
+    EXPECT_EQ(server.db.sqlite("SELECT pk_id, pointe FROM rappba ORDER BY pk_id;"), "1|1\n2|0\n");
+    EXPECT_EQ(server.db.sqlite("SELECT pk_id, selection, rtrim(reference) FROM rappdt ORDER BY pk_id;"),
+              "1|0|\n2|1|AVR24\n3|0|\n");
+    EXPECT_EQ(server.db.sqlite("SELECT compte, date(datedebrel), date(datefinrel), solde, soldefinal, "
+                               "difference, rtrim(refpoint), pk_dossier FROM rappbq;"),
+              "512000|2024-04-01|2024-04-30|1000|900|-100|AVR24|001\n");
+
+    // The bank debit of 100 lowered the ticked total and raised the difference.
+    EXPECT_EQ(colonnesDe(c), "-100.00 100.00");
+    r._menregistrerrapproche(n, c.pointage, zd::Centimes(0), zd::Centimes(90000));
+    EXPECT_EQ(server.db.sqlite("SELECT pointage, difference, solderapp FROM rappbq;"), "-100|0|900\n");
+
+    r._mrapprochementecritures("AVR24", "512000", zd::Centimes(90000));
+    EXPECT_TRUE(boxes->messages().empty()) << boxes->messages().front().text;
+    EXPECT_EQ(server.db.sqlite("SELECT pk_id, vrappro, refpoint FROM commouvt WHERE pk_id <= 13 ORDER BY pk_id;"),
+              "11|P|AVR24\n12||\n13| |\n");
+    EXPECT_EQ(server.db.sqlite("SELECT DISTINCT pk_archive FROM rappdt;"), "1\n");
+    EXPECT_EQ(server.db.sqlite("SELECT DISTINCT pk_archive FROM rappba;"), "1\n");
+    EXPECT_EQ(server.db.sqlite("SELECT solde, date(daterel), datedebrel, pointage, rtrim(refpoint) FROM rappbq;"),
+              "900|2024-04-30||0|\n");
+}
+
+}  // namespace
