@@ -597,7 +597,7 @@ void rapprochement::Init() {
             const std::string compte = alltrim(texte(h, "Im_CptBque"));
             if (!vus.insert(compte).second) continue;
             const auto c = compteLivre(compte);
-            _pTableauCoproprietes.push_back({compte, c ? c->libelle : std::string()});
+            _pTableauCoproprietes.push_back({compte, c ? rtrim(c->libelle) : std::string()});
         }
         std::stable_sort(_pTableauCoproprietes.begin() + 1, _pTableauCoproprietes.end());
     }
