@@ -2,6 +2,7 @@
 
 #include "common/accounting/texte.h"
 #include "common/data/globals.h"
+#include "common/data/methodes.h"
 #include "common/data/sql.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/format.h"
@@ -116,6 +117,18 @@ bool lireLigne(std::istream& in, std::string& ligne) {
     if (!std::getline(in, ligne)) return false;
     if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
     return true;
+}
+
+std::string majuscules(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+void ecrireSql(const char* table, xbase::Cursor& c) {
+    SqlVariables scope;
+    scope.object("loLigne") = ScatterObject::fromCursor(c);
+    goSQLm()._mgatherupdate(table, "loLigne", scope);
 }
 
 namespace {

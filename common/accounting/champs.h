@@ -52,6 +52,12 @@ bool trouverEtat(const std::string& compte);
 // One record a line; the line end (LF or CR LF) is not part of it.
 bool lireLigne(std::istream& in, std::string& ligne);
 
+// ASCII upper case, as the pieces and the user identifications compare.
+std::string majuscules(std::string s);
+
+// Writes a local row back to its database row by its pk_id.
+void ecrireSql(const char* table, xbase::Cursor& c);
+
 // A stop box of the reconciliation.
 void refus(const std::string& texte, const std::string& titre);
 void information(const std::string& texte, const std::string& titre);

@@ -37,12 +37,6 @@ const std::string& cp(std::string_view utf8) {
     return plat::text::cp(utf8);
 }
 
-std::string majuscules(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 // The workstation and its user, as the network names them.
 std::string identificationReseau() {
     char machine[256] = {};

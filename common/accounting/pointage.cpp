@@ -19,12 +19,6 @@ using xbase::Value;
 
 namespace {
 
-std::string majuscules(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 // The pass in which a criterion runs; 0 leaves it out.
 int passeDe(std::string_view priorite) {
     const double v = xbase::parseNumber(alltrim(priorite)).value;
@@ -53,13 +47,6 @@ struct IndexEntrees {
         }
     }
 };
-
-void ecrireSql(const char* table, xbase::Cursor& c) {
-    if (!modeSql()) return;
-    SqlVariables scope;
-    scope.object("loLigne") = ScatterObject::fromCursor(c);
-    goSQLm()._mgatherupdate(table, "loLigne", scope);
-}
 
 // Columns 16 to 18 after ticking a line: a bank debit lowers the ticked
 // total and the reconciled balance, a bank credit raises them.

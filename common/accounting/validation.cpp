@@ -19,12 +19,6 @@ using xbase::Value;
 
 namespace {
 
-void ecrireSql(const char* table, xbase::Cursor& c) {
-    SqlVariables scope;
-    scope.object("loLigne") = ScatterObject::fromCursor(c);
-    goSQLm()._mgatherupdate(table, "loLigne", scope);
-}
-
 void enTete(xbase::Cursor& bq, const CompteRappro& r) {
     bq.put("datedebrel", dateDeTexte(r.datedebut));
     bq.put("datefinrel", dateDeTexte(r.datefin));
