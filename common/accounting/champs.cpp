@@ -131,6 +131,15 @@ void ecrireSql(const char* table, xbase::Cursor& c) {
     goSQLm()._mgatherupdate(table, "loLigne", scope);
 }
 
+void insererSql(const char* table, xbase::Cursor& c) {
+    SqlVariables scope;
+    scope.object("loLigne") = ScatterObject::fromCursor(c);
+    const std::optional<double> id = goSQLm()._mgatherinsert(table, "loLigne", scope);
+    if (id) poserSiPresent(c, "pk_id", Value::number(*id, 10, 0));
+    poserSiPresent(c, "pk_dossier", Value::text(globals().gcdossier));
+    poserSiPresent(c, "pk_folio", Value::text(globals().gcfolio));
+}
+
 namespace {
 void boite(const std::string& texte, const std::string& titre, plat::ui::Icon icone) {
     plat::ui::MessageBoxRequest r;

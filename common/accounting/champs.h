@@ -58,6 +58,10 @@ std::string majuscules(std::string s);
 // Writes a local row back to its database row by its pk_id.
 void ecrireSql(const char* table, xbase::Cursor& c);
 
+// Inserts a new local row into its database table and gives the local row
+// the new identity and the dossier's keys.
+void insererSql(const char* table, xbase::Cursor& c);
+
 // A stop box of the reconciliation.
 void refus(const std::string& texte, const std::string& titre);
 void information(const std::string& texte, const std::string& titre);

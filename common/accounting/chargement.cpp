@@ -113,13 +113,7 @@ int rapprochement::_mrechercheecritures(std::string_view compteDonne, const Valu
         liberer("rappdt", dt);
         if (mvtrecno) deja.insert(mvtrecno);
         ++ajoutes;
-        if (!modeSql()) return;
-        SqlVariables scope;
-        scope.object("loEntree") = ScatterObject::fromCursor(dt);
-        const std::optional<double> id = goSQLm()._mgatherinsert("rappdt", "loEntree", scope);
-        if (id) poserSiPresent(dt, "pk_id", Value::number(*id, 10, 0));
-        poserSiPresent(dt, "pk_dossier", Value::text(globals().gcdossier));
-        poserSiPresent(dt, "pk_folio", Value::text(globals().gcfolio));
+        if (modeSql()) insererSql("rappdt", dt);
     };
     auto unParUn = [&](const std::vector<Mouvement>& ms, auto rapproche) {
         for (const Mouvement& m : ms)

@@ -135,12 +135,7 @@ void rapprochement::_majoutligne(std::string_view date, std::string_view piece,
     if (t) t->unlockRecord(ba.recno());
     if (globals().gcsql != "O") return;
     // The database row, whose identity the matching later updates it by.
-    SqlVariables scope;
-    scope.object("loLigne") = ScatterObject::fromCursor(ba);
-    const std::optional<double> id = goSQLm()._mgatherinsert("rappba", "loLigne", scope);
-    if (id) poserSiPresent(ba, "pk_id", Value::number(*id, 10, 0));
-    poserSiPresent(ba, "pk_dossier", Value::text(globals().gcdossier));
-    poserSiPresent(ba, "pk_folio", Value::text(globals().gcfolio));
+    insererSql("rappba", ba);
 }
 
 }  // namespace zd

@@ -60,16 +60,10 @@ void rapprochement::_msauvegardecompte(std::string_view compteDonne, size_t n) {
         return;
     }
     if (!modeSql()) return;
-    SqlVariables scope;
-    scope.object("loLigne") = ScatterObject::fromCursor(bq);
-    if (nouveau) {
-        const std::optional<double> id = goSQLm()._mgatherinsert("rappbq", "loLigne", scope);
-        if (id) poserSiPresent(bq, "pk_id", Value::number(*id, 10, 0));
-        poserSiPresent(bq, "pk_dossier", Value::text(globals().gcdossier));
-        poserSiPresent(bq, "pk_folio", Value::text(globals().gcfolio));
-    } else {
-        goSQLm()._mgatherupdate("rappbq", "loLigne", scope);
-    }
+    if (nouveau)
+        insererSql("rappbq", bq);
+    else
+        ecrireSql("rappbq", bq);
 }
 
 void rapprochement::_menregistrerrapproche(size_t n, Centimes pointage, Centimes difference,

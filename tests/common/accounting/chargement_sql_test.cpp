@@ -4,23 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "common/data/methodes.h"
-#include "dialecte_sqlite.h"
-#include "export/sql_server.h"
+#include "en_sql.h"
 #include "rappro_fixture.h"
 
 namespace {
 
 using namespace comptatest;
 
-class LivreSql : public Rappro {
+class LivreSql : public EnSql<Rappro> {
   protected:
     void SetUp() override {
-        Rappro::SetUp();
-        zd::setSqlDriver(&dialecte);
-        auto& g = zd::globals();
-        g.gcsql = "O";
-        g.gcdossier = "001";
-        g.gcfolio = "G";
+        EnSql<Rappro>::SetUp();
         server.db.sqlite(R"(
 CREATE TABLE rappdt (pk_id INTEGER PRIMARY KEY, date DATETIME, piece VARCHAR(10), journal VARCHAR(3),
   libelle VARCHAR(30), debit NUMERIC(12,2), credit NUMERIC(12,2), mvtrecno INT, compte VARCHAR(6),
@@ -57,16 +51,10 @@ INSERT INTO commouvt VALUES
   (17,'512000      ','2024-04-02 00:00:00','F7','BQ','Ailleurs',0,9,'','','002','G',0);
 )");
     }
-    void TearDown() override {
-        zd::setSqlDriver(nullptr);
-        Rappro::TearDown();
-    }
 
     static std::string colonnesDe(const zd::CompteRappro& c) {
         return c.pointage.texte() + " " + c.difference.texte();
     }
-    TestSqlServer server;
-    DialecteSqlite dialecte;
     zd::rapprochement r;
 };
 

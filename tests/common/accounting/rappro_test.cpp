@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "common/data/methodes.h"
-#include "dialecte_sqlite.h"
-#include "export/sql_server.h"
+#include "en_sql.h"
 #include "rappro_fixture.h"
 
 namespace {
@@ -307,15 +306,10 @@ TEST_F(Tables, AnAccountIsFoundInTheAccountColumnOnly) {
     EXPECT_EQ(r._mrechercherapproche(""), 0u);
 }
 
-class TablesSql : public Tables {
+class TablesSql : public EnSql<Tables> {
   protected:
     void SetUp() override {
-        Tables::SetUp();
-        zd::setSqlDriver(&dialecte);
-        auto& g = zd::globals();
-        g.gcsql = "O";
-        g.gcdossier = "001";
-        g.gcfolio = "G";
+        EnSql<Tables>::SetUp();
         server.db.sqlite(R"(
 CREATE TABLE rappdt (pk_id INTEGER PRIMARY KEY, date DATETIME, piece VARCHAR(10), libelle VARCHAR(30),
   debit NUMERIC(12,2), credit NUMERIC(12,2), mvtrecno INT, compte VARCHAR(6), montant NUMERIC(12,2),
@@ -353,13 +347,6 @@ INSERT INTO jrefbque VALUES (1,'BQ1','30004','00123','00012345678','  PARIS OPER
   (2,'BQ2','10107','00456','00098765432','LYON','34','001','G',0);
 )");
     }
-    void TearDown() override {
-        zd::setSqlDriver(nullptr);
-        Tables::TearDown();
-    }
-
-    TestSqlServer server;
-    DialecteSqlite dialecte;
 };
 
 TEST_F(TablesSql, DorsemiTablesComeFromTheDossiersLiveRows) {
