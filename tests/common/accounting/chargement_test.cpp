@@ -230,3 +230,49 @@ TEST_F(Livre, StartingSavingAndValidatingRollTheAccountToTheNextStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace comptatest;
+
+class LivreMulti : public Pointage {};
+
+TEST_F(LivreMulti, AMultiAccountStartAndSaveWriteTheAccountsOwnRow) {
+    zd::globals().gRapproMulti = true;
+    rappbq({{t("512000"), d(2024, 3, 31), Value::date(0), Value::date(0), n(1000), n(0), t("")},
+            {t("512100"), d(2024, 3, 31), Value::date(0), Value::date(0), n(50), n(0), t("")}});
+    ouvrir("rappbq");
+    zd::rapprochement r;
+    zd::CompteRappro c;
+    c.compte = "512100";
+    c.datedebut = "01/04/2024";
+    c.datefin = "30/04/2024";
+    c.soldedebut = zd::Centimes(5000);
+    c.soldefin = zd::Centimes(8000);
+    c.reference = "AVR24";
+    r._pTableauMulti.push_back(c);
+    // The table was left on the other account's row.
+    xbase::workAreas().cursor("rappbq").go(1);
+    r._msauvegardecompte("", 2);
+    EXPECT_EQ(rows("rappbq", {"compte", "solde", "datedebrel", "daterel", "difference", "refpoint"}),
+              (std::vector<std::string>{"512000/1000.00/  /  //31/03/2024/9.00/",
+                                        "512100/50.00/01/04/2024/  /  //30.00/AVR24"}));
+    EXPECT_EQ(colonnes(r._pTableauMulti[1]), "0.00 50.00 30.00");
+    // A third account without row gets its own.
+    c.compte = "514000";
+    r._pTableauMulti.push_back(c);
+    r._msauvegardecompte("", 3);
+    EXPECT_EQ(xbase::workAreas().reccount("rappbq"), 3);
+    xbase::workAreas().cursor("rappbq").go(3);
+    EXPECT_EQ(rows("rappbq", {"compte"}).back(), "514000");
+
+    // Saving the progress frees the account, whatever the product.
+    xbase::workAreas().cursor("rappbq").go(2);
+    xbase::workAreas().cursor("rappbq").put("rappuser", t("POSTE1\\paul"));
+    r._menregistrerrapproche(2, zd::Centimes(-1000), zd::Centimes(4000), zd::Centimes(4000));
+    xbase::workAreas().cursor("rappbq").go(2);
+    EXPECT_EQ(rows("rappbq", {"compte", "pointage", "difference", "solderapp", "datefinrel", "rappuser"})[1],
+              "512100/-10.00/40.00/40.00/30/04/2024/");
+}
+
+}  // namespace
