@@ -1,6 +1,7 @@
 // Statements of several accounts: the mapping of bank identities to ledger
 // accounts, the multi-account table, the lock of the pre-selection, and the
 // chooser's lists.
+#include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -520,13 +521,14 @@ bool rapprochement::_mbloquerrapprochement() {
 
 void rapprochement::_mdebloquerrapprochement() {
     if (_pVerrou < 0) return;
-    if (::close(_pVerrou) != 0 && errno != EINTR) {
+    // The handle is gone even when closing reports an error: keeping it
+    // would close, later, whatever file reuses its number.
+    const int fd = _pVerrou;
+    _pVerrou = -1;
+    if (::close(fd) != 0 && errno != EINTR)
         refus(cp("Une erreur système est survenue, tous les utilisateurs de ce DOSSIER doivent "
                  "quitter Quilvana pour réactiver le rapprochement bancaire."),
               "Quilvana");
-        return;
-    }
-    _pVerrou = -1;
 }
 
 bool rapprochement::_mcompteselectionne(std::string_view compte) {
