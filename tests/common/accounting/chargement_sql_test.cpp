@@ -108,3 +108,62 @@ TEST_F(LivreSql, DorsemiMovementsEntriesTicksAndValidationReachTheDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace comptatest;
+
+class MultiSql : public EnSql<Rappro> {
+  protected:
+    void SetUp() override {
+        EnSql<Rappro>::SetUp();
+        zd::globals().gRapproMulti = true;
+        server.db.sqlite(R"(
+CREATE TABLE rappdt (pk_id INTEGER PRIMARY KEY, date DATETIME, piece VARCHAR(10), libelle VARCHAR(30),
+  debit NUMERIC(12,2), credit NUMERIC(12,2), mvtrecno INT, compte VARCHAR(6), montant NUMERIC(12,2),
+  selection BIT, pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT DEFAULT 0);
+CREATE TABLE rappba (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), date DATETIME, piece VARCHAR(7),
+  libelle VARCHAR(30), debit NUMERIC(12,2), credit NUMERIC(12,2), pointe BIT, Banque VARCHAR(5),
+  Guichet VARCHAR(5), Cpte VARCHAR(11), RMulti VARCHAR(1), pk_dossier CHAR(3), pk_folio CHAR(1),
+  pk_archive INT DEFAULT 0);
+INSERT INTO rappba VALUES (1,'512000','2024-03-02 00:00:00','OLD','Ancien',5,0,0,'','','','','001','G',0),
+  (2,'512100','2024-03-02 00:00:00','KEEP','Autre',5,0,0,'','','','','001','G',0);
+CREATE TABLE rappbq (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), solde NUMERIC(12,2), daterel DATETIME,
+  datedebrel DATETIME, datefinrel DATETIME, soldefinal NUMERIC(12,2), pointage NUMERIC(12,2),
+  solderapp NUMERIC(12,2), soldecompt NUMERIC(12,2), difference NUMERIC(12,2), refpoint VARCHAR(10),
+  RappUser VARCHAR(40), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT DEFAULT 0);
+CREATE TABLE rappsais (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+CREATE TABLE comcompt (pk_id INTEGER PRIMARY KEY, ncompte VARCHAR(12), libelle VARCHAR(30), gdebit NUMERIC(12,2),
+  gcredit NUMERIC(12,2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO comcompt VALUES (1,'512000','Banque Centrale',100,40,'001','G',0),
+  (2,'512000','Autre dossier',0,0,'002','G',0);
+CREATE TABLE comjour (pk_id INTEGER PRIMARY KEY, kjourn3 VARCHAR(12), coderef VARCHAR(3), pk_dossier CHAR(3),
+  pk_folio CHAR(1), pk_archive INT);
+INSERT INTO comjour VALUES (1,'519999','BQ1','001','G',1),(2,' 512000 ','BQ1','001','G',0);
+CREATE TABLE jrefbque (pk_id INTEGER PRIMARY KEY, coderef VARCHAR(3), codeetabl VARCHAR(5), codeguich VARCHAR(5),
+  numcompt VARCHAR(11), domiciliat VARCHAR(30), numrib VARCHAR(2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+INSERT INTO jrefbque VALUES (1,'BQ1','30004','00123','00012345678',' OPERA ','12','001','G',0);
+)");
+    }
+    zd::rapprochement r;
+};
+
+TEST_F(MultiSql, DorsemiStatementReplacesTheAccountsLinesInTheDatabase) {
+    ASSERT_TRUE(r._mouverturetables());
+    file("banque", "multi.txt",
+         fichier({enr("01", kA, "010424", "0000000012345{"),
+                  enr("04", kA, "020424", "0000000000800{", "01", "VIR LOYER", "REF0001"),
+                  enr("07", kA, "300424", "0000000013089B")}));
+    EXPECT_EQ(r._mdonnecompte(kA), "512000");
+    EXPECT_EQ(r._mdonnecompte(kB), "");
+    EXPECT_EQ(r._mlecturemulti(folder("banque") + "multi.txt"), kA);
+    EXPECT_TRUE(boxes->messages().empty()) << boxes->messages().front().text;
+    ASSERT_EQ(r._pTableauMulti.size(), 2u);
+    EXPECT_EQ(resume(r._pTableauMulti[1]),
+              "512000|Banque Centrale|30004|00123|00012345678|OPERA|12|01/04/2024|30/04/2024|1234.50|"
+              "1308.92|01/04/2024|60.00||0.00|0.00|74.42");
+    EXPECT_EQ(server.db.sqlite("SELECT pk_id, compte, rtrim(piece), credit, RMulti, Banque FROM rappba ORDER BY pk_id;"),
+              "2|512100|KEEP|0||\n3|512000|REF0001|80|O|30004\n");
+}
+
+}  // namespace
