@@ -12,6 +12,7 @@
 
 #include "fuzz/fixtures.h"
 #include "fuzz/support.h"
+#include "platform/xbase/value.h"
 #include "platform/image/zip.h"
 #include "platform/registry/store.h"
 #include "platform/xbase/memo.h"
@@ -199,6 +200,22 @@ void texts() {
                             "          0000001  0000000065050}") +
                  line("07", "30004  00012     00012345678EUR2  310124" + std::string(50, ' ') +
                             "0000000005840E"));
+        // Two known accounts, one of them without movement, and one the
+        // ledger does not know.
+        auto bloc = [&](const std::string& banque, const std::string& guichet,
+                        const std::string& compte, bool mouvement) {
+            std::string out = line("01", banque.substr(0, 5) + "    " + guichet + "EUR2 " + compte + "  010424" +
+                                 std::string(50, ' ') + "0000000001000{");
+            if (mouvement)
+                out += line("04", banque + "    " + guichet + "EUR2 " + compte + "01020424  020424" +
+                                      xbase::padRight("VIREMENT LOYER AVRIL", 33) + "0000001  0000000065050}");
+            out += line("07", banque + "    " + guichet + "EUR2 " + compte + "  300424" +
+                                  std::string(50, ' ') + "0000000005840E");
+            return out;
+        };
+        seed("bank_statement_multi", "multi.txt",
+             bloc("30004", "00012", "00012345678", true) + bloc("10107", "00456", "00098765432", false) +
+                 bloc("99999", "00001", "00000000001", true));
     }
     seed("telvio_reply", "order.json", R"({"order_id":7,"code":null,"Message":"ok","nested":{"a":[1,2]}})");
     seed("telvio_reply", "error.json", R"({"code":400,"message":"send_paper  was not found in the haystack"})");
