@@ -150,6 +150,9 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "bench_selection";
     static char* argv[] = {name, nullptr};
+    // The windows are measured, not looked at: no display needed, unless
+    // the caller chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication a(argc, argv);
     return a;
 }

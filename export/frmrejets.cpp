@@ -37,7 +37,8 @@ EditionSource EcranRejets::preparer() {
 }
 
 void EcranRejets::apercu() {
-    edition(std::string(kEtat) + " preview", {}, preparer());
+    // Titled with the report's name, so the user knows what is shown.
+    edition(std::string(kEtat) + " preview", plat::text::cp(kTitre), preparer());
 }
 
 void EcranRejets::impression(bool configuration) {

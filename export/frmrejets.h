@@ -16,7 +16,7 @@ class EcranRejets {
     // each row with psr positioned on the row's source (a blank psr row
     // when the code has none).
     static EditionSource preparer();
-    // "Aperçu": the preview, maximised, without title.
+    // "Aperçu": the preview, maximised, titled with the report's name.
     void apercu();
     // "Impression": to the printer, the printer dialog first when asked.
     void impression(bool configuration);

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "common/data/globals.h"
+#include "common/ui/apparence.h"
 #include "common/ui/conventions.h"
 #include "common/ui/vcximgbtn.h"
 #include "common/ui/vcxlabel.h"
@@ -303,10 +304,8 @@ QVariant ModeleSel::headerData(int section, Qt::Orientation o, int role) const {
     if (o == Qt::Horizontal && section >= 0 && section < columnCount()) {
         if (role == Qt::DisplayRole) return fromCp1252(logique_.entete(section));
         if (role == Qt::FontRole) {
-            QFont f(QStringLiteral("MS Sans Serif"));
-            f.setPointSize(8);
-            f.setBold(logique_.colonneGrasse() == section);
-            return f;
+            return policeWindows(QStringLiteral("MS Sans Serif"), 8,
+                                 logique_.colonneGrasse() == section);
         }
     }
     return CursorTableModel::headerData(section, o, role);
@@ -339,8 +338,7 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
     grid_->setObjectName(QStringLiteral("grdSel"));
     model_ = new ModeleSel(partage, logique_, grid_);
     grid_->setModel(model_);
-    QFont police(QStringLiteral("MS Sans Serif"));
-    police.setPointSize(8);
+    const QFont police = policeWindows(QStringLiteral("MS Sans Serif"), 8);
     grid_->setFont(police);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

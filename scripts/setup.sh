@@ -14,6 +14,7 @@ PACKAGES=(
   python3 python3-dbf python3-dbfread python3-pyftpdlib python3-aiosmtpd
   libdbd-xbase-perl
   xvfb xauth python3-pil qt6-image-formats-plugins poppler-utils
+  qt6-translations-l10n fonts-liberation
 )
 
 # Other scripts name the packages only they need: bash scripts/setup.sh NAME...

@@ -19,11 +19,14 @@
 #include <fstream>
 
 #include "common/data/globals.h"
+#include "common/ui/apparence.h"
+#include "platform/ftp/session.h"
 #include "platform/ui/boxes.h"
 #include "shell/frmkdprcpl.h"
 #include "shell/hostwindow.h"
 #include "shell/kit/application.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/kthermo.h"
 #include "shell/startup.h"
 #include "shell/startup_boxes.h"
 #include "shell/startup_hooks.h"
@@ -69,6 +72,10 @@ void quitAfterFirstActivation(QApplication& app) {
 
 int main(int argc, char** argv) {
     zd::Application app(argc, argv);
+    zd::habillerApplication(app, QStringLiteral("Zelbor Diffusion"));
+    // The transfer runs on the interface thread: its windows paint while
+    // the server is waited for.
+    plat::ftp::setWaitHook([] { zd::laisserPeindre(); });
     if (auto recorded = zd::recordingBoxesFromEnvironment()) plat::ui::setBoxes(recorded);
 
     zd::StartEnvironment env;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/data/globals.h"
+#include "common/ui/apparence.h"
 #include "common/ui/conventions.h"
 #include "export/contexte.h"
 #include "shell/kit/erreur.h"
@@ -39,10 +40,7 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     lblTitre = new QLabel(this);
     lblTitre->setObjectName(QStringLiteral("lblTitre"));
     lblTitre->setGeometry(12, 8, 756, 24);
-    QFont f = lblTitre->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 3);
-    lblTitre->setFont(f);
+    lblTitre->setFont(policeWindows(QStringLiteral("MS Sans Serif"), 11, true));
 
     pages = new QStackedWidget(this);
     pages->setGeometry(12, 36, 756, 470);

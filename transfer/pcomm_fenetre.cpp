@@ -11,6 +11,7 @@
 #include "platform/ui/boxes.h"
 #include "shell/kit/erreur.h"
 #include "transfer/pbraltr.h"
+#include "shell/kit/kthermo.h"
 #include "transfer/ptransf2_fenetre.h"
 
 namespace zd {
@@ -164,6 +165,7 @@ void Pcomm::afficher() {
     imgbtnTransfert->setEnabled(e.imgbtnTransfert);
     imgbtnQuitter->setEnabled(e.imgbtnQuitter);
     repaint();
+    laisserPeindre(true);
 }
 
 FenetrePbralpr::FenetrePbralpr(QWidget* parent, HooksPreparation hooks)
@@ -214,6 +216,7 @@ void FenetrePbralpr::showEvent(QShowEvent* e) {
 
 void FenetrePbralpr::lblTraitement(const std::string& t) {
     lblTraitement_->setText(fromCp1252(t));
+    laisserPeindre(true);
 }
 void FenetrePbralpr::lblBien(const std::string& t) {
     lblBien_->setText(fromCp1252(t));
@@ -230,6 +233,7 @@ void FenetrePbralpr::setcnt(double n) {
 void FenetrePbralpr::affiche() {
     cntThermo_->affiche();
     repaint();
+    laisserPeindre();
 }
 void FenetrePbralpr::compteurs(long long a, long long v, long long nv) {
     lblNbATransf_->setText(QString::number(a));

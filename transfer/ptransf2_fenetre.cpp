@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/conventions.h"
+#include "shell/kit/kthermo.h"
 
 namespace zd {
 
@@ -26,7 +27,12 @@ FenetreTransfert::FenetreTransfert(QWidget* parent, Systeme systeme)
     layout->addWidget(edt_);
     layout->addWidget(quitter_);
     frm_->resize(480, 320);
-    if (parent) frm_->move(frm_->x(), parent->geometry().top() + 10);
+    // Centred across the window that opened it, its top 10 pixels below
+    // that window's top.
+    if (parent) {
+        const QRect g = parent->window()->geometry();
+        frm_->move(g.left() + (g.width() - frm_->width()) / 2, g.top() + 10);
+    }
 }
 
 FenetreTransfert::~FenetreTransfert() = default;
@@ -40,6 +46,7 @@ void FenetreTransfert::rafraichir() {
     edt_->ensureCursorVisible();
     edt_->setFocus();
     edt_->repaint();
+    laisserPeindre();
 }
 
 void FenetreTransfert::show() {

@@ -199,7 +199,7 @@ void executerRapport(const std::string& commande, const std::string& titre, bool
         if (r.inWindow) r.windowTitle = plat::text::toUtf8(titre);
         out.print(doc, r);
     } else {
-        out.preview(doc, {plat::text::toUtf8(titre), maximise});
+        out.preview(doc, {plat::text::toUtf8(titre), maximise, "Fermer"});
     }
 }
 

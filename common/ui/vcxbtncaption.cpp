@@ -1,6 +1,7 @@
 #include "common/ui/vcxbtncaption.h"
 
 #include "common/data/globals.h"
+#include "common/ui/apparence.h"
 #include "common/ui/conventions.h"
 
 namespace zd {
@@ -34,11 +35,7 @@ void VcxBtnCaption::resizeEvent(QResizeEvent* e) {
 }
 
 void VcxBtnCaption::applyFont() {
-    QFont f = lbl_->font();
-    f.setFamily(fontName_);
-    f.setPointSize(fontSize_ > 0 ? fontSize_ : 8);
-    f.setBold(fontBold_);
-    lbl_->setFont(f);
+    lbl_->setFont(policeWindows(fontName_, fontSize_ > 0 ? fontSize_ : 8, fontBold_));
 }
 
 void VcxBtnCaption::setFontBold(bool v) {

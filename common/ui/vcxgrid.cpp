@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/ui/apparence.h"
 #include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
 #include "platform/xbase/error.h"
@@ -145,9 +146,7 @@ void VcxGrid::init() {
     }
     setPalette(p);
     delegate_->setLignes(reglages_.lignes);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    f.setBold(false);
+    QFont f = policeWindows(QStringLiteral("MS Sans Serif"), 8);
     setFont(f);
     horizontalHeader()->setFont(f);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -31,6 +31,16 @@ namespace {
 
 std::once_flag gGlobalInit;
 
+std::function<void()>& waitHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+int waitCb(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    if (auto& hook = waitHook()) hook();
+    return 0;
+}
+
 bool allDigits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
@@ -360,6 +370,10 @@ struct Session::Impl {
         curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
         curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         if (opt.mode == Mode::Active) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+        if (waitHook()) {
+            curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &waitCb);
+            curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        }
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::headerCb);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
         if (trace) {
@@ -680,6 +694,12 @@ bool Session::transferStarted() const {
 
 void Session::setTrace(std::function<void(std::string_view)> trace) {
     d_->trace = std::move(trace);
+}
+
+std::function<void()> setWaitHook(std::function<void()> hook) {
+    auto previous = std::move(waitHook());
+    waitHook() = std::move(hook);
+    return previous;
 }
 
 }  // namespace plat::ftp

@@ -108,4 +108,10 @@ class Session {
     std::string entry_ = "/";
 };
 
+// Called now and then, on the calling thread, while a session waits on its
+// server (connection, replies, data), so that a program running its
+// transfer on the interface thread can let its windows paint meanwhile.
+// Empty: nothing. Returns the previous one.
+std::function<void()> setWaitHook(std::function<void()> hook);
+
 }  // namespace plat::ftp

@@ -5,6 +5,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QToolBar>
 #include <QWidget>
 #include <memory>
 #include <stdexcept>
@@ -18,6 +19,14 @@ void QtPresenter::preview(const Document& doc, const PreviewRequest& request) {
     dialog.setWindowTitle(QString::fromStdString(request.title));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&doc](QPrinter* p) { doc.paint(*p); });
+    if (!request.closeCaption.empty()) {
+        if (auto* bar = dialog.findChild<QToolBar*>()) {
+            bar->addSeparator();
+            QAction* close = bar->addAction(QString::fromStdString(request.closeCaption));
+            close->setObjectName(QStringLiteral("closeAction"));
+            QObject::connect(close, &QAction::triggered, &dialog, &QDialog::reject);
+        }
+    }
     if (request.maximized) dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
 }
@@ -55,6 +64,7 @@ void RecordingPresenter::preview(const Document& doc, const PreviewRequest& requ
     Shown s;
     s.preview = true;
     s.title = request.title;
+    s.closeCaption = request.closeCaption;
     s.maximized = request.maximized;
     record(doc, std::move(s));
 }

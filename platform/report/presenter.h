@@ -14,6 +14,9 @@ namespace plat::report {
 struct PreviewRequest {
     std::string title;  // UTF-8; empty: a window without title
     bool maximized = true;
+    // UTF-8 caption of an action beside print that closes the preview;
+    // empty: none.
+    std::string closeCaption;
 };
 
 struct PrintRequest {
@@ -49,6 +52,7 @@ class RecordingPresenter : public Presenter {
     struct Shown {
         bool preview = false;
         std::string title;
+        std::string closeCaption;
         bool maximized = false;
         bool prompt = false;
         size_t rows = 0;

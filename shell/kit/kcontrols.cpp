@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/ui/apparence.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/cp1252.h"
@@ -54,9 +55,7 @@ void disposer(QFrame* c, QLineEdit* t, QPushButton* btn) {
 }  // namespace
 
 QFont policeFixe() {
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    return f;
+    return policeWindows(QStringLiteral("MS Sans Serif"), 8);
 }
 
 FrmSecond::FrmSecond(QWidget* parent)
@@ -69,7 +68,10 @@ FrmSecond::FrmSecond(QWidget* parent)
 
 void FrmSecond::setVisible(bool visible) {
     if (visible && !isVisible()) {
-        setFixedSize(size());
+        // A window laid out by a layout and never sized takes what its
+        // contents ask; one laid out in pixels keeps the size it was given.
+        if (!testAttribute(Qt::WA_Resized)) adjustSize();
+        setFixedSize(size().expandedTo(minimumSizeHint()));
         if (QWidget* p = parentWidget()) {
             const QPoint c = p->mapToGlobal(p->rect().center());
             move(c.x() - width() / 2, c.y() - height() / 2);

@@ -1,6 +1,7 @@
 #include "shell/kit/kthermo.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
@@ -105,7 +106,7 @@ void FrmThermo::setlib(const std::string& text) {
 
 void FrmThermo::affiche(double) {
     thermo_->affiche();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    laisserPeindre(true);
 }
 
 FrmPatientez::FrmPatientez(QWidget* parent)
@@ -122,6 +123,14 @@ FrmPatientez::FrmPatientez(QWidget* parent)
     }
     setFixedSize(300, 80);
     centrer(this);
+}
+
+void laisserPeindre(bool maintenant) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    static QElapsedTimer depuis;
+    if (!maintenant && depuis.isValid() && depuis.elapsed() < 40) return;
+    depuis.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace zd

@@ -79,4 +79,11 @@ class FrmPatientez : public QDialog {
 // Frameless, title-less window flags of the two windows, set once.
 Qt::WindowFlags drapeauxFenetreAttente();
 
+// During a long treatment run from a button (transfer, preparation,
+// photos, intake): lets the pending paint and timer events through, so
+// the progress is seen and the windows closed just before are drawn
+// over, without taking any user input. At most every 40 ms unless
+// `maintenant`; nothing without a running QApplication.
+void laisserPeindre(bool maintenant = false);
+
 }  // namespace zd

@@ -72,7 +72,7 @@ TEST_F(RejetsWindow, ShowsOneChosenReportAndThePrintBar) {
     delete w;
 }
 
-TEST_F(RejetsWindow, PreviewGoesToTheReportLayerMaximisedAndClosesTheWindow) {
+TEST_F(RejetsWindow, PreviewGoesToTheReportLayerMaximisedTitledAndClosesTheWindow) {
     QPointer<zd::FrmPobbral> w = new zd::FrmPobbral();
     w->show();
     w->cntImp->cmdApercu->click();
@@ -81,7 +81,8 @@ TEST_F(RejetsWindow, PreviewGoesToTheReportLayerMaximisedAndClosesTheWindow) {
     const auto& s = recorder_->shown()[0];
     EXPECT_TRUE(s.preview);
     EXPECT_TRUE(s.maximized);
-    EXPECT_EQ(s.title, "");
+    EXPECT_EQ(s.title, "Liste des biens non valides");
+    EXPECT_EQ(s.closeCaption, "Fermer");
     EXPECT_EQ(s.layout, "pobbral");
     EXPECT_EQ(s.rows, 4u);
     EXPECT_FALSE(w->isVisible());

@@ -147,6 +147,7 @@ TEST_F(EditionTest, RejectsReportPreviewsInAMaximisedUntitledWindow) {
     EXPECT_TRUE(s.preview);
     EXPECT_TRUE(s.maximized);
     EXPECT_EQ(s.title, "");
+    EXPECT_EQ(s.closeCaption, "Fermer");
     EXPECT_EQ(s.layout, "pobbral");
     EXPECT_EQ(s.rows, 8u);
     EXPECT_EQ(s.pages, 1);

@@ -119,5 +119,5 @@ TEST_F(CaptionFixture, ToolTipAndFontReachMembers) {
     EXPECT_EQ(b.cntImgBtn()->cmdStd()->toolTip(), QStringLiteral("Valider la saisie"));
     EXPECT_EQ(b.cntImgBtn()->imgStd()->toolTip(), QStringLiteral("Valider la saisie"));
     EXPECT_TRUE(b.lblStd()->font().bold());
-    EXPECT_EQ(b.lblStd()->font().pointSize(), 10);
+    EXPECT_EQ(b.lblStd()->font().pixelSize(), 13);  // 10 points at 96 dpi
 }

@@ -93,7 +93,7 @@ TEST(GrilleReglages, InitialisationAppliesThemAndKeepsTheSelectedArea) {
     EXPECT_EQ(grid.palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(grid.palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(grid.font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(grid.font().pointSize(), 8);
+    EXPECT_EQ(grid.font().pixelSize(), 11);  // 8 points at 96 dpi
     EXPECT_FALSE(grid.font().bold());
     EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_FALSE(grid.verticalHeader()->isVisible());
