@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -354,7 +355,7 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
     // Only the sorted header is bold.
     h->setHighlightSections(false);
     for (int c = 0; c < kColonnesSel; ++c)
-        grid_->setColumnWidth(c, colonnesSel()[size_t(c)].largeur);
+        grid_->setColumnWidth(c, std::max(colonnesSel()[size_t(c)].largeur, largeurEntete(c)));
 
     recherche_ = new QLineEdit(this);
     recherche_->setObjectName(QStringLiteral("txtRecherche"));
@@ -385,6 +386,7 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
     fermer_->setPicture(QStringLiteral("annuler32.png"));
     fermer_->setToolTipText(QStringLiteral("Fermer"));
     fermer_->setFixedSize(40, 40);
+    fermer_->init();  // its picture takes the button's size
     auto* lblFermer = new QLabel(QStringLiteral("Fermer"), this);
     lblFermer->setAlignment(Qt::AlignCenter);
     auto* colFermer = new QVBoxLayout;
@@ -509,8 +511,19 @@ int FrmSel::largeur(int colonne) const {
     return grid_->columnWidth(colonne);
 }
 
+int FrmSel::largeurEntete(int colonne) const {
+    // Bold, as the sorted column's header is drawn.
+    const QFontMetrics fm(policeWindows(QStringLiteral("MS Sans Serif"), 8, true));
+    const QString texte = model_->headerData(colonne, Qt::Horizontal).toString();
+    QHeaderView* h = grid_->horizontalHeader();
+    return fm.horizontalAdvance(texte) + 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+}
+
 void FrmSel::setLargeur(int colonne, int l) {
     if (l <= 0) return;
+    // The layouts' widths were counted for the Windows font: a stored width
+    // never cuts the column's own title.
+    l = std::max(l, largeurEntete(colonne));
     if (grid_->isColumnHidden(colonne))
         largeursMasquees_[colonne] = l;
     else

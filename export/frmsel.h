@@ -157,6 +157,8 @@ class FrmSel : public QDialog, public DispositionSel {
     void placer(int colonne, int p) override;
     int largeur(int colonne) const override;
     void setLargeur(int colonne, int largeur) override;
+    // What the column's title needs.
+    int largeurEntete(int colonne) const;
 
   public:
     void reject() override;  // only the close button closes

@@ -100,6 +100,7 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     imgbtndetail->setPicture(QStringLiteral("Rechercher40.bmp"));
     imgbtndetail->setEnabledPicture(QStringLiteral("Rechercher40.bmp"));
     imgbtndetail->setDisabledPicture(QStringLiteral("RechercherDisable40.bmp"));
+    imgbtndetail->init();  // its picture takes the button's size
     cntRapportPrep->init();
 
     cntTransfert = new CntCadre(this);
@@ -122,6 +123,8 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     imgbtnQuitter->setPicture(QStringLiteral("Annuler40.bmp"));
     imgbtnQuitter->setEnabledPicture(QStringLiteral("Annuler40.bmp"));
     imgbtnQuitter->setDisabledPicture(QStringLiteral("AnnulerDisable40.bmp"));
+    imgbtnTransfert->init();
+    imgbtnQuitter->init();
 
     logique_.ouvrir();
     for (const auto& nom : logique_.ecran().annonceurs) cboAnnonceur->addItem(fromCp1252(nom));

@@ -21,11 +21,12 @@ Pgrbral::Pgrbral(QWidget* parent) : FrmSecond(parent) {
     grdGenres->bind(
         "PGRBRAL",
         {
-            {"bral_g", fromCp1252(l.enteteGenre()), GenreColonne::Texte, {}, {}, 110},
-            {"bral_tr", fromCp1252(l.enteteTransaction()), GenreColonne::Texte, {}, {}, 130},
-            {"lib_g", QString::fromUtf8("Libellé"), GenreColonne::Texte, {}, {}, 160},
+            // Wide enough for the titles, which carry the program's name.
+            {"bral_g", fromCp1252(l.enteteGenre()), GenreColonne::Texte, {}, {}, 120},
+            {"bral_tr", fromCp1252(l.enteteTransaction()), GenreColonne::Texte, {}, {}, 146},
+            {"lib_g", QString::fromUtf8("Libellé"), GenreColonne::Texte, {}, {}, 144},
             {"ovrin_g", QStringLiteral("Genre"), GenreColonne::Texte, {}, {}, 60},
-            {"ovrin_tr", QStringLiteral("Transaction"), GenreColonne::Texte, {}, {}, 110},
+            {"ovrin_tr", QStringLiteral("Transaction"), GenreColonne::Texte, {}, {}, 100},
         });
     controle = GrilleControlee::installer(grdGenres);
     CursorTableModel* m = grdGenres->modele();

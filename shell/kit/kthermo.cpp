@@ -63,7 +63,7 @@ CntThermo::CntThermo(QWidget* parent) : QFrame(parent) {
 
 void CntThermo::resizeEvent(QResizeEvent*) {
     fond_->setGeometry(1, 1, width() - 2, height() - 2);
-    barre_->setGeometry(1, 1, barre_->width(), height() - 1);
+    barre_->setGeometry(1, 1, std::min(barre_->width(), width() - 2), height() - 2);
     label_->adjustSize();
     label_->move((width() - label_->width()) / 2, (height() - label_->height()) / 2);
 }
@@ -75,7 +75,8 @@ void CntThermo::affiche() {
     p.setColor(QPalette::WindowText, a.blancSurMarine ? Qt::white : kMarine);
     p.setColor(QPalette::Window, a.blancSurMarine ? kMarine : Qt::white);
     label_->setPalette(p);
-    barre_->setGeometry(1, 1, a.largeurBarre, height() - 1);
+    // Inside the border, also at 100 percent.
+    barre_->setGeometry(1, 1, std::min(a.largeurBarre, width() - 2), height() - 2);
     barre_->setVisible(a.largeurBarre > 0);
     label_->setText(QString::fromLatin1(a.libelle.c_str()));
     label_->adjustSize();
@@ -91,6 +92,8 @@ FrmThermo::FrmThermo(QWidget* parent)
     info_ = new QLabel(QString::fromUtf8("Veuillez patienter. Traitement en cours..."), this);
     info_->setObjectName(QStringLiteral("lblInfo"));
     info_->setAlignment(Qt::AlignCenter);
+    // The longer captions (source set-up) take two lines.
+    info_->setWordWrap(true);
     thermo_ = new CntThermo(this);
     thermo_->setFixedSize(300, 22);
     l->addWidget(info_);
