@@ -233,6 +233,28 @@ TEST_F(SessionTest, StalledServerGivesUpWithinTheTimeout) {
     EXPECT_EQ(stalled.commands(), std::vector<std::string>{"CONNECT"});
 }
 
+TEST_F(SessionTest, WaitHookRunsAllAlongTheWaitForASilentServer) {
+    zdtest::FtpServer stalled(zdtest::FtpServerOptions::stalled());
+    Options o = options();
+    o.site = stalled.site();
+    o.timeoutSeconds = 1;
+    std::vector<std::chrono::steady_clock::time_point> calls;
+    auto previous = setWaitHook([&] { calls.push_back(std::chrono::steady_clock::now()); });
+    Session s(o);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.connect().code, ErrorCode::Timeout);
+    setWaitHook(std::move(previous));
+    // Called through the whole second, not only at its start or end.
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_LT(calls.front() - start, std::chrono::milliseconds(300));
+    EXPECT_GT(calls.back() - start, std::chrono::milliseconds(700));
+    // Without a hook nothing is called.
+    calls.clear();
+    Session quiet(o);
+    EXPECT_EQ(quiet.connect().code, ErrorCode::Timeout);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(SessionTest, ServerThatStopsAnsweringAfterLoginGivesUpToo) {
     zdtest::FtpServerOptions so = zdtest::FtpServerOptions::withUsers({{"agence", kPassword}});
     so.stallOn = {"STOR", "MKD"};
