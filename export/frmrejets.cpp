@@ -52,6 +52,7 @@ FrmPobbral::FrmPobbral(QWidget* parent) : FrmSecond(parent) {
     auto* lay = new QVBoxLayout(this);
     cntReport = new CntReport(this);
     cntReport->chkSel->setText(QString::fromUtf8(kTitre));
+    cntReport->placer();
     cntReport->chkSel->setChecked(true);
     cntReport->cmdMod->setEnabled(false);
     // The only report of the window stays chosen.

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Takes the screenshots of docs/ that show the demo installation: the
-# selection, the parameters window and a page of the mapping wizard. The program runs on a
-# fresh demo under Xvfb; windows are captured one by one (there is no
-# window manager, so they have no frame).
+# Takes the pictures of docs/ that show the program on the demo installation:
+# every window the user reaches from the main window, each captured by its
+# window id (without the frame), under a virtual display with a window manager
+# (Xvfb and openbox), from a fresh demo and a loopback FTP server.
 #
-#   bash scripts/screenshots.sh            (inside the virtual display it starts)
+#   bash scripts/screenshots.sh
+#
+# A picture whose pixels did not change is left as it is, so the work tree
+# stays clean when nothing changed on screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -12,12 +15,13 @@ ROOT=$(pwd)
 if [ -z "${ZD_SHOTS_INNER:-}" ]; then
   bash scripts/setup.sh
   missing=()
-  for p in xdotool x11-apps imagemagick; do
+  for p in openbox xdotool x11-apps x11-utils imagemagick; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if ((${#missing[@]})); then
     SUDO=""
     if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
       "${missing[@]}" >/dev/null
   fi
@@ -26,61 +30,158 @@ if [ -z "${ZD_SHOTS_INNER:-}" ]; then
   cmake --build "$BUILD" -j "$(nproc)" --target braluweb make_demo
   export ZD_SHOTS_BUILD
   ZD_SHOTS_BUILD=$(cd "$BUILD" && pwd)
-  ZD_SHOTS_INNER=1 exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0"
+  ZD_SHOTS_INNER=1 exec xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" bash "$0"
 fi
 
 WORK=$(mktemp -d /tmp/zd_shots_XXXXXX)
-APP=""
+APP="" WM="" SERVER=""
 cleanup() {
-  [ -n "$APP" ] && kill "$APP" 2>/dev/null || true
+  for p in $APP $SERVER $WM; do kill "$p" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-START=$("$ZD_SHOTS_BUILD/bin/make_demo" --out "$WORK/demo" --resources resources \
-  --ftp-port 2121)
-export ZD_REGISTRY_FILE="$WORK/registre.json" XDG_CONFIG_HOME="$WORK/config"
+openbox >"$WORK/openbox.log" 2>&1 &
+WM=$!
+sleep 1
 
-# The window whose title is exactly $1, once it is shown.
+# The demo account's server, as scripts/run.sh starts it.
+FTP="$WORK/ftp"
+mkdir -p "$FTP/racine/base/DEMO01" "$FTP/racine/photos/DEMO01"
+/usr/bin/python3 tests/support/ftpserver.py --root "$FTP/racine" --log "$FTP/commandes.log" \
+  --user "demo:demo-passe:elradfmw" --lifetime 600 >"$FTP/port" 2>"$FTP/serveur.log" &
+SERVER=$!
+for _ in $(seq 1 100); do grep -q '^PORT ' "$FTP/port" 2>/dev/null && break; sleep 0.1; done
+PORT=$(sed -n 's/^PORT //p' "$FTP/port")
+
+# The demo's registry and the key that seals its account password, away
+# from the user's own.
+export ZD_REGISTRY_FILE="$WORK/registre.json" XDG_CONFIG_HOME="$WORK/config"
+START=$("$ZD_SHOTS_BUILD/bin/make_demo" --out "$WORK/demo" --resources resources \
+  --ftp-port "$PORT" --ftp-password demo-passe)
+mkdir -p "$WORK/shots"
+
+# The newest visible window whose title matches $1 (an extended regular
+# expression), once it is shown.
 window() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 150); do
     local w
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
   done
   echo "screenshots.sh: no window \"$1\"" >&2
   return 1
 }
+gone() {  # waits until no visible window's title matches $1
+  for _ in $(seq 1 300); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  echo "screenshots.sh: the window \"$1\" stays open" >&2
+  return 1
+}
 click() {  # window x y (inside the window)
   xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 1
+  sleep 0.7
 }
+# The window's own picture, read by its id: what Xvfb shows on its screen
+# is not always what a window holds.
 capture() {  # window file
-  xwd -id "$1" -silent | convert xwd:- "$ROOT/docs/$2"
+  sleep 0.5
+  xwd -id "$1" -silent | convert xwd:- -strip "$WORK/shots/$2"
   echo "docs/$2"
 }
 
 (cd "$START" && exec "$ZD_SHOTS_BUILD/bin/braluweb") >"$WORK/braluweb.log" 2>&1 &
 APP=$!
-MAIN=$(window "Zelbor Diffusion")
+MAIN=$(window "^Zelbor Diffusion\$")
 sleep 3  # the intake runs at the first activation
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+# The main window centres its four rows of picture and caption.
+BX=$((WIDTH / 2 - 160))
+BY=$((HEIGHT / 2 - 165 + 36))
+capture "$MAIN" main-window.png
 
-click "$MAIN" 352 224  # "Sélection"
-SEL=$(window "Sélection des biens")
+click "$MAIN" $BX $BY  # "Sélection"
+SEL=$(window "^Sélection des biens\$")
 sleep 1
 capture "$SEL" selection-demo.png
 click "$SEL" 962 542  # "Fermer"
-sleep 1
-xdotool search --onlyvisible --name "^Sélection des biens\$" >/dev/null 2>&1 &&
-  { echo "screenshots.sh: the selection window did not close" >&2; exit 1; }
+gone "^Sélection des biens\$"
 
-click "$MAIN" 352 444  # "Paramètres"
-PARAM=$(window "Paramètres")
+click "$MAIN" $BX $((BY + 110))  # "Transfert"
+PCOMM=$(window "^Transfert des biens\$")
+click "$PCOMM" 206 22  # the portal list
+xdotool key Down Return
+sleep 0.5
+click "$PCOMM" 384 380  # the run button
+QUESTION=$(window "^Transfert Zelbor Diffusion\$")  # listings were rejected: go on?
+capture "$QUESTION" transfer-question.png
+click "$QUESTION" 350 74  # "Oui"
+RUN=$(window "^Transfert vers ")
+sleep 1
+capture "$RUN" transfer-run.png
+gone "^Transfert vers "
+capture "$PCOMM" transfer-screen.png
+
+click "$PCOMM" 466 114  # the rejects button
+REJ=$(window "^Liste des biens non valides\$")
+capture "$REJ" rejects.png
+xdotool windowactivate --sync "$REJ" key alt+a  # "Aperçu"
+sleep 2
+PREVIEW=$(window "^Liste des biens non valides\$")
+capture "$PREVIEW" rejects-preview.png
+xdotool windowactivate --sync "$PREVIEW" key alt+F4
+gone "^Liste des biens non valides\$"
+click "$PCOMM" 444 380  # quit
+gone "^Transfert des biens\$"
+
+click "$MAIN" $BX $((BY + 220))  # "Paramètres"
+PARAM=$(window "^Paramètres\$")
 capture "$PARAM" parameters.png
 
+click "$PARAM" 710 196  # the first account's "Paramètres" picture
+FTPW=$(window "^Paramétrage du transfert FTP")
+capture "$FTPW" ftp-options.png
+xdotool windowactivate --sync "$FTPW" key alt+F4
+gone "^Paramétrage du transfert FTP"
+
+click "$PARAM" 196 48  # "Correspondance des genres"
+GEN=$(window "^Paramètrage genres")
+capture "$GEN" genres.png
+xdotool windowactivate --sync "$GEN" key alt+F4
+gone "^Paramètrage genres"
+
+click "$PARAM" 196 82  # "Correspondance des rubriques"
+RUB=$(window "^Paramétrage rubriques Zelbor")
+capture "$RUB" rubrics.png
+xdotool windowactivate --sync "$RUB" key alt+F4
+gone "^Paramétrage rubriques Zelbor"
+
+click "$PARAM" 708 137  # "Modifier..." of the sources
+SRC=$(window "^Paramétrage des sources\$")
+capture "$SRC" sources.png
+xdotool windowactivate --sync "$SRC" key alt+F4
+gone "^Paramétrage des sources\$"
+
 click "$PARAM" 196 124  # "Assistant au paramétrage..."
-WIZ=$(window "Assistant de paramétrage Zelbor Diffusion")
+WIZ=$(window "^Assistant de paramétrage Zelbor Diffusion\$")
 click "$WIZ" 600 531  # "Suivant >": the rubrics of the first genre
 click "$WIZ" 120 372  # "Étage" of the catalogue becomes the candidate
 capture "$WIZ" wizard.png
+
+
+# Only pictures whose pixels changed replace the ones in docs/.
+for f in "$WORK"/shots/*.png; do
+  name=$(basename "$f")
+  # The report preview carries the time it was printed: a few hundred
+  # pixels may differ without the picture having changed.
+  if [ -f "docs/$name" ]; then
+    diff=$(compare -metric AE "docs/$name" "$f" null: 2>&1 || true)
+    total=$(identify -format '%[fx:w*h]' "$f")
+    if [[ "$diff" =~ ^[0-9]+$ ]] && ((diff * 200 < total)); then continue; fi
+  fi
+  cp "$f" "docs/$name"
+  echo "docs/$name changed"
+done

@@ -173,6 +173,12 @@ void FrmKdPrcpl::Init() {
     borderFixed_ = true;
     if (!host_) setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     frame->showMaximized();
+    // Asked again once the window manager has the window: a manager that
+    // placed it first (at its centred position) keeps it maximised then.
+    QTimer::singleShot(100, frame, [frame] {
+        if (frame->isVisible() && !(frame->windowState() & Qt::WindowMinimized))
+            frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    });
 }
 
 void FrmKdPrcpl::Activate() {

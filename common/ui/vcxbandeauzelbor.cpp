@@ -121,7 +121,7 @@ void VcxBandeauPanneau::resizeEvent(QResizeEvent*) {
     imgLogo->setGeometry(6, 4, logo, logo);
     const int left = logo + 20;
     const int half = h / 2;
-    lblLogiciel->setGeometry(left, 2, w / 2, half + 4);
+    lblLogiciel->setGeometry(left, 2, w / 2, half);  // ends where the version begins
     lblVersion->setGeometry(left, half + 2, w / 3, half - 4);
     const int right = 320;
     lblSQLDBF->setGeometry(w - right - 12, 2, right, half - 2);

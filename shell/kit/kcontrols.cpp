@@ -131,8 +131,12 @@ CntReport::CntReport(QWidget* parent) : QFrame(parent) {
     cmdMod = new KCmdAuto(this);
     cmdMod->setObjectName(QStringLiteral("cmdMod"));
     cmdMod->setIcon(QIcon(QStringLiteral("../boutons/modrepor.bmp")));
-    cmdMod->move(chkSel->sizeHint().width() + 4, 0);
+    placer();
     setFrameStyle(QFrame::NoFrame);
+}
+
+void CntReport::placer() {
+    cmdMod->move(chkSel->sizeHint().width() + 4, 0);
 }
 
 CntImp::CntImp(QWidget* parent) : QFrame(parent) {

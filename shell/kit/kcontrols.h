@@ -76,6 +76,9 @@ class CntReport : public QFrame {
     explicit CntReport(QWidget* parent = nullptr);
     KChkAuto* chkSel;
     KCmdAuto* cmdMod;
+    // The layout button after the check box's caption; again once the
+    // caption is given.
+    void placer();
 };
 
 class CntImp : public QFrame {

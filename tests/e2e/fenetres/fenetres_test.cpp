@@ -140,6 +140,21 @@ std::set<std::string> mesurer(QWidget* fenetre) {
         else if (QWidget* p = c->parentWidget(); p != fenetre && !p->rect().contains(c->geometry()))
             defaut(c, QStringLiteral("cut by its frame"));
         const QFontMetrics fm(c->font());
+        // A caption under another control of the same frame.
+        auto legende = [](const QWidget* w) {
+            if (auto* l = qobject_cast<const QLabel*>(w)) return !l->text().trimmed().isEmpty();
+            return qobject_cast<const QAbstractButton*>(w) != nullptr;
+        };
+        if (legende(c) && c->parentWidget()) {
+            for (QObject* o : c->parentWidget()->children()) {
+                auto* autre = qobject_cast<QWidget*>(o);
+                if (!autre || autre == c || autre->isWindow() || !autre->isVisibleTo(fenetre) ||
+                    !legende(autre) || interne(autre, fenetre) || autre < c)
+                    continue;
+                if (c->geometry().intersects(autre->geometry()))
+                    defaut(c, QStringLiteral("overlaps ") + autre->objectName());
+            }
+        }
 
         if (auto* l = qobject_cast<QLabel*>(c)) {
             if (!l->pixmap().isNull()) {
@@ -219,12 +234,12 @@ std::set<std::string> mesurer(QWidget* fenetre) {
     return out;
 }
 
-// Looks at every visible window every few milliseconds and runs, once per
+// Looks at every visible window every 25 milliseconds and runs, once per
 // window, what the test does with it when it shows (by title or name).
 class Surveillant {
   public:
     Surveillant() {
-        timer_.setInterval(5);
+        timer_.setInterval(25);
         QObject::connect(&timer_, &QTimer::timeout, [this] { regarder(); });
         timer_.start();
     }
