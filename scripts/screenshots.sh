@@ -74,7 +74,7 @@ window() {
   return 1
 }
 gone() {  # waits until no visible window's title matches $1
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 900); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
@@ -119,9 +119,9 @@ click "$PCOMM" 384 380  # the run button
 QUESTION=$(window "^Transfert Zelbor Diffusion\$")  # listings were rejected: go on?
 capture "$QUESTION" transfer-question.png
 click "$QUESTION" 350 74  # "Oui"
-RUN=$(window "^Transfert vers ")
-sleep 1
-capture "$RUN" transfer-run.png
+# The transfer window is not captured while it runs: under Xvfb a busy
+# window shows its first picture only.
+window "^Transfert vers " >/dev/null
 gone "^Transfert vers "
 capture "$PCOMM" transfer-screen.png
 
@@ -180,7 +180,9 @@ for f in "$WORK"/shots/*.png; do
   if [ -f "docs/$name" ]; then
     diff=$(compare -metric AE "docs/$name" "$f" null: 2>&1 || true)
     total=$(identify -format '%[fx:w*h]' "$f")
-    if [[ "$diff" =~ ^[0-9]+$ ]] && ((diff * 200 < total)); then continue; fi
+    if awk -v d="$diff" -v t="$total" 'BEGIN { exit !(d ~ /^[0-9.e+]+$/ && d + 0 < t / 200) }'; then
+      continue
+    fi
   fi
   cp "$f" "docs/$name"
   echo "docs/$name changed"
