@@ -141,29 +141,20 @@ click "$MAIN" $BX $((BY + 220))  # "Paramètres"
 PARAM=$(window "^Paramètres\$")
 capture "$PARAM" parameters.png
 
-click "$PARAM" 710 196  # the first account's "Paramètres" picture
-FTPW=$(window "^Paramétrage du transfert FTP")
-capture "$FTPW" ftp-options.png
-xdotool windowactivate --sync "$FTPW" key alt+F4
-gone "^Paramétrage du transfert FTP"
-
-click "$PARAM" 196 48  # "Correspondance des genres"
-GEN=$(window "^Paramètrage genres")
-capture "$GEN" genres.png
-xdotool windowactivate --sync "$GEN" key alt+F4
-gone "^Paramètrage genres"
-
-click "$PARAM" 196 82  # "Correspondance des rubriques"
-RUB=$(window "^Paramétrage rubriques Zelbor")
-capture "$RUB" rubrics.png
-xdotool windowactivate --sync "$RUB" key alt+F4
-gone "^Paramétrage rubriques Zelbor"
-
-click "$PARAM" 708 137  # "Modifier..." of the sources
-SRC=$(window "^Paramétrage des sources\$")
-capture "$SRC" sources.png
-xdotool windowactivate --sync "$SRC" key alt+F4
-gone "^Paramétrage des sources\$"
+# A window of the parameters: opened by a click, captured, closed by its
+# frame's close button.
+from_parameters() {  # x y title-regex file
+  click "$PARAM" "$1" "$2"
+  local w
+  w=$(window "$3")
+  capture "$w" "$4"
+  xdotool windowactivate --sync "$w" key alt+F4
+  gone "$3"
+}
+from_parameters 710 196 "^Paramétrage du transfert FTP" ftp-options.png  # first account's picture
+from_parameters 196 48 "^Paramètrage genres" genres.png                   # genres by hand
+from_parameters 196 82 "^Paramétrage rubriques Zelbor" rubrics.png       # rubrics by hand
+from_parameters 708 137 "^Paramétrage des sources\$" sources.png          # "Modifier..."
 
 click "$PARAM" 196 124  # "Assistant au paramétrage..."
 WIZ=$(window "^Assistant de paramétrage Zelbor Diffusion\$")

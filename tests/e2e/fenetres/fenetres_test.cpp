@@ -293,26 +293,8 @@ class Surveillant {
 class Fenetres : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zd_e2e_fenetres_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        setenv("ZD_REGISTRY_FILE", (root_ / "registre.json").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        plat::secret::setKeyFile((root_ / "config" / "zelbor-diffusion" / "comptes.key").string());
-        server_ = std::make_unique<zdtest::FtpServer>(
-            zdtest::FtpServerOptions::withUsers({{"demo", "demo-Passe1", "elradfmw"}}));
-        fs::create_directories(server_->root() / "base" / "DEMO01");
-        fs::create_directories(server_->root() / "photos" / "DEMO01");
-        const std::string command = std::string(ZD_MAKE_DEMO) + " --out " +
-                                    (root_ / "demo").string() + " --resources " + ZD_SOURCE_DIR +
-                                    "/resources --ftp-port " + std::to_string(server_->port()) +
-                                    " --ftp-password demo-Passe1 > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        start_ = root_ / "demo" / "Zelbor" / "Diffusion";
-        xbase::setPathMapper([](std::string_view p) {
-            bool windows = (p.size() > 1 && p[1] == ':') || p.substr(0, 2) == "\\\\";
-            return windows ? plat::winpath::mapper().toHost(p) : std::string(p);
-        });
+        demo_ = std::make_unique<e2e::Demo>("zd_e2e_fenetres", "demo-Passe1");
+        start_ = demo_->start;
         // Real boxes and a real preview: the watcher answers and closes them.
         previousBoxes_ = plat::ui::setBoxes(std::make_shared<plat::ui::QtBoxes>());
         presenter_ = std::make_unique<plat::report::ScopedPresenter>(
@@ -324,15 +306,7 @@ class Fenetres : public ::testing::Test {
         zd::optionsTransfert() = savedOptions_;
         presenter_.reset();
         plat::ui::setBoxes(previousBoxes_);
-        xbase::workAreas().closeAll();
-        xbase::setPathMapper(nullptr);
-        zd::ErrorHandler::remove();
-        zd::ErrorHandler::setCancelAction({});
-        plat::secret::setKeyFile({});
-        server_.reset();
-        unsetenv("ZD_REGISTRY_FILE");
-        unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(root_);
+        demo_.reset();
     }
 
     void run(const std::function<void()>& road) {
@@ -343,11 +317,11 @@ class Fenetres : public ::testing::Test {
             explicit Here(const fs::path& p) { fs::current_path(p); }
             ~Here() { fs::current_path(before); }
         } here(start_);
-        EXPECT_EQ(e2e::start(start_, root_, hooks), zd::StartOutcome::Ran);
+        EXPECT_EQ(e2e::start(start_, demo_->root, hooks), zd::StartOutcome::Ran);
     }
 
-    fs::path root_, start_;
-    std::unique_ptr<zdtest::FtpServer> server_;
+    std::unique_ptr<e2e::Demo> demo_;
+    fs::path start_;
     std::shared_ptr<plat::ui::Boxes> previousBoxes_;
     std::unique_ptr<plat::report::ScopedPresenter> presenter_;
     zd::OptionsTransfert savedOptions_;
