@@ -14,10 +14,12 @@
 #include <stdlib.h>
 
 #include <QAbstractButton>
+#include <cstdlib>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -122,6 +125,26 @@ std::set<std::string> mesurer(QWidget* fenetre) {
                                 .arg(fenetre->height())
                                 .arg(min.width())
                                 .arg(min.height()));
+    }
+    // A secondary window opens centred on the window that opened it (the
+    // transfer window across it, 10 pixels below its top), wherever that
+    // place lies on the screen.
+    if (QWidget* p = fenetre->parentWidget();
+        p && !(fenetre->windowState() & Qt::WindowMaximized) && fenetre->screen()) {
+        const QRect chez = p->window()->frameGeometry(), r = fenetre->frameGeometry();
+        QRect attendu(QPoint(0, 0), r.size());
+        attendu.moveCenter(chez.center());
+        const bool transfert = fenetre->objectName() == QLatin1String("frmTransf");
+        if (transfert) attendu.moveTop(chez.top() + 10);
+        if (fenetre->screen()->availableGeometry().contains(attendu) &&
+            (std::abs(r.center().x() - attendu.center().x()) > 2 ||
+             std::abs(r.center().y() - attendu.center().y()) > 2))
+            defaut(fenetre, QStringLiteral("opens at %1,%2, not centred on %3 (%4,%5)")
+                                .arg(r.x())
+                                .arg(r.y())
+                                .arg(nomFenetre(p->window()))
+                                .arg(attendu.x())
+                                .arg(attendu.y()));
     }
     if (qobject_cast<QPrintPreviewDialog*>(fenetre)) return out;  // Qt's own dialog
 
@@ -346,6 +369,11 @@ TEST_F(Fenetres, EveryWindowOfTheDemoShowsWhatItHoldsWholeAndTitled) {
         h.pssource = [] { ADD_FAILURE() << "set-up window opened"; };
         zd::FrmKdPrcpl main(&host, h);
         main.runInit();
+        // The frame is maximised again once shown; then sized as on a
+        // 1280-pixel screen (the offscreen one is smaller).
+        QElapsedTimer attente;
+        attente.start();
+        while (attente.elapsed() < 300) QApplication::processEvents();
         host.showNormal();
         host.resize(1016, 742);
         main.Activate();
