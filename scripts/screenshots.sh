@@ -45,11 +45,16 @@ openbox >"$WORK/openbox.log" 2>&1 &
 WM=$!
 sleep 1
 
-# The demo account's server, as scripts/run.sh starts it.
+# The demo account's server, as scripts/run.sh starts it: the password is
+# drawn here and handed over in files only the user reads.
 FTP="$WORK/ftp"
 mkdir -p "$FTP/racine/base/DEMO01" "$FTP/racine/photos/DEMO01"
+(umask 077 && /usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(12))' >"$FTP/passe")
+IFS= read -r PASSE <"$FTP/passe"
+(umask 077 && printf 'demo:%s:elradfmw\n' "$PASSE" >"$FTP/comptes")
+unset PASSE
 /usr/bin/python3 tests/support/ftpserver.py --root "$FTP/racine" --log "$FTP/commandes.log" \
-  --user "demo:demo-passe:elradfmw" --lifetime 600 >"$FTP/port" 2>"$FTP/serveur.log" &
+  --users "$FTP/comptes" --lifetime 600 >"$FTP/port" 2>"$FTP/serveur.log" &
 SERVER=$!
 for _ in $(seq 1 100); do grep -q '^PORT ' "$FTP/port" 2>/dev/null && break; sleep 0.1; done
 PORT=$(sed -n 's/^PORT //p' "$FTP/port")
@@ -58,7 +63,7 @@ PORT=$(sed -n 's/^PORT //p' "$FTP/port")
 # from the user's own.
 export ZD_REGISTRY_FILE="$WORK/registre.json" XDG_CONFIG_HOME="$WORK/config"
 START=$("$ZD_SHOTS_BUILD/bin/make_demo" --out "$WORK/demo" --resources resources \
-  --ftp-port "$PORT" --ftp-password demo-passe)
+  --ftp-port "$PORT" --ftp-password-file "$FTP/passe")
 mkdir -p "$WORK/shots"
 
 # The newest visible window whose title matches $1 (an extended regular
