@@ -202,6 +202,7 @@ bool Cursor::deleted() const {
 
 void Cursor::appendBlank() {
     rawCommit();
+    for (auto* l : listeners_) l->beforeAppend(*this);
     int64_t r = rawAppend();
     recno_ = r;
     eof_ = bof_ = false;
@@ -210,6 +211,7 @@ void Cursor::appendBlank() {
 
 void Cursor::appendRecord(const std::vector<Value>& values) {
     rawCommit();
+    for (auto* l : listeners_) l->beforeAppend(*this);
     int64_t r = rawAppendValues(values);
     recno_ = r;
     eof_ = bof_ = false;

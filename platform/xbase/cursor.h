@@ -43,6 +43,8 @@ class RecordListener {
   public:
     virtual ~RecordListener() = default;
     virtual void beforeChange(Cursor& c, int64_t recno) = 0;
+    // Before a record is added: throwing refuses the append, nothing written.
+    virtual void beforeAppend(Cursor&) {}
     virtual void afterChange(Cursor& c, int64_t recno) = 0;
     virtual void afterAppend(Cursor& c, int64_t recno) = 0;
     // The record set was rewritten (zap, pack): rebuild from scratch.

@@ -576,6 +576,7 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         if (set->dirty) {
             try {
                 writeSet(*set);
+                if (tb) tb->refreshLockPlaces();
             } catch (const Error&) {
                 set->dirty = false;
             }
@@ -804,8 +805,22 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
 
 // ------------------------------------------------------- keeping current
 
+// A tag whose key we cannot compute would be left behind by any change:
+// refused before the record is touched, so table and index still agree.
+void Indexes::refuseUnkept() const {
+    for (auto& t : set_->tags)
+        if (!t->evaluable)
+            throw Error(kIndexMismatch,
+                        "Index key '" + t->def.keyExpr + "' cannot be kept current.");
+}
+
 void Indexes::beforeChange(Cursor&, int64_t) {
     // The keys before the edit are the stored ones: nothing to save.
+    refuseUnkept();
+}
+
+void Indexes::beforeAppend(Cursor&) {
+    refuseUnkept();
 }
 
 // Each tag is brought up to date even when another one fails; a tag left
@@ -864,7 +879,11 @@ void Indexes::afterRewrite(Cursor&) {
 }
 
 void Indexes::changed() {
-    if (!set_->dbfPath.empty()) writeSet(*set_);
+    if (set_->dbfPath.empty()) return;
+    writeSet(*set_);
+    // The header's index flag may have changed, and with it where the
+    // table's locks lie.
+    if (auto* tb = dynamic_cast<Table*>(&cursor_)) tb->refreshLockPlaces();
 }
 
 void Indexes::flush() {

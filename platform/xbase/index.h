@@ -98,6 +98,7 @@ class Indexes : public Ordering, public RecordListener {
     int64_t prev(int64_t recno) override;
     // RecordListener
     void beforeChange(Cursor& c, int64_t recno) override;
+    void beforeAppend(Cursor& c) override;
     void afterChange(Cursor& c, int64_t recno) override;
     void afterAppend(Cursor& c, int64_t recno) override;
     void afterRewrite(Cursor& c) override;
@@ -116,6 +117,7 @@ class Indexes : public Ordering, public RecordListener {
     bool behind() const;
     bool seekAgain(const Value& key, std::optional<bool> soft);
     void rebuildAll();
+    void refuseUnkept() const;
     template <class Update>
     void eachTag(Update&& update);
 

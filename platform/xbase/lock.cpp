@@ -58,13 +58,26 @@ void unlock(int fd, uint64_t offset, uint64_t length) {
 bool lockForExclusiveOpen(int fd) {
     const auto until = std::chrono::steady_clock::now() + kLingerWait;
     for (;;) {
-        if (tryLock(fd, kOpenByte, 1, Mode::Write)) return true;
-        struct flock fl = range(F_WRLCK, kOpenByte, 1);
+        if (tryLock(fd, kShareByte, 1, Mode::Write)) return true;
+        struct flock fl = range(F_WRLCK, kShareByte, 1);
         if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
         if (fl.l_type == F_WRLCK || std::chrono::steady_clock::now() >= until) return false;
         // A read lock, or none any more (gone in between): try again.
         if (fl.l_type == F_RDLCK) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+}
+
+bool lockFile(int fd, const Places& at) {
+    if (!lockWithRetry(fd, at.fileStart(), at.fileLength(), Mode::Write)) return false;
+    if (at.headerInFileRange()) return true;
+    if (lockWithRetry(fd, at.header(), 1, Mode::Write)) return true;
+    unlock(fd, at.fileStart(), at.fileLength());
+    return false;
+}
+
+void unlockFile(int fd, const Places& at) {
+    unlock(fd, at.fileStart(), at.fileLength());
+    if (!at.headerInFileRange()) unlock(fd, at.header(), 1);
 }
 
 }  // namespace xbase::lock

@@ -8,12 +8,40 @@
 
 namespace xbase::lock {
 
-// Offsets in the table file's lock space. They lie far beyond any real data,
-// as the lock ranges of other xBase engines do.
-inline constexpr uint64_t kOpenByte = 0x7FFFFFFE;    // read lock: shared open; write: exclusive
-inline constexpr uint64_t kAppendByte = 0x7FFFFFFD;  // header and memo allocation
-inline constexpr uint64_t kRecordBase = 0x40000000;  // + record number
-inline constexpr uint64_t kRecordSpan = 0x3FFFFFF0;  // whole-table lock covers every record byte
+// The share mode of an open, emulated as FoxPro-family engines do on POSIX
+// systems: a read lock on this byte for a shared open, a write lock for an
+// exclusive one. It lies beyond the bytes any record or table lock uses.
+inline constexpr uint64_t kShareByte = 0x7FFFFFFF;
+// The index file's own lock, held by a writer of its pages.
+inline constexpr uint64_t kIndexByte = 0x7FFFFFFE;
+
+// Where the record, header and whole-table locks of one table lie: the
+// bytes of the FoxPro family, so that their locks and ours exclude each
+// other. A table with a structural index counts down from 0x7FFFFFFE (the
+// header being record 0); one without locks the offset of each record from
+// 0x40000000 on.
+struct Places {
+    bool structural = false;
+    uint64_t headerLength = 0;
+    uint64_t recordLength = 1;
+
+    static constexpr uint64_t kIndexedTop = 0x7FFFFFFE;
+    static constexpr uint64_t kIndexedSpan = 0x07FFFFFF;
+    static constexpr uint64_t kPlainBase = 0x40000000;
+    static constexpr uint64_t kPlainSpan = 0x3FFFFFFD;
+
+    uint64_t record(int64_t n) const {
+        return structural ? kIndexedTop - uint64_t(n)
+                          : kPlainBase + headerLength + uint64_t(n - 1) * recordLength;
+    }
+    // The header (record 0): taken to append and to allocate memo blocks.
+    uint64_t header() const { return structural ? kIndexedTop : kPlainBase; }
+    // A file lock: every record byte there can be.
+    uint64_t fileStart() const { return structural ? kIndexedTop - kIndexedSpan : kPlainBase; }
+    uint64_t fileLength() const { return structural ? kIndexedSpan : kPlainSpan; }
+    // The header byte lies outside the file range with an index, inside without.
+    bool headerInFileRange() const { return !structural; }
+};
 
 enum class Mode { Read, Write };
 
@@ -27,5 +55,8 @@ void unlock(int fd, uint64_t offset, uint64_t length);
 // lingers after a close (File::linger): it is waited for, up to
 // kLingerWait; an exclusive one refuses at once.
 bool lockForExclusiveOpen(int fd);
+// A whole-table lock (header included) and its release.
+bool lockFile(int fd, const Places& at);
+void unlockFile(int fd, const Places& at);
 
 }  // namespace xbase::lock

@@ -62,6 +62,7 @@ struct TableFile {
     uint64_t generation = 0;  // bumped by every write, drops read-ahead blocks
     std::set<int64_t> lockedRecords;
     bool tableLocked = false;
+    lock::Places places;  // where this table's record and file locks lie
     bool modified = false;       // records edited: the header date is set at close
     bool wrote = false;          // anything written: a close must report its errors
     uint64_t* writes = nullptr;  // this file's counter of local writes
@@ -81,6 +82,10 @@ struct TableFile {
 namespace {
 
 uint64_t gHeaderParses = 0;
+
+lock::Places placesFor(const TableLayout& L, uint8_t flags) {
+    return lock::Places{(flags & dbf::kFlagCdx) != 0, L.headerLength, L.recordLength};
+}
 
 // A reopen reuses the layout when the file's size and time are those of
 // the entry and the header bytes read again are the same.
@@ -491,25 +496,30 @@ void stampToday(uint8_t* h) {
     h[2] = static_cast<uint8_t>(tm.tm_mday);
 }
 
+// The bytes of an empty field: spaces for text forms, zeros for binary ones.
+void blankField(const TableLayout& L, size_t i, uint8_t* rec) {
+    const auto& f = L.fields[i];
+    uint8_t* p = rec + L.offsets[i];
+    bool zeros = false;
+    switch (f.type) {
+        case Type::Integer:
+        case Type::Currency:
+        case Type::Double:
+        case Type::DateTime:
+            zeros = true;
+            break;
+        case Type::Memo:
+            zeros = L.binaryMemoPointers();
+            break;
+        default:
+            break;
+    }
+    std::memset(p, zeros ? 0 : ' ', size_t(f.width));
+}
+
 void blankRecord(const TableLayout& L, uint8_t* rec) {
     std::memset(rec, ' ', L.recordLength);
-    for (size_t i = 0; i < L.fields.size(); ++i) {
-        const auto& f = L.fields[i];
-        uint8_t* p = rec + L.offsets[i];
-        switch (f.type) {
-            case Type::Integer:
-            case Type::Currency:
-            case Type::Double:
-            case Type::DateTime:
-                std::memset(p, 0, size_t(f.width));
-                break;
-            case Type::Memo:
-                if (L.binaryMemoPointers()) std::memset(p, 0, size_t(f.width));
-                break;
-            default:
-                break;
-        }
-    }
+    for (size_t i = 0; i < L.fields.size(); ++i) blankField(L, i, rec);
     if (L.nullLength) std::memset(rec + L.nullOffset, 0, L.nullLength);
 }
 
@@ -630,7 +640,7 @@ class NewTableWriter {
     NewTableWriter(const std::string& tmp, const TableLayout& L) : L_(L) {
         removeFile(tmp);
         file_ = File::open(tmp, O_RDWR | O_CREAT | O_EXCL);
-        if (!lock::tryLock(file_.fd(), lock::kOpenByte, 1, lock::Mode::Write))
+        if (!lock::tryLock(file_.fd(), lock::kShareByte, 1, lock::Mode::Write))
             throw Error(kFileInUse, "File access is denied.", tmp);
         buf_.reserve(1 << 20);
         pos_ = L.headerLength;
@@ -768,7 +778,7 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
     bool locked = opt.exclusive && !tf->readOnly
                       ? lock::lockForExclusiveOpen(fd)
                       : !opt.exclusive && (tf->dbf.lingered() ||
-                                           lock::tryLock(fd, lock::kOpenByte, 1, lock::Mode::Read));
+                                           lock::tryLock(fd, lock::kShareByte, 1, lock::Mode::Read));
     if (!locked) throw Error(kFileInUse, "File access is denied.", tf->path, EAGAIN, true);
     // Held exclusively: what a killed rewrite of this table left is stale.
     if (opt.exclusive && !tf->readOnly) removeStaleTemporaries(tf->path);
@@ -818,6 +828,7 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
         it = cache.insert_or_assign(key, CacheEntry{size, st.mtimeNs, tf->layout, {}}).first;
     }
     const TableLayout& L = *tf->layout;
+    tf->places = placesFor(L, head[dbf::Header::kTableFlags]);
     // A header count beyond the file (a writer that died between the record
     // and the header, or a cut copy) is read as the records really there.
     uint64_t present = (size - L.headerLength) / L.recordLength;
@@ -1086,6 +1097,10 @@ void Table::encode(int field, const Value& in, uint8_t* rec) {
     if (in.isNull()) {
         if (bit < 0)
             throw Error(kNullNotAllowed, "Field " + f.name + " does not accept null values.");
+        // Blank bytes too: a reader that ignores the flags must not see the
+        // old value (nor build its keys from it). A memo's blocks stay, as
+        // with any cleared pointer.
+        blankField(L, size_t(field), rec);
         rec[L.nullOffset + size_t(bit / 8)] |= uint8_t(1u << (bit % 8));
         return;
     }
@@ -1132,17 +1147,17 @@ void Table::encode(int field, const Value& in, uint8_t* rec) {
             // A table lock already holds the allocation byte.
             bool shared = !file_->exclusive && !file_->tableLocked;
             if (shared &&
-                !lock::lockWithRetry(file_->dbf.fd(), lock::kAppendByte, 1, lock::Mode::Write))
+                !lock::lockWithRetry(file_->dbf.fd(), file_->places.header(), 1, lock::Mode::Write))
                 throw Error(kFileInUseByOther, "File is in use by another user.", file_->path,
                             EAGAIN, true);
             try {
                 uint32_t block = file_->memo.write(old, v.str());
                 putMemoPointer(L, p, f.width, block);
             } catch (...) {
-                if (shared) lock::unlock(file_->dbf.fd(), lock::kAppendByte, 1);
+                if (shared) lock::unlock(file_->dbf.fd(), file_->places.header(), 1);
                 throw;
             }
-            if (shared) lock::unlock(file_->dbf.fd(), lock::kAppendByte, 1);
+            if (shared) lock::unlock(file_->dbf.fd(), file_->places.header(), 1);
             break;
         }
         case Type::Integer:
@@ -1172,8 +1187,8 @@ void Table::rawPut(int field, const Value& v) {
         throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
     if (!dirty_ && !file_->exclusive && bufRecno_ > 0) {
         bool held = file_->tableLocked || file_->lockedRecords.count(bufRecno_);
-        if (!held && !lock::lockWithRetry(file_->dbf.fd(), lock::kRecordBase + uint64_t(bufRecno_),
-                                          1, lock::Mode::Write))
+        if (!held && !lock::lockWithRetry(file_->dbf.fd(), file_->places.record(bufRecno_), 1,
+                                          lock::Mode::Write))
             throw Error(kRecordInUse, "Record is in use by another user.", file_->path, EAGAIN,
                         true);
         autoLocked_ = !held;
@@ -1199,8 +1214,8 @@ void Table::rawSetDeleted(bool d) {
         throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
     if (!dirty_ && !file_->exclusive && bufRecno_ > 0) {
         bool held = file_->tableLocked || file_->lockedRecords.count(bufRecno_);
-        if (!held && !lock::lockWithRetry(file_->dbf.fd(), lock::kRecordBase + uint64_t(bufRecno_),
-                                          1, lock::Mode::Write))
+        if (!held && !lock::lockWithRetry(file_->dbf.fd(), file_->places.record(bufRecno_), 1,
+                                          lock::Mode::Write))
             throw Error(kRecordInUse, "Record is in use by another user.", file_->path, EAGAIN,
                         true);
         autoLocked_ = !held;
@@ -1213,7 +1228,7 @@ void Table::rawSetDeleted(bool d) {
 
 void Table::releaseAutoLock() {
     if (autoLocked_) {
-        lock::unlock(file_->dbf.fd(), lock::kRecordBase + uint64_t(bufRecno_), 1);
+        lock::unlock(file_->dbf.fd(), file_->places.record(bufRecno_), 1);
         autoLocked_ = false;
     }
 }
@@ -1253,7 +1268,7 @@ int64_t Table::appendBuffer() {
     TableFile& tf = *file_;
     bool shared = !tf.exclusive && !tf.tableLocked;
     int fd = tf.dbf.fd();
-    if (shared && !lock::lockWithRetry(fd, lock::kAppendByte, 1, lock::Mode::Write))
+    if (shared && !lock::lockWithRetry(fd, tf.places.header(), 1, lock::Mode::Write))
         throw Error(kFileInUseByOther, "File is in use by another user.", tf.path, EAGAIN, true);
     int64_t recno = 0;
     try {
@@ -1270,10 +1285,10 @@ int64_t Table::appendBuffer() {
         dbf::putLe32(h + 3, static_cast<uint32_t>(recno));
         tf.dbf.writeAt(h, sizeof h, dbf::Header::kUpdateYear);
     } catch (...) {
-        if (shared) lock::unlock(fd, lock::kAppendByte, 1);
+        if (shared) lock::unlock(fd, tf.places.header(), 1);
         throw;
     }
-    if (shared) lock::unlock(fd, lock::kAppendByte, 1);
+    if (shared) lock::unlock(fd, tf.places.header(), 1);
     tf.wrote = true;
     tf.count = recno;
     ++tf.generation;
@@ -1305,11 +1320,19 @@ int64_t Table::rawAppendValues(const std::vector<Value>& values) {
     return appendBuffer();
 }
 
+void Table::refreshLockPlaces() {
+    ensureOpen();
+    TableFile& tf = *file_;
+    if (tf.tableLocked || !tf.lockedRecords.empty() || autoLocked_) return;
+    uint8_t flags = 0;
+    if (tf.dbf.readAt(&flags, 1, dbf::Header::kTableFlags) == 1)
+        tf.places = placesFor(*tf.layout, flags);
+}
+
 bool Table::lockRecord(int64_t recno) {
     ensureOpen();
     if (file_->exclusive || file_->tableLocked || file_->lockedRecords.count(recno)) return true;
-    if (!lock::lockWithRetry(file_->dbf.fd(), lock::kRecordBase + uint64_t(recno), 1,
-                             lock::Mode::Write))
+    if (!lock::lockWithRetry(file_->dbf.fd(), file_->places.record(recno), 1, lock::Mode::Write))
         return false;
     file_->lockedRecords.insert(recno);
     return true;
@@ -1320,12 +1343,10 @@ bool Table::lockTable() {
     if (file_->exclusive || file_->tableLocked) return true;
     int fd = file_->dbf.fd();
     // Every record and the header: no other program edits or appends.
-    if (!lock::lockWithRetry(fd, lock::kRecordBase, lock::kRecordSpan, lock::Mode::Write))
-        return false;
-    if (!lock::lockWithRetry(fd, lock::kAppendByte, 1, lock::Mode::Write)) {
-        lock::unlock(fd, lock::kRecordBase, lock::kRecordSpan);
+    if (!lock::lockFile(fd, file_->places)) {
+        // A refused header lock gave back the range, and our records with it.
         for (int64_t r : file_->lockedRecords)
-            lock::tryLock(fd, lock::kRecordBase + uint64_t(r), 1, lock::Mode::Write);
+            lock::tryLock(fd, file_->places.record(r), 1, lock::Mode::Write);
         return false;
     }
     file_->tableLocked = true;
@@ -1336,7 +1357,7 @@ void Table::unlockRecord(int64_t recno) {
     ensureOpen();
     rawCommit();
     if (file_->lockedRecords.erase(recno) && !file_->tableLocked)
-        lock::unlock(file_->dbf.fd(), lock::kRecordBase + uint64_t(recno), 1);
+        lock::unlock(file_->dbf.fd(), file_->places.record(recno), 1);
 }
 
 void Table::unlockAll() {
@@ -1344,10 +1365,9 @@ void Table::unlockAll() {
     rawCommit();
     int fd = file_->dbf.fd();
     if (file_->tableLocked) {
-        lock::unlock(fd, lock::kRecordBase, lock::kRecordSpan);
-        lock::unlock(fd, lock::kAppendByte, 1);
+        lock::unlockFile(fd, file_->places);
     } else
-        for (int64_t r : file_->lockedRecords) lock::unlock(fd, lock::kRecordBase + uint64_t(r), 1);
+        for (int64_t r : file_->lockedRecords) lock::unlock(fd, file_->places.record(r), 1);
     file_->tableLocked = false;
     file_->lockedRecords.clear();
 }
@@ -1439,6 +1459,7 @@ void Table::rewrite(const std::shared_ptr<const TableLayout>& given, bool freshM
     tf.dbf = std::move(fresh);
     tf.wrote = true;
     tf.layout = L;
+    tf.places = placesFor(*L, L->flags);
     tf.count = count;
     ++tf.generation;
     {

@@ -100,6 +100,10 @@ class Table : public Cursor {
     bool lockTable();
     void unlockRecord(int64_t recno);
     void unlockAll();
+    // Record and file locks lie where other programs look for them, which
+    // depends on whether the table has a structural index: the index layer
+    // calls this when it set or cleared the header's flag.
+    void refreshLockPlaces();
 
     // Structure changes: exclusive open required (kExclusiveRequired). Each
     // writes a new file under a temporary name and renames it over the old

@@ -210,15 +210,27 @@ TEST_F(IndexFileTest, KeyWeCannotEvaluateIsReadButNeverWrittenStale) {
         ix->setOrder(1);
         EXPECT_TRUE(ix->seek(Value::text("AG1")));
         EXPECT_EQ(t->recno(), 2);
-        try {
-            t->put("MANDAT", Value::text("AG5"));
-            ADD_FAILURE() << "a change the tag cannot follow";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), kIndexMismatch);
-        }
-        EXPECT_THROW(ix->flush(), Error);
+        // Changes the tag cannot follow are refused before the record is
+        // touched: the table keeps agreeing with its index.
+        std::string table = slurp(dbf);
+        EXPECT_EQ(xbasetest::errorNumber([&] { t->put("MANDAT", Value::text("AG5")); }),
+                  kIndexMismatch);
+        EXPECT_EQ(xbasetest::errorNumber([&] { t->remove(); }), kIndexMismatch);
+        EXPECT_EQ(xbasetest::errorNumber([&] { t->appendBlank(); }), kIndexMismatch);
+        EXPECT_EQ(xbasetest::errorNumber([&] {
+                      t->appendRecord({Value::text("AG9"), Value::text("1"), Value::number(1)});
+                  }),
+                  kIndexMismatch);
+        EXPECT_EQ(t->recordCount(), 3);
+        EXPECT_EQ(slurp(dbf), table);
+        ix->flush();
     }
     EXPECT_EQ(slurp(cdxFile), before);
+    // The next open still trusts the file's keys.
+    auto t = Table::open(dbf);
+    auto ix = Indexes::openStructural(*t, dbf);
+    ix->setOrder(1);
+    EXPECT_TRUE(ix->seek(Value::text("AG2")));
 }
 
 TEST_F(IndexFileTest, TagDeletedInAnotherAreaFallsBackToPhysicalOrder) {

@@ -66,7 +66,7 @@ class ExclusivePeer {
                 "import fcntl, os, struct, sys\n"
                 "fd = os.open(sys.argv[1], os.O_RDWR)\n"
                 "fl = struct.pack('hhqqi4x', fcntl.F_WRLCK, 0, " +
-                std::to_string(lock::kOpenByte) +
+                std::to_string(lock::kShareByte) +
                 ", 1, 0)\n"
                 "try:\n"
                 "    fcntl.fcntl(fd, fcntl.F_OFD_SETLK, fl)\n"

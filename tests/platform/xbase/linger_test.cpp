@@ -257,7 +257,7 @@ TEST_F(LingerTest, AReopenRacingTheReaperIsNeverLeftWithoutItsLock) {
         struct flock fl {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
-        fl.l_start = off_t(lock::kOpenByte);
+        fl.l_start = off_t(lock::kShareByte);
         fl.l_len = 1;
         return ::fcntl(probe, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_RDLCK;
     };

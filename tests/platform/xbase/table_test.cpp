@@ -132,6 +132,33 @@ TEST_F(TableTest, NullOnlyIntoNullableFieldsAndTypesChecked) {
     EXPECT_EQ(t->get("B").num(), 7);
 }
 
+// NULL clears a field's bytes as well as setting its flag: a program that
+// ignores the flags reads a blank field, not the value it replaced.
+TEST_F(TableTest, NullBlanksTheFieldBytes) {
+    std::string path = dir.file("nb.dbf");
+    Table::create(path, {fd("C", Type::Character, 5, 0, true), fd("N", Type::Numeric, 6, 1, true),
+                         fd("D", Type::Date, 0, 0, true), fd("I", Type::Integer, 0, 0, true),
+                         fd("T", Type::DateTime, 0, 0, true), fd("Y", Type::Currency, 0, 0, true),
+                         fd("L", Type::Logical, 0, 0, true)});
+    {
+        auto t = Table::open(path, true);
+        t->appendRecord({Value::text("abcde"), Value::number(12.5), Value::dateYmd(2024, 5, 1),
+                         Value::number(77), Value::dateTime(2460000, 1000), Value::number(3.5),
+                         Value::logical(true)});
+        for (int i = 0; i < 7; ++i) t->put(i, Value::null());
+        for (int i = 0; i < 7; ++i) EXPECT_TRUE(t->get(i).isNull()) << i;
+        t->appendBlank();  // the bytes of blank fields, flags clear
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string b(std::istreambuf_iterator<char>(in), {});
+    size_t header = uint8_t(b[8]) | uint8_t(b[9]) << 8, length = uint8_t(b[10]) | uint8_t(b[11]) << 8;
+    // Every byte of the fields (the _NullFlags byte, last, aside).
+    std::string nulled = b.substr(header + 1, length - 2);
+    std::string blank = b.substr(header + length + 1, length - 2);
+    EXPECT_EQ(nulled, blank);
+    EXPECT_NE(uint8_t(b[header + length - 1]), 0) << "the flags are set";
+}
+
 // Numbers are stored right-aligned; decimals give way first, then the
 // write fails with the overflow error and the field keeps its old text.
 TEST_F(TableTest, NumericTextAndOverflow) {
