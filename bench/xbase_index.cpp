@@ -2,9 +2,12 @@
 // close-reopen-seek cycle of the intake and the preparation, which the tag
 // cache and the lingering lock must bring down to about the price of a seek.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -52,6 +55,18 @@ const std::string& bigTable() {
     return p;
 }
 
+// The 1,000,000-row table with its tag written.
+const std::string& bigIndexed() {
+    static std::string p = [] {
+        const std::string& path = bigTable();
+        auto t = Table::open(path, true);
+        auto ix = Indexes::openStructural(*t, path);
+        if (ix->tagNumber("CODE") == 0) ix->createTag(TagSpec{"CODE", "code", "", false, false});
+        return path;
+    }();
+    return p;
+}
+
 void BM_BuildTag_1M(benchmark::State& state) {
     const std::string& path = bigTable();
     auto t = Table::open(path, true);
@@ -62,7 +77,7 @@ void BM_BuildTag_1M(benchmark::State& state) {
 BENCHMARK(BM_BuildTag_1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RandomSeeks_100k_On_1M(benchmark::State& state) {
-    const std::string& path = bigTable();
+    const std::string& path = bigIndexed();
     auto t = Table::open(path, true);
     auto ix = Indexes::openStructural(*t, path);
     ix->setOrder("code");
@@ -190,6 +205,94 @@ void BM_UseSeek_10k_On_100k_OthersOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_UseSeek_10k_On_100k_OthersOpen)->Unit(benchmark::kMillisecond);
 
+// In a process of its own (this program started again with --use-seek):
+// USE, SET ORDER, SEEK, timed from the open to the answer; prints the time
+// in microseconds and the process's peak memory in kB.
+int useSeekChild(const char* path, const char* key) {
+    auto start = std::chrono::steady_clock::now();
+    auto t = Table::open(path);
+    auto ix = Indexes::openStructural(*t, path);
+    ix->setOrder("code");
+    bool found = ix->seek(Value::text(key));
+    double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                    .count();
+    // VmHWM: the peak of this program alone (getrusage keeps the parent's
+    // across the exec).
+    long peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
+        std::fclose(f);
+    }
+    std::printf("%d %.1f %ld\n", found ? 1 : 0, us, peak);
+    return found ? 0 : 1;
+}
+
+struct FreshRun {
+    bool found = false;
+    double us = 0;
+    long rssKb = 0;
+};
+
+FreshRun freshUseSeek(const std::string& path, const std::string& key) {
+    int p[2];
+    FreshRun r;
+    if (::pipe(p) != 0) return r;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(p[1], 1);
+        ::close(p[0]);
+        ::execl("/proc/self/exe", "bench_xbase_index", "--use-seek", path.c_str(), key.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(p[1]);
+    char buf[128] = {};
+    ssize_t n = ::read(p[0], buf, sizeof buf - 1);
+    ::close(p[0]);
+    ::waitpid(pid, nullptr, 0);
+    int found = 0;
+    if (n > 0 && std::sscanf(buf, "%d %lf %ld", &found, &r.us, &r.rssKb) == 3) r.found = found;
+    return r;
+}
+
+// USE + one SEEK in a fresh process: nothing cached from an earlier open,
+// the process start not counted. Peak memory beside, for 100,000 and
+// 1,000,000 rows: it must not grow with the table.
+void freshUseSeekBench(benchmark::State& state, const std::string& path, int64_t rows) {
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int64_t> pick(0, rows - 1);
+    long rss = 0;
+    for (auto _ : state) {
+        FreshRun r = freshUseSeek(path, code(pick(rng)));
+        if (!r.found) {
+            state.SkipWithError("the seek missed");
+            break;
+        }
+        state.SetIterationTime(r.us / 1e6);
+        rss = std::max(rss, r.rssKb);
+    }
+    state.counters["peak_kB"] = double(rss);
+}
+
+void BM_FreshUseSeek_1M(benchmark::State& state) {
+    freshUseSeekBench(state, bigIndexed(), 1000000);
+}
+BENCHMARK(BM_FreshUseSeek_1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FreshUseSeek_100k(benchmark::State& state) {
+    freshUseSeekBench(state, mediumTable(), 100000);
+}
+BENCHMARK(BM_FreshUseSeek_100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--use-seek") == 0) return useSeekChild(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

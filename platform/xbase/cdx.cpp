@@ -76,38 +76,58 @@ class Reader {
     }
 
     template <class Put>
-    void readLeaf(const uint8_t* n, size_t count, size_t kl, char pad, Put& put) {
-        uint32_t recMask = le32(n + LeafHeader::kRecnoMask);
-        int recBits = n[LeafHeader::kRecnoBits], dupBits = n[LeafHeader::kDupBits];
-        uint8_t dupMask = n[LeafHeader::kDupMask], trailMask = n[LeafHeader::kTrailMask];
-        size_t eb = n[LeafHeader::kEntryBytes];
-        if (eb == 0 || eb > 8 || recBits + dupBits >= 64) damaged(path_, "bad leaf packing");
-        if (count * eb > kLeafSpace) damaged(path_, "leaf overfull");
-        size_t keyPos = kPageSize;
-        std::string key(kl, pad);
-        for (size_t i = 0; i < count; ++i) {
-            const uint8_t* e = n + LeafHeader::kSize + i * eb;
-            uint64_t v = 0;
-            for (size_t b = 0; b < eb; ++b) v |= uint64_t(e[b]) << (8 * b);
-            uint32_t recno = uint32_t(v & recMask);
-            size_t dup = size_t((v >> recBits) & dupMask);
-            size_t trail = size_t((v >> (recBits + dupBits)) & trailMask);
-            if (dup + trail > kl) damaged(path_, "bad key counts");
-            size_t len = kl - dup - trail;
-            if (keyPos < LeafHeader::kSize + count * eb + len)
-                damaged(path_, "keys overlap entries");
-            keyPos -= len;
-            std::memcpy(key.data() + dup, n + keyPos, len);
-            std::fill(key.begin() + std::ptrdiff_t(dup + len), key.end(), pad);
-            put(std::string_view(key), recno);
-        }
+    void readLeaf(const uint8_t* n, size_t, size_t kl, char pad, Put& put) {
+        keys_.clear();
+        recnos_.clear();
+        decodeLeaf(n, kl, pad, path_, keys_, recnos_);
+        for (size_t i = 0; i < recnos_.size(); ++i)
+            put(std::string_view(keys_).substr(i * kl, kl), recnos_[i]);
     }
 
+    std::string keys_;
+    std::vector<uint32_t> recnos_;
     std::string path_;
     File file_;
     uint64_t size_ = 0;
     std::set<uint32_t> visited_;
 };
+
+}  // namespace
+
+void decodeLeaf(const uint8_t* n, size_t kl, char pad, const std::string& path, std::string& keys,
+                std::vector<uint32_t>& recnos) {
+    const size_t count = le16(n + NodeHeader::kKeyCount);
+    uint32_t recMask = le32(n + LeafHeader::kRecnoMask);
+    int recBits = n[LeafHeader::kRecnoBits], dupBits = n[LeafHeader::kDupBits];
+    uint8_t dupMask = n[LeafHeader::kDupMask], trailMask = n[LeafHeader::kTrailMask];
+    size_t eb = n[LeafHeader::kEntryBytes];
+    if (eb == 0 || eb > 8 || recBits + dupBits >= 64) damaged(path, "bad leaf packing");
+    if (count * eb > kLeafSpace) damaged(path, "leaf overfull");
+    size_t keyPos = kPageSize;
+    size_t base = keys.size();
+    keys.resize(base + count * kl, pad);
+    recnos.reserve(recnos.size() + count);
+    char* prev = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = n + LeafHeader::kSize + i * eb;
+        uint64_t v = 0;
+        for (size_t b = 0; b < eb; ++b) v |= uint64_t(e[b]) << (8 * b);
+        uint32_t recno = uint32_t(v & recMask);
+        size_t dup = size_t((v >> recBits) & dupMask);
+        size_t trail = size_t((v >> (recBits + dupBits)) & trailMask);
+        if (dup + trail > kl) damaged(path, "bad key counts");
+        size_t len = kl - dup - trail;
+        if (keyPos < LeafHeader::kSize + count * eb + len) damaged(path, "keys overlap entries");
+        keyPos -= len;
+        char* key = keys.data() + base + i * kl;
+        if (dup && prev) std::memcpy(key, prev, dup);  // else pad, as nothing came before
+        std::memcpy(key + dup, n + keyPos, len);
+        prev = key;
+        recnos.push_back(recno);
+    }
+}
+
+namespace {
 
 CdxTagDef readDef(Reader& r, uint32_t off, std::string name, uint32_t* root) {
     uint8_t h[kHeaderSize];
@@ -310,6 +330,8 @@ CdxFile readCdx(const std::string& hostPath, bool withKeys) {
         CdxTag t;
         uint32_t root = 0;
         t.def = readDef(r, off, name, &root);
+        t.headerOffset = off;
+        t.root = root;
         if (withKeys) {
             const size_t kl = size_t(t.def.keyLength);
             char pad = t.def.keyTypeKnown ? keyPadByte(t.def.keyType) : ' ';

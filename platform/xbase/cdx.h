@@ -27,6 +27,8 @@ struct CdxTagDef {
 // keys.substr(i * keyLength, keyLength), its record recnos[i].
 struct CdxTag {
     CdxTagDef def;
+    uint32_t headerOffset = 0;  // where the file holds its header and root (as read)
+    uint32_t root = 0;
     std::string keys;
     std::vector<uint32_t> recnos;
     size_t size() const { return recnos.size(); }
@@ -46,6 +48,12 @@ struct CdxFile {
 // Reads a file (a host path). withKeys false reads the definitions only.
 // Errors: kFileNotFound; kIndexMismatch for a damaged file.
 CdxFile readCdx(const std::string& hostPath, bool withKeys = true);
+
+// The entries of one leaf page (512 bytes) of a tag with keys of kl bytes:
+// keys appended to keys (padded with pad where the page cut them), record
+// numbers to recnos. kIndexMismatch, naming path, when the page is damaged.
+void decodeLeaf(const uint8_t* page, size_t kl, char pad, const std::string& path,
+                std::string& keys, std::vector<uint32_t>& recnos);
 
 // Writes tags (keys in ascending order) to hostPath through a temporary
 // file and a rename; the mark records the table's count and size.

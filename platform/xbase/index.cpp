@@ -14,6 +14,7 @@
 #include "platform/xbase/expr.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/names.h"
+#include "platform/xbase/pages.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 
@@ -76,6 +77,14 @@ struct TagOrder {
     bool evaluable = true;    // false: expressions we cannot run, keys as read
     std::string keys;         // keyLength bytes per record, record r at r - 1
     std::vector<uint8_t> in;  // 1 when the record is in the order (FOR)
+    // Set while the tag is read from the file's pages: keys and in stay
+    // empty until its first change loads it into memory.
+    std::unique_ptr<TagTree> tree;
+    size_t treeCovers = 0;  // records of the table the file's tag covers
+    mutable TreePos pos;    // the entry a walk on the pages last reached
+
+    bool paged() const { return tree != nullptr; }
+    size_t covered() const { return tree ? treeCovers : in.size(); }
 
     struct Probe {
         std::string_view p;
@@ -133,6 +142,8 @@ struct TagOrder {
     void build(Cursor& c) {
         ++gTagBuilds;
         hintValid = false;
+        tree.reset();
+        pos = {};
         KeepPosition keep(c);
         const int64_t n = c.recordCount();
         order.clear();
@@ -158,6 +169,8 @@ struct TagOrder {
     // (records out of range or twice, a tag without FOR missing records).
     bool load(const CdxTag& t, int64_t count) {
         hintValid = false;
+        tree.reset();
+        pos = {};
         order.clear();
         keys.clear();
         in.clear();
@@ -212,13 +225,98 @@ struct TagOrder {
         return order.find(r);
     }
 
-    int64_t firstAsc() const { return reached(order.begin()); }
+    // ---- on the pages
+
+    int64_t landed(const TreePos& p) const {
+        pos = p;
+        return p.valid() ? p.recno : 0;
+    }
+    // The key record r has now (its entry's key: a tag on pages has no
+    // change pending).
+    std::string currentKey(uint32_t r, Cursor& c) const {
+        if (!c.eof() && c.recno() == int64_t(r)) return compute(c);
+        KeepPosition keep(c);
+        c.position(r);
+        return compute(c);
+    }
+    // The entry of record r, or the first after where it would be.
+    TreePos around(uint32_t r, Cursor& c, bool& own) const {
+        own = false;
+        if (pos.valid() && pos.recno == r) {
+            own = true;
+            return pos;
+        }
+        tree->refresh();
+        if (!key) {  // a key we cannot compute: the entry is looked for
+            for (TreePos p = tree->first(); p.valid(); tree->next(p))
+                if (p.recno == r) {
+                    own = true;
+                    return p;
+                }
+            return {};
+        }
+        std::string k = currentKey(r, c);
+        TreePos p = tree->atOrAfter(k, r);
+        own = p.valid() && p.recno == r && p.key == k;
+        return p;
+    }
+    int64_t pagedNext(uint32_t r, Cursor& c) const {
+        bool own;
+        TreePos p = around(r, c, own);
+        if (own) tree->next(p);
+        return landed(p);
+    }
+    int64_t pagedPrev(uint32_t r, Cursor& c) const {
+        bool own;
+        TreePos p = around(r, c, own);
+        if (!p.valid()) return landed(tree->last());
+        tree->prev(p);
+        return landed(p);
+    }
+    // SEEK's first entry in walk order at or after the probe.
+    int64_t pagedCandidate(std::string_view probe, bool tooLong, bool desc) const {
+        tree->refresh();
+        if (!desc) return landed(tree->lowerBound(probe, tooLong));
+        TreePos p = tree->lowerBound(probe, true);
+        if (!p.valid()) return landed(tree->last());
+        tree->prev(p);
+        return landed(p);
+    }
+    // The key of r when a walk on the pages just reached it.
+    const std::string* pagedKey(uint32_t r) const {
+        return pos.valid() && pos.recno == r ? &pos.key : nullptr;
+    }
+
+    // Into memory, for a change: the file's entries, or the table's keys
+    // when the file cannot give every record's (a unique tag keeps one of each).
+    void unpage(Cursor& c) {
+        if (!tree) return;
+        if (!def.unique || !key) {
+            CdxTag t = toCdx();
+            if (load(t, int64_t(treeCovers))) return;
+            if (!key) throw Error(kIndexMismatch, "Index does not match the table.");
+        }
+        build(c);
+    }
+
+    int64_t firstAsc() const {
+        if (tree) {
+            tree->refresh();
+            return landed(tree->first());
+        }
+        return reached(order.begin());
+    }
     int64_t lastAsc() const {
+        if (tree) {
+            tree->refresh();
+            return landed(tree->last());
+        }
         if (order.empty()) return 0;
         It it = std::prev(order.end());
         return reached(def.unique ? groupStart(it) : it);
     }
-    int64_t nextAsc(uint32_t r) const {
+    int64_t nextAsc(uint32_t r, Cursor& c) const {
+        if (tree) return pagedNext(r, c);
         It it = locate(r);
         if (it == order.end()) {  // not in the order: the next key after its own
             if (r < 1 || r > in.size()) return 0;
@@ -227,7 +325,8 @@ struct TagOrder {
         }
         return stepForward(it);
     }
-    int64_t prevAsc(uint32_t r) const {
+    int64_t prevAsc(uint32_t r, Cursor& c) const {
+        if (tree) return pagedPrev(r, c);
         It it = locate(r);
         if (it == order.end()) {
             if (r < 1 || r > in.size()) return 0;
@@ -243,6 +342,14 @@ struct TagOrder {
     CdxTag toCdx() const {
         CdxTag t;
         t.def = def;
+        if (tree) {
+            tree->refresh();
+            tree->each([&](std::string_view k, uint32_t r) {
+                t.keys.append(k);
+                t.recnos.push_back(r);
+            });
+            return t;
+        }
         t.keys.reserve(order.size() * kl());
         t.recnos.reserve(order.size());
         uint32_t prev = 0;
@@ -351,6 +458,7 @@ struct TagSet {
     int open = 0;
     uint64_t generation = 0;  // bumped when tags are added or removed
     uint64_t epoch = 0;       // lock epoch of the table's latest open with it
+    std::shared_ptr<PageFile> pages;  // the .cdx the paged tags are read from
 };
 
 namespace {
@@ -411,6 +519,26 @@ void fixKeyShape(TagOrder& t, Cursor& c) {
     t.def.keyTypeKnown = true;
 }
 
+// Tags still read from pages follow the file just written (same keys, new
+// places): the old one, renamed over, holds no descriptor of ours.
+void repage(TagSet& s) {
+    bool any = false;
+    for (auto& t : s.tags) any = any || t->paged();
+    s.pages.reset();
+    if (!any) return;
+    CdxFile defs = readCdx(s.cdxPath, false);
+    s.pages = std::make_shared<PageFile>(s.cdxPath);
+    for (auto& t : s.tags) {
+        if (!t->paged()) continue;
+        for (const CdxTag& d : defs.tags)
+            if (d.def.name == t->def.name)
+                t->tree = std::make_unique<TagTree>(s.pages, d.headerOffset, d.root,
+                                                    size_t(t->def.keyLength),
+                                                    t->tree->padByte());
+        t->pos = {};
+    }
+}
+
 void writeSet(TagSet& s) {
     if (s.dbfPath.empty()) return;
     // A file that cannot match the table is not written as if it did.
@@ -435,6 +563,12 @@ void writeSet(TagSet& s) {
         f.writeAt(&flags, 1, 28);
     }
     s.dirty = false;
+    repage(s);
+    // Orders cached for an earlier file under this name (a table replaced
+    // since) give back their descriptor of the old index now.
+    for (CacheEntry& e : cache())
+        if (e.set.get() != &s && e.set->open == 0 && e.set->pages && e.set->cdxPath == s.cdxPath)
+            e.set->pages->close();
 }
 
 std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
@@ -448,17 +582,10 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
 
     CdxFile defs = readCdx(set->cdxPath, false);
     const int64_t count = table.recordCount();
-    bool current = defs.ownMark && defs.tableRecords == dbf.records && defs.tableSize == dbf.size &&
-                   int64_t(dbf.records) == count;
-    std::vector<CdxTag> stored;
-    bool haveKeys = false;
-    auto keysFromFile = [&]() -> std::vector<CdxTag>& {
-        if (!haveKeys) {
-            stored = readCdx(set->cdxPath, true).tags;
-            haveKeys = true;
-        }
-        return stored;
-    };
+    // Our own file says which table it was written for; another program's
+    // is taken as current, as those programs take ours.
+    bool current = !defs.ownMark || (defs.tableRecords == dbf.records &&
+                                     defs.tableSize == dbf.size && int64_t(dbf.records) == count);
     for (size_t i = 0; i < defs.tags.size(); ++i) {
         auto t = std::make_shared<TagOrder>();
         t->def = defs.tags[i].def;
@@ -467,17 +594,34 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
         } catch (const Error&) {
             t->evaluable = false;  // a function we lack: keep the file's keys
         }
-        bool loaded = false;
-        if ((current && !t->def.unique) || !t->evaluable) {
+        bool fits = current || !t->evaluable;
+        if (fits && t->evaluable && !t->def.keyTypeKnown) {
+            // Another program's tag: its key type from the expression, which
+            // must give the length the file has.
+            const int stored = t->def.keyLength;
             try {
-                loaded = t->load(keysFromFile()[i], count);
+                fixKeyShape(*t, table);
+                fits = t->def.keyLength == stored;
             } catch (const Error&) {
-                if (!t->evaluable) throw;  // a damaged tree is rebuilt below
+                fits = false;
             }
-            if (!loaded && !t->evaluable)
-                throw Error(kIndexMismatch, "Index does not match the table.", set->cdxPath);
+            if (!fits) t->def.keyLength = stored;
         }
-        if (!loaded) {
+        if (fits) {
+            try {
+                if (!set->pages) set->pages = std::make_shared<PageFile>(set->cdxPath);
+                char pad = t->def.keyTypeKnown ? keyPadByte(t->def.keyType) : ' ';
+                t->tree = std::make_unique<TagTree>(set->pages, defs.tags[i].headerOffset,
+                                                    defs.tags[i].root, size_t(t->def.keyLength), pad);
+                t->treeCovers = size_t(count);
+            } catch (const Error&) {
+                if (!t->evaluable) throw;
+                fits = false;
+            }
+        }
+        if (!fits && !t->evaluable)
+            throw Error(kIndexMismatch, "Index does not match the table.", set->cdxPath);
+        if (!fits) {
             fixKeyShape(*t, table);
             t->build(table);
             // Our own file, stale or damaged, is mended at once; another
@@ -500,6 +644,10 @@ void clearIndexCache() {
 }
 uint64_t indexTagBuilds() {
     return gTagBuilds;
+}
+void closeIndexFiles() {
+    for (CacheEntry& e : cache())
+        if (e.set->open == 0 && e.set->pages) e.set->pages->close();
 }
 
 // --------------------------------------------------------------- Indexes
@@ -554,6 +702,12 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         if (it->set->open > 0 || (epoch != 0 && it->set->epoch == epoch) ||
             (it->dbf == stampNow() && it->cdx == statFile(it->set->cdxPath, false))) {
             set = it->set;
+            // Its pages come from the file it was read from, or from none.
+            if (set->open == 0 && set->pages && !set->pages->reopen()) {
+                set = nullptr;
+                c.erase(it);
+                break;
+            }
             c.splice(c.begin(), c, it);
         } else {
             c.erase(it);
@@ -584,6 +738,9 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         remember(set);
     }
     set->epoch = epoch;
+    const bool alone = tb && tb->exclusive();
+    for (auto& t : set->tags)
+        if (t->tree) t->tree->setStable(alone);
     return std::make_shared<Indexes>(Made{}, table, std::move(set));
 }
 
@@ -668,11 +825,12 @@ bool Indexes::descending() const {
 void Indexes::catchUp() {
     if (set_->dbfPath.empty() || set_->tags.empty()) return;
     const int64_t n = cursor_.recordCount();
-    if (int64_t(set_->tags.front()->in.size()) >= n) return;
+    if (int64_t(set_->tags.front()->covered()) >= n) return;
     KeepPosition keep(cursor_);
     eachTag([&](TagOrder& t) {
-        int64_t from = int64_t(t.in.size()) + 1;
+        int64_t from = int64_t(t.covered()) + 1;
         if (from > n) return;
+        t.unpage(cursor_);
         t.resize(size_t(n));
         for (int64_t r = from; r <= n; ++r) {
             cursor_.position(r);
@@ -701,14 +859,16 @@ int64_t Indexes::next(int64_t recno) {
     checkActive();
     if (!active_) return recno < cursor_.recordCount() ? recno + 1 : 0;
     if (recno < 1) return 0;
-    return descending() ? active_->prevAsc(uint32_t(recno)) : active_->nextAsc(uint32_t(recno));
+    return descending() ? active_->prevAsc(uint32_t(recno), cursor_)
+                        : active_->nextAsc(uint32_t(recno), cursor_);
 }
 
 int64_t Indexes::prev(int64_t recno) {
     checkActive();
     if (!active_) return recno - 1 > 0 ? recno - 1 : 0;
     if (recno < 1) return 0;
-    return descending() ? active_->nextAsc(uint32_t(recno)) : active_->prevAsc(uint32_t(recno));
+    return descending() ? active_->nextAsc(uint32_t(recno), cursor_)
+                        : active_->prevAsc(uint32_t(recno), cursor_);
 }
 
 // ----------------------------------------------------------------- seek
@@ -717,7 +877,7 @@ int64_t Indexes::prev(int64_t recno) {
 // program appended since they last looked.
 bool Indexes::behind() const {
     return !reseeking_ && !set_->dbfPath.empty() && !set_->tags.empty() &&
-           int64_t(set_->tags.front()->in.size()) < cursor_.recordCount();
+           int64_t(set_->tags.front()->covered()) < cursor_.recordCount();
 }
 
 // The seek made over those records too (once: a writer that never stops
@@ -760,7 +920,9 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     // Candidate: the first entry in walk order at or after the probe.
     TagOrder::Probe p{probe};
     int64_t cand = 0;
-    if (!descending()) {
+    if (t.paged()) {
+        cand = t.pagedCandidate(probe, tooLong, descending());
+    } else if (!descending()) {
         auto it = tooLong ? t.order.upper_bound(p) : t.order.lower_bound(p);
         if (it != t.order.end()) cand = t.reached(t.def.unique ? t.groupStart(it) : it);
     } else {
@@ -796,7 +958,12 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     bool match = false;
     if (!cursor_.eof() && canMatch) {
         uint32_t r = uint32_t(cursor_.recno());
-        match = t.in[r - 1] && std::memcmp(t.keyPtr(r), probe.data(), probe.size()) == 0;
+        if (t.paged()) {
+            const std::string* k = t.pagedKey(r);
+            match = k && std::memcmp(k->data(), probe.data(), probe.size()) == 0;
+        } else {
+            match = t.in[r - 1] && std::memcmp(t.keyPtr(r), probe.data(), probe.size()) == 0;
+        }
     }
     found_ = match;
     if (!match && !soft) cursor_.position(cursor_.recordCount() + 1);
@@ -814,9 +981,17 @@ void Indexes::refuseUnkept() const {
                         "Index key '" + t->def.keyExpr + "' cannot be kept current.");
 }
 
-void Indexes::beforeChange(Cursor&, int64_t) {
-    // The keys before the edit are the stored ones: nothing to save.
+void Indexes::beforeChange(Cursor& c, int64_t) {
     refuseUnkept();
+    // Tags in memory hold the keys before the edit; for tags on pages they
+    // are taken now, so that an edit that leaves a key as it was loads nothing.
+    before_.resize(set_->tags.size());
+    for (size_t i = 0; i < set_->tags.size(); ++i) {
+        TagOrder& t = *set_->tags[i];
+        before_[i].valid = false;
+        if (!t.paged() || c.eof()) continue;
+        before_[i] = {t.compute(c), t.member(c), true};
+    }
 }
 
 void Indexes::beforeAppend(Cursor&) {
@@ -844,10 +1019,17 @@ void Indexes::eachTag(Update&& update) {
 
 void Indexes::afterChange(Cursor& c, int64_t recno) {
     if (recno < 1 || set_->tags.empty()) return;
+    size_t i = 0;
     eachTag([&](TagOrder& t) {
-        if (size_t(recno) > t.in.size()) t.resize(size_t(c.recordCount()));
+        const Before* b = i < before_.size() && before_[i].valid ? &before_[i] : nullptr;
+        ++i;
         std::string k = t.compute(c);
         bool m = t.member(c);
+        if (t.paged()) {
+            if (b && b->member == m && b->key == k) return;  // this tag is untouched
+            t.unpage(c);
+        }
+        if (size_t(recno) > t.in.size()) t.resize(size_t(c.recordCount()));
         bool was = t.in[size_t(recno - 1)] != 0;
         if (was == m && t.keyOf(uint32_t(recno)) == k) return;  // this tag is untouched
         t.set(uint32_t(recno), k, m);
@@ -859,6 +1041,7 @@ void Indexes::afterAppend(Cursor& c, int64_t recno) {
     if (set_->tags.empty()) return;
     set_->dirty = true;
     eachTag([&](TagOrder& t) {
+        t.unpage(c);
         t.resize(size_t(std::max<int64_t>(recno, c.recordCount())));
         t.set(uint32_t(recno), t.compute(c), t.member(c));
     });
@@ -953,8 +1136,14 @@ std::vector<std::pair<std::string, int64_t>> Indexes::walk(int n) const {
     const TagOrder& t = *set_->tags[size_t(n - 1)];
     std::vector<std::pair<std::string, int64_t>> out;
     bool desc = (active_.get() == &t) ? descending() : d.descending;
+    if (t.paged()) {
+        t.tree->refresh();
+        t.tree->each([&](std::string_view k, uint32_t r) { out.emplace_back(keyText(d.keyType, k), r); });
+        if (desc) std::reverse(out.begin(), out.end());
+        return out;
+    }
     for (int64_t r = desc ? t.lastAsc() : t.firstAsc(); r > 0;
-         r = desc ? t.prevAsc(uint32_t(r)) : t.nextAsc(uint32_t(r)))
+         r = desc ? t.prevAsc(uint32_t(r), cursor_) : t.nextAsc(uint32_t(r), cursor_))
         out.emplace_back(keyText(d.keyType, t.keyOf(uint32_t(r))), r);
     return out;
 }

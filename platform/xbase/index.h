@@ -129,11 +129,22 @@ class Indexes : public Ordering, public RecordListener {
     uint64_t generation_ = 0;  // of the tag list when active_ was checked
     int64_t seekStart_ = 0;    // during a seek: where the walk starts
     bool reseeking_ = false;   // a seek made again over records just appended
+    // Keys of the record being edited, for tags read from pages.
+    struct Before {
+        std::string key;
+        bool member = false;
+        bool valid = false;
+    };
+    std::vector<Before> before_;
 };
 
 // Tag orders kept for files that are not open (and reuses of open ones).
 size_t indexCacheSize();
 void clearIndexCache();
+// Gives back the descriptors the cached orders of closed tables read their
+// pages through (CLOSE ALL); they are taken again, after a look at the
+// file, at the next open.
+void closeIndexFiles();
 // Number of tag builds from table records so far (tests of the cache).
 uint64_t indexTagBuilds();
 

@@ -4,6 +4,7 @@
 
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
+#include "platform/xbase/index.h"
 #include "platform/xbase/names.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
@@ -226,6 +227,7 @@ void WorkAreas::closeAll() {
     }
     current_ = 1;
     closeKeptFiles();  // nothing of this session stays open
+    closeIndexFiles();
     if (first) std::rethrow_exception(first);
 }
 

@@ -147,33 +147,53 @@ TEST_F(IndexFileTest, ReadOnlyTableWithStaleFileOpensWithoutWriting) {
     EXPECT_EQ(slurp(cdxFile), before);
 }
 
-TEST_F(IndexFileTest, ForeignFileIsRebuiltFromTheTable) {
-    // Same definitions, keys that do not match the table and no mark of ours.
+// A file another program wrote (no mark of ours anywhere): written as
+// given, then each header's mark wiped.
+std::string foreignCdx(const std::string& path, std::vector<CdxTag> tags, uint64_t dbfSize) {
+    std::vector<const CdxTag*> ptrs;
+    for (auto& t : tags) ptrs.push_back(&t);
+    writeCdx(path, ptrs, 3, dbfSize);
+    std::string w = slurp(path);
+    w.replace(36, 8, std::string(8, '\0'));
+    for (const CdxTag& t : readCdx(path, false).tags)
+        w.replace(t.headerOffset + 36, 8, std::string(8, '\0'));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << w;
+    return w;
+}
+
+TEST_F(IndexFileTest, ForeignFileIsReadAsItStandsUnlessItsKeysCannotBeOurs) {
+    // Another program's file is current on its word, as those programs take
+    // ours: read from its pages, nothing rebuilt, even an order only the
+    // file knows.
     CdxFile f = readCdx(cdxFile);
     std::swap(f.tags[0].recnos[0], f.tags[0].recnos[2]);
-    std::vector<const CdxTag*> tags{&f.tags[0], &f.tags[1]};
-    writeCdx(cdxFile, tags, 3, std::filesystem::file_size(dbf));
-    std::string w = slurp(cdxFile);
-    w.replace(36, 8, std::string(8, '\0'));  // our mark in the directory header
-    std::ofstream(cdxFile, std::ios::binary | std::ios::trunc) << w;
+    std::string w = foreignCdx(cdxFile, f.tags, std::filesystem::file_size(dbf));
     clearIndexCache();
+    const uint64_t builds = indexTagBuilds();
     {
         auto t = Table::open(dbf, true);
         auto ix = Indexes::openStructural(*t, dbf);
         ix->setOrder(1);
-        EXPECT_EQ(walkTop(*t), (Recs{2, 1, 3}));
+        EXPECT_EQ(walkTop(*t), (Recs{3, 1, 2}));
+        EXPECT_EQ(ix->tagDef(2).keyType, KeyType::Numeric) << "known from the expression";
+        ix->setOrder(2);
+        EXPECT_TRUE(ix->seek(Value::number(200)));
+        EXPECT_EQ(t->recno(), 3);
     }
-    EXPECT_EQ(slurp(cdxFile), w)
-        << "another program's file is left alone while the table does not change";
-    {
-        auto t = Table::open(dbf, true);
-        auto ix = Indexes::openStructural(*t, dbf);
-        t->go(1);
-        t->put("PRIX", Value::number(5, 9, 0));
-    }
-    CdxFile mended = readCdx(cdxFile);
-    EXPECT_TRUE(mended.ownMark);
-    EXPECT_EQ(mended.tags[0].recnos, (std::vector<uint32_t>{2, 1, 3}));
+    EXPECT_EQ(indexTagBuilds(), builds);
+    EXPECT_EQ(slurp(cdxFile), w) << "a file only read is left as it is";
+
+    // A key length the expression cannot give: the tag is another table's,
+    // and is built from ours.
+    f.tags[0].def.keyExpr = "mandat";
+    foreignCdx(cdxFile, f.tags, std::filesystem::file_size(dbf));
+    clearIndexCache();
+    auto t = Table::open(dbf, true);
+    auto ix = Indexes::openStructural(*t, dbf);
+    ix->setOrder(1);
+    EXPECT_EQ(walkTop(*t), (Recs{2, 1, 3}));
+    EXPECT_EQ(ix->tagDef(1).keyLength, 6);
+    EXPECT_EQ(indexTagBuilds(), builds + 1);
 }
 
 TEST_F(IndexFileTest, DamagedTreeOfOurFileIsRebuiltAndMended) {

@@ -1,0 +1,138 @@
+// One tag's B-tree read from its .cdx page by page: a seek reads the pages on
+// its path, a walk the leaves as it goes. Pages are kept in a small cache per
+// file, dropped when the tag header's change counter moves (a writer that
+// changes pages in place bumps it).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/xbase/fileio.h"
+
+namespace xbase {
+
+// The entries of one leaf page, decoded.
+struct LeafEntries {
+    uint32_t left = 0, right = 0;
+    std::string keys;  // key length bytes each
+    std::vector<uint32_t> recnos;
+    size_t size() const { return recnos.size(); }
+    std::string_view key(size_t i, size_t kl) const {
+        return std::string_view(keys).substr(i * kl, kl);
+    }
+};
+
+class PageFile {
+  public:
+    // Opens hostPath read-only. Errors as File::open.
+    explicit PageFile(const std::string& hostPath);
+    const std::string& path() const { return path_; }
+    // The 512 bytes at off (n = 1024 for a tag header); kIndexMismatch past
+    // the end of the file.
+    const uint8_t* page(uint32_t off, size_t n = 512);
+    // The leaf page at off decoded for keys of kl bytes padded with pad;
+    // kept with the page.
+    const LeafEntries& leaf(uint32_t off, size_t kl, char pad);
+    // The change counter of the tag whose header is at headerOff, read from
+    // the file; the cache is dropped when it differs from the one seen
+    // last, and true returned.
+    bool checkVersion(uint32_t headerOff);
+    void dropCache();
+    size_t cachedPages() const { return pages_.size(); }
+    // While no table uses the index its descriptor is given back (the file
+    // may be replaced or erased meanwhile); reopen() takes a new one, false
+    // when the path no longer names the file first opened.
+    void close();
+    bool reopen();
+    bool isOpen() const { return file_.isOpen(); }
+
+  private:
+    std::string path_;
+    File file_;
+    uint64_t size_ = 0;
+    uint64_t device_ = 0, inode_ = 0;
+    struct Page {
+        std::vector<uint8_t> bytes;
+        std::list<uint32_t>::iterator age;
+        std::unique_ptr<LeafEntries> leaf;
+    };
+    Page& fetch(uint32_t off, size_t n);
+    void evict();
+    size_t decodedBytes_ = 0;
+    std::unordered_map<uint32_t, Page> pages_;
+    std::list<uint32_t> ages_;  // most recently used first
+    std::unordered_map<uint32_t, uint32_t> versions_;
+};
+
+// A place in a tag: a leaf and an entry of it, with that entry's key.
+struct TreePos {
+    uint32_t leaf = 0xFFFFFFFFu;  // none: past the end (or before the start)
+    int index = 0;
+    uint32_t recno = 0;
+    std::string key;
+    bool valid() const { return leaf != 0xFFFFFFFFu; }
+};
+
+class TagTree {
+  public:
+    TagTree(std::shared_ptr<PageFile> file, uint32_t headerOff, uint32_t root, size_t keyLength,
+            char pad);
+
+    // Before a seek or a walk from a place found earlier: pages another
+    // writer changed since are read again.
+    void refresh();
+    // The table is held exclusively: no one else can change the file, and
+    // refresh() has nothing to look at.
+    void setStable(bool stable) { stable_ = stable; }
+
+    TreePos first();
+    TreePos last();
+    // The first entry whose key, cut to probe's length, is at least probe
+    // (after: greater than it).
+    TreePos lowerBound(std::string_view probe, bool after);
+    // The first entry at or after (key, recno) in stored order.
+    TreePos atOrAfter(std::string_view key, uint32_t recno);
+    bool next(TreePos& p);  // false at the end (p then invalid)
+    bool prev(TreePos& p);
+
+    // Every entry in order.
+    template <class Put>
+    void each(Put&& put) {
+        for (TreePos p = first(); p.valid();) {
+            put(std::string_view(p.key), p.recno);
+            if (!next(p)) break;
+        }
+    }
+    size_t keyLength() const { return kl_; }
+    char padByte() const { return pad_; }
+
+  private:
+    struct Leaf {
+        uint32_t off = 0;
+        const LeafEntries* e = nullptr;
+        size_t size() const { return e->size(); }
+        std::string_view key(size_t i, size_t kl) const { return e->key(i, kl); }
+        uint32_t recno(size_t i) const { return e->recnos[i]; }
+        uint32_t left() const { return e->left; }
+        uint32_t right() const { return e->right; }
+    };
+    Leaf leaf(uint32_t off);
+    // The leaf under the root where the first entry not below the target lies.
+    template <class Below>
+    uint32_t descend(Below&& below);
+    TreePos at(const Leaf& l, size_t i) const;
+
+    std::shared_ptr<PageFile> file_;
+    uint32_t headerOff_;
+    uint32_t root_;
+    size_t kl_;
+    char pad_;
+    bool stable_ = false;
+};
+
+}  // namespace xbase
