@@ -94,6 +94,58 @@ class Reader {
 
 }  // namespace
 
+LeafPacking leafPacking(uint32_t maxRecno, size_t kl) {
+    LeafPacking p;
+    p.dupBits = bitsFor(kl);
+    p.trailBits = bitsFor(kl);
+    const int need = std::max(bitsFor(maxRecno), 12) + p.dupBits + p.trailBits;
+    p.entryBytes = size_t((need + 7) / 8);
+    p.recBits = int(p.entryBytes * 8) - p.dupBits - p.trailBits;
+    p.recMask = p.recBits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << p.recBits) - 1;
+    return p;
+}
+
+size_t packLeaf(uint8_t* n, const CdxEntry* entries, size_t available, size_t kl, char pad,
+                bool compressTrail, const LeafPacking& p) {
+    std::memset(n, 0, kPageSize);
+    const size_t eb = p.entryBytes;
+    size_t used = 0, keyPos = kPageSize, count = 0;
+    std::string_view prev;
+    while (count < available) {
+        std::string_view k = entries[count].key;
+        size_t trail = 0;
+        if (compressTrail)
+            while (trail < kl && k[kl - 1 - trail] == pad) ++trail;
+        size_t dup = 0;
+        if (count > 0)
+            while (dup < kl - trail && k[dup] == prev[dup]) ++dup;
+        size_t len = kl - dup - trail;
+        if (used + eb + len > kLeafSpace) break;
+        uint64_t v = uint64_t(entries[count].recno) | (uint64_t(dup) << p.recBits) |
+                     (uint64_t(trail) << (p.recBits + p.dupBits));
+        for (size_t b = 0; b < eb; ++b)
+            n[LeafHeader::kSize + count * eb + b] = uint8_t(v >> (8 * b));
+        keyPos -= len;
+        std::memcpy(n + keyPos, k.data() + dup, len);
+        used += eb + len;
+        prev = k;
+        ++count;
+    }
+    putLe16(n + NodeHeader::kAttributes, kNodeLeaf);
+    putLe16(n + NodeHeader::kKeyCount, uint16_t(count));
+    putLe32(n + NodeHeader::kLeft, kNone);
+    putLe32(n + NodeHeader::kRight, kNone);
+    putLe16(n + LeafHeader::kFreeSpace, uint16_t(kLeafSpace - used));
+    putLe32(n + LeafHeader::kRecnoMask, p.recMask);
+    n[LeafHeader::kDupMask] = uint8_t((1u << p.dupBits) - 1);
+    n[LeafHeader::kTrailMask] = uint8_t((1u << p.trailBits) - 1);
+    n[LeafHeader::kRecnoBits] = uint8_t(p.recBits);
+    n[LeafHeader::kDupBits] = uint8_t(p.dupBits);
+    n[LeafHeader::kTrailBits] = uint8_t(p.trailBits);
+    n[LeafHeader::kEntryBytes] = uint8_t(eb);
+    return count;
+}
+
 void decodeLeaf(const uint8_t* n, size_t kl, char pad, const std::string& path, std::string& keys,
                 std::vector<uint32_t>& recnos) {
     const size_t count = le16(n + NodeHeader::kKeyCount);
@@ -162,10 +214,7 @@ CdxTagDef readDef(Reader& r, uint32_t off, std::string name, uint32_t* root) {
 
 // ---------------------------------------------------------------- writing
 
-struct Entry {
-    std::string_view key;
-    uint32_t recno;
-};
+using Entry = CdxEntry;
 
 // Lays the B-tree of entries out as pages starting at file offset base;
 // returns the root's offset.
@@ -173,11 +222,7 @@ uint32_t buildTree(const std::vector<Entry>& entries, size_t kl, char pad, bool 
                    uint32_t base, std::vector<uint8_t>& out) {
     uint32_t maxRec = 0;
     for (auto& e : entries) maxRec = std::max(maxRec, e.recno);
-    const int dupBits = bitsFor(kl), trailBits = bitsFor(kl);
-    const int need = std::max(bitsFor(maxRec), 12) + dupBits + trailBits;
-    const size_t eb = size_t((need + 7) / 8);
-    const int recBits = int(eb * 8) - dupBits - trailBits;
-    const uint32_t recMask = recBits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << recBits) - 1;
+    const LeafPacking packing = leafPacking(maxRec, kl);
 
     struct Child {
         std::string_view key;
@@ -198,40 +243,9 @@ uint32_t buildTree(const std::vector<Entry>& entries, size_t kl, char pad, bool 
     do {
         size_t at = newPage();
         leaves.push_back(at);
-        uint8_t* n = out.data() + at;
-        size_t used = 0, keyPos = kPageSize, count = 0;
-        std::string_view prev;
-        while (i < entries.size()) {
-            std::string_view k = entries[i].key;
-            size_t trail = 0;
-            if (compressTrail)
-                while (trail < kl && k[kl - 1 - trail] == pad) ++trail;
-            size_t dup = 0;
-            if (count > 0)
-                while (dup < kl - trail && k[dup] == prev[dup]) ++dup;
-            size_t len = kl - dup - trail;
-            if (used + eb + len > kLeafSpace) break;
-            uint64_t v = uint64_t(entries[i].recno) | (uint64_t(dup) << recBits) |
-                         (uint64_t(trail) << (recBits + dupBits));
-            for (size_t b = 0; b < eb; ++b)
-                n[LeafHeader::kSize + count * eb + b] = uint8_t(v >> (8 * b));
-            keyPos -= len;
-            std::memcpy(n + keyPos, k.data() + dup, len);
-            used += eb + len;
-            prev = k;
-            ++count;
-            ++i;
-        }
-        putLe16(n + NodeHeader::kAttributes, kNodeLeaf);
-        putLe16(n + NodeHeader::kKeyCount, uint16_t(count));
-        putLe16(n + LeafHeader::kFreeSpace, uint16_t(kLeafSpace - used));
-        putLe32(n + LeafHeader::kRecnoMask, recMask);
-        n[LeafHeader::kDupMask] = uint8_t((1u << dupBits) - 1);
-        n[LeafHeader::kTrailMask] = uint8_t((1u << trailBits) - 1);
-        n[LeafHeader::kRecnoBits] = uint8_t(recBits);
-        n[LeafHeader::kDupBits] = uint8_t(dupBits);
-        n[LeafHeader::kTrailBits] = uint8_t(trailBits);
-        n[LeafHeader::kEntryBytes] = uint8_t(eb);
+        size_t count = packLeaf(out.data() + at, entries.data() + i, entries.size() - i, kl, pad,
+                                compressTrail, packing);
+        i += count;
         if (count > 0) level.push_back({entries[i - 1].key, entries[i - 1].recno, pageOffset(at)});
     } while (i < entries.size());
     for (size_t l = 0; l < leaves.size(); ++l) {

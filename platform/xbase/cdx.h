@@ -55,6 +55,25 @@ CdxFile readCdx(const std::string& hostPath, bool withKeys = true);
 void decodeLeaf(const uint8_t* page, size_t kl, char pad, const std::string& path,
                 std::string& keys, std::vector<uint32_t>& recnos);
 
+// How a leaf packs its entries: bits of the record number and of the two
+// counts, bytes of an entry. For record numbers up to maxRecno.
+struct LeafPacking {
+    int recBits = 0, dupBits = 0, trailBits = 0;
+    size_t entryBytes = 0;
+    uint32_t recMask = 0;
+};
+LeafPacking leafPacking(uint32_t maxRecno, size_t kl);
+
+struct CdxEntry {
+    std::string_view key;
+    uint32_t recno;
+};
+// Lays out as many of the entries as fit in the leaf page n (512 bytes,
+// cleared first; no siblings, not the root) and returns how many. Trailing
+// pad bytes are cut when compressTrail.
+size_t packLeaf(uint8_t* n, const CdxEntry* entries, size_t available, size_t kl, char pad,
+                bool compressTrail, const LeafPacking& p);
+
 // Writes tags (keys in ascending order) to hostPath through a temporary
 // file and a rename; the mark records the table's count and size.
 void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tags,

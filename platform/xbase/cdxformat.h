@@ -29,6 +29,7 @@ struct TagHeader {
     static constexpr size_t kOwnKeyType = 44;      // 1: key type letter of our tags
     static constexpr size_t kOwnRecords = 48;      // 4: table record count the file was written for
     static constexpr size_t kOwnTableSize = 52;    // 8: table file size the file was written for
+    static constexpr size_t kOwnChanging = 60;     // 1: pages being changed in place (1), else 0
     static constexpr size_t kDescending = 502;     // 2: 0 ascending, 1 descending
     static constexpr size_t kForOffset = 504;      // 2: offset of the FOR expression in the pool
     static constexpr size_t kForLength = 506;      // 2: FOR expression length, NUL included
@@ -39,7 +40,7 @@ struct TagHeader {
     static constexpr size_t kSize = kPool + kPoolSize;
 };
 static_assert(TagHeader::kSize == kHeaderSize);
-static_assert(TagHeader::kOwnTableSize + 8 <= TagHeader::kDescending);
+static_assert(TagHeader::kOwnChanging + 1 <= TagHeader::kDescending);
 
 inline constexpr uint8_t kOptUnique = 0x01;
 inline constexpr uint8_t kOptFor = 0x08;
@@ -58,6 +59,9 @@ struct NodeHeader {
 };
 inline constexpr uint16_t kNodeRoot = 0x01;
 inline constexpr uint16_t kNodeLeaf = 0x02;
+// A page on the free list (our own writer's mark): the next free page's
+// offset where a node keeps its left sibling.
+inline constexpr uint16_t kNodeFree = 0xFFFF;
 
 // Interior node: after the head, kKeyCount entries of key bytes (the key
 // length), then the record number and the child node offset (4 each,

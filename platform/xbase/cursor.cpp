@@ -184,10 +184,7 @@ void Cursor::put(int field, const Value& v) {
     if (eof_) throw Error(kRecordOutOfRange, "Record is out of range.");
     if (field < 0 || static_cast<size_t>(field) >= fields().size())
         throw Error(kFieldNotFound, "Variable is not found.");
-    notifyBefore();
-    rawPut(field, v);
-    rawCommit();
-    notifyAfter();
+    change([&] { rawPut(field, v); });
 }
 
 void Cursor::put(std::string_view name, const Value& v) {
@@ -202,8 +199,14 @@ bool Cursor::deleted() const {
 
 void Cursor::appendBlank() {
     rawCommit();
-    for (auto* l : listeners_) l->beforeAppend(*this);
-    int64_t r = rawAppend();
+    int64_t r = 0;
+    try {
+        for (auto* l : listeners_) l->beforeAppend(*this);
+        r = rawAppend();
+    } catch (...) {
+        notifyAborted();
+        throw;
+    }
     recno_ = r;
     eof_ = bof_ = false;
     for (auto* l : listeners_) l->afterAppend(*this, r);
@@ -211,8 +214,14 @@ void Cursor::appendBlank() {
 
 void Cursor::appendRecord(const std::vector<Value>& values) {
     rawCommit();
-    for (auto* l : listeners_) l->beforeAppend(*this);
-    int64_t r = rawAppendValues(values);
+    int64_t r = 0;
+    try {
+        for (auto* l : listeners_) l->beforeAppend(*this);
+        r = rawAppendValues(values);
+    } catch (...) {
+        notifyAborted();
+        throw;
+    }
     recno_ = r;
     eof_ = bof_ = false;
     for (auto* l : listeners_) l->afterAppend(*this, r);
@@ -228,17 +237,32 @@ int64_t Cursor::rawAppendValues(const std::vector<Value>& values) {
 
 void Cursor::remove() {
     if (eof_) return;
-    notifyBefore();
-    rawSetDeleted(true);
-    rawCommit();
-    notifyAfter();
+    change([&] { rawSetDeleted(true); });
 }
 
 void Cursor::recall() {
     if (eof_) return;
-    notifyBefore();
-    rawSetDeleted(false);
-    rawCommit();
+    change([&] { rawSetDeleted(false); });
+}
+
+template <class Change>
+void Cursor::change(Change&& make) {
+    rawPrepare();
+    try {
+        notifyBefore();
+    } catch (...) {
+        rawCancel();
+        notifyAborted();
+        throw;
+    }
+    try {
+        make();
+        rawCommit();
+    } catch (...) {
+        rawCancel();
+        notifyAborted();
+        throw;
+    }
     notifyAfter();
 }
 
@@ -253,6 +277,16 @@ void Cursor::removeListener(RecordListener* l) {
 
 void Cursor::notifyBefore() {
     for (auto* l : listeners_) l->beforeChange(*this, recno_);
+}
+
+void Cursor::notifyAborted() {
+    for (auto* l : listeners_) {
+        try {
+            l->changeAborted(*this);
+        } catch (...) {
+            // The first failure is the one reported.
+        }
+    }
 }
 
 void Cursor::notifyAfter() {

@@ -45,6 +45,9 @@ class RecordListener {
     virtual void beforeChange(Cursor& c, int64_t recno) = 0;
     // Before a record is added: throwing refuses the append, nothing written.
     virtual void beforeAppend(Cursor&) {}
+    // A change announced by beforeChange or beforeAppend failed before it
+    // was written: no afterChange or afterAppend follows.
+    virtual void changeAborted(Cursor&) {}
     virtual void afterChange(Cursor& c, int64_t recno) = 0;
     virtual void afterAppend(Cursor& c, int64_t recno) = 0;
     // The record set was rewritten (zap, pack): rebuild from scratch.
@@ -111,6 +114,12 @@ class Cursor {
     virtual void rawSetDeleted(bool d) = 0;
     virtual int64_t rawAppend() = 0;  // returns the new record number, buffer on it
     virtual void rawCommit() {}       // write the buffer out if it changed
+    // Before the listeners hear of a change to the current record: a kind
+    // shared with other programs locks the record and reads it afresh, so
+    // that they see the record as it is. rawCancel undoes it when the
+    // change does not happen.
+    virtual void rawPrepare() {}
+    virtual void rawCancel() {}
     // Called before goTop, goBottom and go: a kind shared with other
     // programs re-reads its record count here.
     virtual void rawRefresh() {}
@@ -127,6 +136,10 @@ class Cursor {
     void settle(int64_t recno, int direction);  // move to the nearest visible record
     void notifyBefore();
     void notifyAfter();
+    void notifyAborted();
+    // A change of the current record: prepared, announced, made, reported.
+    template <class Change>
+    void change(Change&& make);
 
     int64_t recno_ = 1;
     bool eof_ = true;

@@ -8,6 +8,7 @@
 #include "platform/xbase/cdx.h"
 #include "platform/xbase/cdxformat.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/lock.h"
 
 namespace xbase {
 
@@ -25,16 +26,6 @@ constexpr size_t kCachedPages = 32768;
 }
 
 }  // namespace
-
-PageFile::PageFile(const std::string& hostPath)
-    : path_(hostPath), file_(File::open(hostPath, O_RDONLY)) {
-    struct stat st {};
-    if (::fstat(file_.fd(), &st) == 0) {
-        device_ = uint64_t(st.st_dev);
-        inode_ = uint64_t(st.st_ino);
-    }
-    size_ = file_.size();
-}
 
 void PageFile::close() {
     try {
@@ -291,6 +282,391 @@ bool TagTree::prev(TreePos& p) {
     }
     p = {};
     return false;
+}
+
+}  // namespace xbase
+
+// ============================================================ changes in place
+
+namespace xbase {
+
+PageFile::PageFile(const std::string& hostPath, bool writable)
+    : path_(hostPath), file_(File::open(hostPath, writable ? O_RDWR : O_RDONLY)),
+      writable_(writable) {
+    struct stat st {};
+    if (::fstat(file_.fd(), &st) == 0) {
+        device_ = uint64_t(st.st_dev);
+        inode_ = uint64_t(st.st_ino);
+    }
+    size_ = file_.size();
+}
+
+void PageFile::write(uint32_t off, const uint8_t* bytes, size_t n) {
+    file_.writeAt(bytes, n, off);
+    if (uint64_t(off) + n > size_) size_ = uint64_t(off) + n;
+    // Cached pages holding any of these bytes follow (a header is 1024
+    // bytes at a page boundary, a node 512).
+    const uint32_t first = off - off % kPageSize;
+    for (uint32_t at : {first, first >= kPageSize ? first - uint32_t(kPageSize) : first}) {
+        auto it = pages_.find(at);
+        if (it == pages_.end()) continue;
+        Page& p = it->second;
+        uint64_t from = std::max<uint64_t>(at, off), to = std::min<uint64_t>(at + p.bytes.size(), uint64_t(off) + n);
+        if (from >= to) continue;
+        std::memcpy(p.bytes.data() + (from - at), bytes + (from - off), size_t(to - from));
+        if (p.leaf) {
+            decodedBytes_ -= p.leaf->keys.size();
+            p.leaf.reset();
+        }
+    }
+}
+
+uint32_t PageFile::allocate() {
+    uint8_t h[4];
+    file_.readAt(h, 4, TagHeader::kFreeList);
+    uint32_t head = le32(h);
+    if (head != kNone && head % kPageSize == 0 && uint64_t(head) + kPageSize <= file_.size()) {
+        uint8_t n[8];
+        file_.readAt(n, 8, head);
+        if (le16(n + NodeHeader::kAttributes) == kNodeFree) {
+            write(TagHeader::kFreeList, n + NodeHeader::kLeft, 4);
+            return head;
+        }
+    }
+    uint64_t end = file_.size();
+    end += (kPageSize - end % kPageSize) % kPageSize;
+    if (end + kPageSize > 0xFFFFFFFFull) damaged(path_, "index file full");
+    uint8_t zero[kPageSize] = {};
+    write(uint32_t(end), zero, kPageSize);
+    return uint32_t(end);
+}
+
+void PageFile::release(uint32_t off) {
+    uint8_t h[4];
+    file_.readAt(h, 4, TagHeader::kFreeList);
+    uint8_t n[kPageSize] = {};
+    putLe16(n + NodeHeader::kAttributes, kNodeFree);
+    std::memcpy(n + NodeHeader::kLeft, h, 4);
+    putLe32(n + NodeHeader::kRight, kNone);
+    write(off, n, kPageSize);
+    uint8_t o[4];
+    putLe32(o, off);
+    write(TagHeader::kFreeList, o, 4);
+}
+
+void PageFile::bumpVersion(uint32_t headerOff) {
+    uint8_t v[4];
+    file_.readAt(v, 4, uint64_t(headerOff) + TagHeader::kVersion);
+    uint32_t next = le32(v) + 1;
+    putLe32(v, next);
+    write(headerOff + TagHeader::kVersion, v, 4);
+    versions_[headerOff] = next;  // our own change: the cache is current
+}
+
+bool PageFile::changing() {
+    uint8_t b = 0;
+    return file_.readAt(&b, 1, TagHeader::kOwnChanging) == 1 && b != 0;
+}
+
+void PageFile::setChanging(bool on) {
+    uint8_t b = on ? 1 : 0;
+    write(TagHeader::kOwnChanging, &b, 1);
+}
+
+void PageFile::setWrittenFor(uint32_t records, uint64_t tableSize) {
+    uint8_t b[12];
+    putLe32(b, records);
+    putLe64(b + 4, tableSize);
+    write(TagHeader::kOwnRecords, b, sizeof b);
+}
+
+uint32_t PageFile::writtenForRecords() {
+    uint8_t b[4] = {};
+    file_.readAt(b, 4, TagHeader::kOwnRecords);
+    return le32(b);
+}
+
+bool PageFile::lock(bool write) {
+    return lock::lockWithRetry(file_.fd(), lock::kIndexByte, 1,
+                               write ? lock::Mode::Write : lock::Mode::Read);
+}
+
+void PageFile::unlock() {
+    lock::unlock(file_.fd(), lock::kIndexByte, 1);
+}
+
+// ------------------------------------------------------------------ trees
+
+uint32_t TagTree::pathTo(std::string_view key, uint32_t recno, std::vector<Step>& path) {
+    path.clear();
+    uint32_t off = root_;
+    for (int depth = 0;; ++depth) {
+        if (depth > 32) damaged(file_->path(), "tree too deep");
+        const uint8_t* n = file_->page(off);
+        if (le16(n + NodeHeader::kAttributes) & kNodeLeaf) return off;
+        const size_t count = le16(n + NodeHeader::kKeyCount);
+        if (count == 0 || count * (kl_ + 8) > kInteriorSpace)
+            damaged(file_->path(), "bad interior node");
+        size_t lo = 0, hi = count;
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            const uint8_t* e = n + NodeHeader::kSize + mid * (kl_ + 8);
+            int c = std::memcmp(e, key.data(), kl_);
+            if (c < 0 || (c == 0 && be32(e + kl_) < recno))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == count) lo = count - 1;  // past every key: the last child takes it
+        path.push_back({off, lo});
+        off = be32(n + NodeHeader::kSize + lo * (kl_ + 8) + kl_ + 4);
+    }
+}
+
+std::vector<TagTree::Interior> TagTree::readInterior(uint32_t off) {
+    const uint8_t* n = file_->page(off);
+    const size_t count = le16(n + NodeHeader::kKeyCount);
+    std::vector<Interior> out;
+    out.reserve(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = n + NodeHeader::kSize + i * (kl_ + 8);
+        out.push_back({std::string(reinterpret_cast<const char*>(e), kl_), be32(e + kl_),
+                       be32(e + kl_ + 4)});
+    }
+    return out;
+}
+
+void TagTree::link(uint32_t off, uint32_t left, uint32_t right) {
+    uint8_t b[8];
+    putLe32(b, left);
+    putLe32(b + 4, right);
+    file_->write(off + NodeHeader::kLeft, b, 8);
+}
+
+void TagTree::setRoot(uint32_t off) {
+    root_ = off;
+    uint8_t b[4];
+    putLe32(b, off);
+    file_->write(headerOff_ + TagHeader::kRoot, b, 4);
+}
+
+void TagTree::insert(std::string_view key, uint32_t recno) {
+    std::vector<Step> path;
+    uint32_t off = pathTo(key, recno, path);
+    Leaf l = leaf(off);
+    std::vector<Entry> entries;
+    entries.reserve(l.size() + 1);
+    size_t at = l.size();
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string_view k = l.key(i, kl_);
+        int c = std::memcmp(k.data(), key.data(), kl_);
+        if (c == 0 && l.recno(i) == recno) return;  // there already
+        if (at == l.size() && (c > 0 || (c == 0 && l.recno(i) > recno))) at = i;
+        entries.push_back({std::string(k), l.recno(i)});
+    }
+    entries.insert(entries.begin() + std::ptrdiff_t(at), Entry{std::string(key), recno});
+    rewriteLeaf(path, off, entries);
+}
+
+void TagTree::remove(std::string_view key, uint32_t recno) {
+    std::vector<Step> path;
+    uint32_t off = pathTo(key, recno, path);
+    Leaf l = leaf(off);
+    std::vector<Entry> entries;
+    entries.reserve(l.size());
+    bool found = false;
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string_view k = l.key(i, kl_);
+        if (!found && l.recno(i) == recno && std::memcmp(k.data(), key.data(), kl_) == 0) {
+            found = true;
+            continue;
+        }
+        entries.push_back({std::string(k), l.recno(i)});
+    }
+    if (!found) damaged(file_->path(), "key to remove not found");
+    rewriteLeaf(path, off, entries);
+}
+
+void TagTree::rewriteLeaf(std::vector<Step>& path, uint32_t off, std::vector<Entry>& entries) {
+    const bool isRoot = path.empty();
+    const uint8_t* old = file_->page(off);
+    const uint32_t left = le32(old + NodeHeader::kLeft), right = le32(old + NodeHeader::kRight);
+    const bool trail = pad_ == ' ';
+    uint8_t n[kPageSize];
+    if (entries.empty()) {
+        if (isRoot) {
+            packLeaf(n, nullptr, 0, kl_, pad_, trail, leafPacking(0, kl_));
+            putLe16(n + NodeHeader::kAttributes, kNodeLeaf | kNodeRoot);
+            file_->write(off, n, kPageSize);
+            return;
+        }
+        if (left != kNone) file_->write(left + NodeHeader::kRight, old + NodeHeader::kRight, 4);
+        if (right != kNone) file_->write(right + NodeHeader::kLeft, old + NodeHeader::kLeft, 4);
+        file_->release(off);
+        replaceChild(path, path.size() - 1, {});
+        return;
+    }
+    std::vector<CdxEntry> view;
+    view.reserve(entries.size());
+    uint32_t maxRec = 0;
+    for (const Entry& e : entries) {
+        view.push_back({e.key, e.recno});
+        maxRec = std::max(maxRec, e.recno);
+    }
+    const LeafPacking packing = leafPacking(maxRec, kl_);
+    // Pieces of at most half the entries each while more than one page is
+    // needed, so that both halves of a split have room to grow.
+    std::vector<std::pair<uint32_t, size_t>> pieces;  // page, entries in it
+    std::vector<std::vector<uint8_t>> pages;
+    size_t done = 0;
+    while (done < view.size()) {
+        size_t cap = view.size() - done;
+        std::vector<uint8_t> page(kPageSize);
+        size_t got = packLeaf(page.data(), view.data() + done, cap, kl_, pad_, trail, packing);
+        if (got < cap && done == 0) {
+            got = packLeaf(page.data(), view.data(), std::min(got, (view.size() + 1) / 2), kl_, pad_,
+                           trail, packing);
+        }
+        if (got == 0) damaged(file_->path(), "key longer than a leaf");
+        pieces.push_back({pieces.empty() ? off : file_->allocate(), got});
+        pages.push_back(std::move(page));
+        done += got;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        uint8_t* pg = pages[i].data();
+        putLe32(pg + NodeHeader::kLeft, i == 0 ? left : pieces[i - 1].first);
+        putLe32(pg + NodeHeader::kRight, i + 1 == pieces.size() ? right : pieces[i + 1].first);
+        if (isRoot && pieces.size() == 1) putLe16(pg + NodeHeader::kAttributes, kNodeLeaf | kNodeRoot);
+    }
+    // New pages first, the old one (still reachable) last.
+    for (size_t i = pieces.size(); i-- > 0;) file_->write(pieces[i].first, pages[i].data(), kPageSize);
+    if (pieces.size() > 1 && right != kNone) {
+        uint8_t b[4];
+        putLe32(b, pieces.back().first);
+        file_->write(right + NodeHeader::kLeft, b, 4);
+    }
+    std::vector<Interior> up;
+    size_t last = 0;
+    for (auto& [pg, count] : pieces) {
+        last += count;
+        up.push_back({entries[last - 1].key, entries[last - 1].recno, pg});
+    }
+    if (pieces.size() == 1) {
+        if (!isRoot) mendParent(path, path.size() - 1, up[0].key, up[0].recno);
+        return;
+    }
+    if (isRoot) {
+        // The root leaf split: a new interior root above the pieces.
+        uint32_t root = file_->allocate();
+        uint8_t r[kPageSize] = {};
+        putLe16(r + NodeHeader::kAttributes, kNodeRoot);
+        putLe16(r + NodeHeader::kKeyCount, uint16_t(up.size()));
+        putLe32(r + NodeHeader::kLeft, kNone);
+        putLe32(r + NodeHeader::kRight, kNone);
+        for (size_t j = 0; j < up.size(); ++j) {
+            uint8_t* e = r + NodeHeader::kSize + j * (kl_ + 8);
+            std::memcpy(e, up[j].key.data(), kl_);
+            putBe32(e + kl_, up[j].recno);
+            putBe32(e + kl_ + 4, up[j].child);
+        }
+        file_->write(root, r, kPageSize);
+        setRoot(root);
+        return;
+    }
+    replaceChild(path, path.size() - 1, up);
+}
+
+void TagTree::replaceChild(std::vector<Step>& path, size_t level, std::vector<Interior> pieces) {
+    std::vector<Interior> entries = readInterior(path[level].off);
+    const size_t idx = path[level].idx;
+    if (idx >= entries.size()) damaged(file_->path(), "bad interior step");
+    entries.erase(entries.begin() + std::ptrdiff_t(idx));
+    entries.insert(entries.begin() + std::ptrdiff_t(idx), pieces.begin(), pieces.end());
+    rewriteInterior(path, level, entries);
+}
+
+void TagTree::mendParent(std::vector<Step>& path, size_t level, std::string_view key,
+                         uint32_t recno) {
+    std::vector<Interior> entries = readInterior(path[level].off);
+    Interior& e = entries.at(path[level].idx);
+    if (e.key == key && e.recno == recno) return;
+    e.key.assign(key);
+    e.recno = recno;
+    rewriteInterior(path, level, entries);
+}
+
+void TagTree::rewriteInterior(std::vector<Step>& path, size_t level,
+                              std::vector<Interior>& entries) {
+    const uint32_t off = path[level].off;
+    const bool isRoot = level == 0;
+    const uint8_t* old = file_->page(off);
+    const uint32_t left = le32(old + NodeHeader::kLeft), right = le32(old + NodeHeader::kRight);
+    if (entries.empty()) {
+        if (isRoot) {  // the tree is empty again: one empty leaf
+            uint8_t n[kPageSize];
+            packLeaf(n, nullptr, 0, kl_, pad_, pad_ == ' ', leafPacking(0, kl_));
+            putLe16(n + NodeHeader::kAttributes, kNodeLeaf | kNodeRoot);
+            file_->write(off, n, kPageSize);
+            return;
+        }
+        if (left != kNone) file_->write(left + NodeHeader::kRight, old + NodeHeader::kRight, 4);
+        if (right != kNone) file_->write(right + NodeHeader::kLeft, old + NodeHeader::kLeft, 4);
+        file_->release(off);
+        replaceChild(path, level - 1, {});
+        return;
+    }
+    const size_t perNode = kInteriorSpace / (kl_ + 8);
+    const size_t parts = (entries.size() + perNode - 1) / perNode;
+    std::vector<uint32_t> offs;
+    for (size_t i = 0; i < parts; ++i) offs.push_back(i == 0 ? off : file_->allocate());
+    std::vector<Interior> up;
+    for (size_t i = parts; i-- > 0;) {
+        // Even parts; written from the last, the old page (reachable) last.
+        size_t begin = entries.size() * i / parts, end = entries.size() * (i + 1) / parts;
+        uint8_t n[kPageSize] = {};
+        putLe16(n + NodeHeader::kAttributes, isRoot && parts == 1 ? kNodeRoot : 0);
+        putLe16(n + NodeHeader::kKeyCount, uint16_t(end - begin));
+        putLe32(n + NodeHeader::kLeft, i == 0 ? left : offs[i - 1]);
+        putLe32(n + NodeHeader::kRight, i + 1 == parts ? right : offs[i + 1]);
+        for (size_t j = begin; j < end; ++j) {
+            uint8_t* e = n + NodeHeader::kSize + (j - begin) * (kl_ + 8);
+            std::memcpy(e, entries[j].key.data(), kl_);
+            putBe32(e + kl_, entries[j].recno);
+            putBe32(e + kl_ + 4, entries[j].child);
+        }
+        file_->write(offs[i], n, kPageSize);
+    }
+    for (size_t i = 0; i < parts; ++i) {
+        size_t end = entries.size() * (i + 1) / parts;
+        up.push_back({entries[end - 1].key, entries[end - 1].recno, offs[i]});
+    }
+    if (parts > 1 && right != kNone) {
+        uint8_t b[4];
+        putLe32(b, offs.back());
+        file_->write(right + NodeHeader::kLeft, b, 4);
+    }
+    if (parts == 1) {
+        if (!isRoot) mendParent(path, level - 1, up[0].key, up[0].recno);
+        return;
+    }
+    if (isRoot) {
+        uint32_t root = file_->allocate();
+        uint8_t n[kPageSize] = {};
+        putLe16(n + NodeHeader::kAttributes, kNodeRoot);
+        putLe16(n + NodeHeader::kKeyCount, uint16_t(up.size()));
+        putLe32(n + NodeHeader::kLeft, kNone);
+        putLe32(n + NodeHeader::kRight, kNone);
+        for (size_t j = 0; j < up.size(); ++j) {
+            uint8_t* e = n + NodeHeader::kSize + j * (kl_ + 8);
+            std::memcpy(e, up[j].key.data(), kl_);
+            putBe32(e + kl_, up[j].recno);
+            putBe32(e + kl_ + 4, up[j].child);
+        }
+        file_->write(root, n, kPageSize);
+        setRoot(root);
+        return;
+    }
+    replaceChild(path, level - 1, up);
 }
 
 }  // namespace xbase

@@ -29,8 +29,30 @@ struct LeafEntries {
 
 class PageFile {
   public:
-    // Opens hostPath read-only. Errors as File::open.
-    explicit PageFile(const std::string& hostPath);
+    // Opens hostPath, for writing pages in place when writable. Errors as
+    // File::open.
+    explicit PageFile(const std::string& hostPath, bool writable = false);
+    bool writable() const { return writable_; }
+
+    // ---- changes in place (writable files)
+
+    // Writes n bytes at off through the cache.
+    void write(uint32_t off, const uint8_t* bytes, size_t n);
+    // A page for a new node: the head of the free list, else the end of the file.
+    uint32_t allocate();
+    void release(uint32_t off);  // onto the free list
+    // The tag's change counter moved on, as every writer does when done.
+    void bumpVersion(uint32_t headerOff);
+    // The "being changed" mark of the file header: set before the first
+    // page of a change is written, cleared after the last.
+    bool changing();
+    void setChanging(bool on);
+    // Record count and size of the table the file is current for.
+    void setWrittenFor(uint32_t records, uint64_t tableSize);
+    uint32_t writtenForRecords();
+    // The index lock that writers of pages hold (readers take it shared).
+    bool lock(bool write);
+    void unlock();
     const std::string& path() const { return path_; }
     // The 512 bytes at off (n = 1024 for a tag header); kIndexMismatch past
     // the end of the file.
@@ -54,6 +76,7 @@ class PageFile {
   private:
     std::string path_;
     File file_;
+    bool writable_ = false;
     uint64_t size_ = 0;
     uint64_t device_ = 0, inode_ = 0;
     struct Page {
@@ -100,6 +123,12 @@ class TagTree {
     bool next(TreePos& p);  // false at the end (p then invalid)
     bool prev(TreePos& p);
 
+    // Changes in place (writable file): the entry (key, recno) added or
+    // taken out, leaves split or freed and the levels above mended.
+    void insert(std::string_view key, uint32_t recno);
+    void remove(std::string_view key, uint32_t recno);
+    uint32_t headerOffset() const { return headerOff_; }
+
     // Every entry in order.
     template <class Put>
     void each(Put&& put) {
@@ -126,6 +155,33 @@ class TagTree {
     template <class Below>
     uint32_t descend(Below&& below);
     TreePos at(const Leaf& l, size_t i) const;
+
+    struct Step {
+        uint32_t off;
+        size_t idx;
+    };
+    struct Interior {
+        std::string key;
+        uint32_t recno;
+        uint32_t child;
+    };
+    struct Entry {
+        std::string key;
+        uint32_t recno;
+    };
+    // The interior steps down to the leaf for (key, recno): the first child
+    // whose greatest is not below it, else the last.
+    uint32_t pathTo(std::string_view key, uint32_t recno, std::vector<Step>& path);
+    std::vector<Interior> readInterior(uint32_t off);
+    void rewriteLeaf(std::vector<Step>& path, uint32_t off, std::vector<Entry>& entries);
+    void rewriteInterior(std::vector<Step>& path, size_t level, std::vector<Interior>& entries);
+    // The parent's entry for the child at path[level] shows its new greatest.
+    void mendParent(std::vector<Step>& path, size_t level, std::string_view key, uint32_t recno);
+    // The child at path[level] replaced by these pieces in its parent (a
+    // split), or removed (none).
+    void replaceChild(std::vector<Step>& path, size_t level, std::vector<Interior> pieces);
+    void link(uint32_t off, uint32_t left, uint32_t right);  // sibling pointers
+    void setRoot(uint32_t off);
 
     std::shared_ptr<PageFile> file_;
     uint32_t headerOff_;

@@ -1015,6 +1015,7 @@ int64_t Table::reccount() {
 void Table::rawGo(int64_t recno) {
     ensureOpen();
     if (dirty_) writeRecord();
+    if (prepared_) releaseAutoLock();  // prepared for a change that never came
     syncLayout();
     const size_t rl = layout_->recordLength;
     if (blockCount_ > 0 && blockGeneration_ == file_->generation && recno >= blockFirst_ &&
@@ -1181,11 +1182,12 @@ void Table::encode(int field, const Value& in, uint8_t* rec) {
 
 // Lock (in shared mode) and re-read the record before its first change, so
 // a write never puts back another program's older copy of the record.
-void Table::rawPut(int field, const Value& v) {
+void Table::prepareChange() {
     ensureOpen();
     if (file_->readOnly)
         throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
-    if (!dirty_ && !file_->exclusive && bufRecno_ > 0) {
+    if (prepared_ || dirty_) return;
+    if (!file_->exclusive && bufRecno_ > 0) {
         bool held = file_->tableLocked || file_->lockedRecords.count(bufRecno_);
         if (!held && !lock::lockWithRetry(file_->dbf.fd(), file_->places.record(bufRecno_), 1,
                                           lock::Mode::Write))
@@ -1195,6 +1197,22 @@ void Table::rawPut(int field, const Value& v) {
         file_->dbf.readAt(rec_.data(), rec_.size(),
                           layout_->headerLength + uint64_t(bufRecno_ - 1) * rec_.size());
     }
+    prepared_ = true;
+}
+
+void Table::rawPrepare() {
+    prepareChange();
+}
+
+void Table::rawCancel() {
+    if (!dirty_) releaseAutoLock();
+}
+
+void Table::rawPut(int field, const Value& v) {
+    ensureOpen();
+    if (file_->readOnly)
+        throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
+    prepareChange();
     try {
         encode(field, v, rec_.data());
     } catch (...) {
@@ -1212,21 +1230,13 @@ void Table::rawSetDeleted(bool d) {
     ensureOpen();
     if (file_->readOnly)
         throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
-    if (!dirty_ && !file_->exclusive && bufRecno_ > 0) {
-        bool held = file_->tableLocked || file_->lockedRecords.count(bufRecno_);
-        if (!held && !lock::lockWithRetry(file_->dbf.fd(), file_->places.record(bufRecno_), 1,
-                                          lock::Mode::Write))
-            throw Error(kRecordInUse, "Record is in use by another user.", file_->path, EAGAIN,
-                        true);
-        autoLocked_ = !held;
-        file_->dbf.readAt(rec_.data(), rec_.size(),
-                          layout_->headerLength + uint64_t(bufRecno_ - 1) * rec_.size());
-    }
+    prepareChange();
     rec_[0] = uint8_t(d ? dbf::kDeleted : dbf::kLive);
     dirty_ = true;
 }
 
 void Table::releaseAutoLock() {
+    prepared_ = false;
     if (autoLocked_) {
         lock::unlock(file_->dbf.fd(), file_->places.record(bufRecno_), 1);
         autoLocked_ = false;
@@ -1236,6 +1246,7 @@ void Table::releaseAutoLock() {
 void Table::writeRecord() {
     if (!dirty_ || bufRecno_ < 1) {
         dirty_ = false;
+        if (prepared_) releaseAutoLock();
         return;
     }
     const size_t rl = rec_.size();
@@ -1265,6 +1276,7 @@ void Table::rawCommit() {
 }
 
 int64_t Table::appendBuffer() {
+    if (prepared_) releaseAutoLock();
     TableFile& tf = *file_;
     bool shared = !tf.exclusive && !tf.tableLocked;
     int fd = tf.dbf.fd();

@@ -128,6 +128,8 @@ class Table : public Cursor {
     int64_t rawAppend() override;
     void rawCommit() override;
     void rawRefresh() override;
+    void rawPrepare() override;
+    void rawCancel() override;
     int64_t rawAppendValues(const std::vector<Value>& values) override;
 
   private:
@@ -138,6 +140,7 @@ class Table : public Cursor {
     void refreshCount();
     void writeRecord();
     void releaseAutoLock();
+    void prepareChange();
     int64_t appendBuffer();
     void encode(int field, const Value& v, uint8_t* rec);
     template <class Fill>
@@ -149,6 +152,7 @@ class Table : public Cursor {
     int64_t bufRecno_ = 0;  // record held in rec_, 0 none
     bool dirty_ = false;
     bool autoLocked_ = false;  // record lock taken for the pending write
+    bool prepared_ = false;    // locked and read afresh for the change under way
     bool countFresh_ = false;  // set by open: its own top skips re-reading the count
     // Read-ahead block for scans.
     std::vector<uint8_t> block_;
