@@ -459,7 +459,23 @@ struct TagSet {
     uint64_t generation = 0;  // bumped when tags are added or removed
     uint64_t epoch = 0;       // lock epoch of the table's latest open with it
     std::shared_ptr<PageFile> pages;  // the .cdx the paged tags are read from
+    bool writable = false;            // the table may be written: so may the pages
+    bool changing = false;            // our "being changed" mark is on the file
+    bool locked = false;              // and the index lock held (shared tables)
+    bool markedStale = false;         // a change waits in memory for the next whole write
+    bool restamp = false;             // changed in place: the cache's stamps are old
+    bool interrupted = false;         // found with a change killed half-way
+    std::vector<uint32_t> touched;    // headers of the tags changed under the mark
 };
+
+namespace {
+
+// Kept current on its pages, each change written as it is made.
+bool inPlace(const TagOrder& t, const TagSet& s) {
+    return t.paged() && !t.def.unique && s.pages && s.pages->writable();
+}
+
+}  // namespace
 
 namespace {
 
@@ -521,20 +537,35 @@ void fixKeyShape(TagOrder& t, Cursor& c) {
 
 // Tags still read from pages follow the file just written (same keys, new
 // places): the old one, renamed over, holds no descriptor of ours.
+// Tags in memory (but unique ones, whose file holds one record of each
+// key) go to pages too when the table may be written: from now on each
+// change is written where it belongs.
 void repage(TagSet& s) {
+    auto wanted = [&](const TagOrder& t) { return t.paged() || (s.writable && !t.def.unique); };
     bool any = false;
-    for (auto& t : s.tags) any = any || t->paged();
+    for (auto& t : s.tags) any = any || wanted(*t);
     s.pages.reset();
+    s.markedStale = false;
     if (!any) return;
     CdxFile defs = readCdx(s.cdxPath, false);
-    s.pages = std::make_shared<PageFile>(s.cdxPath);
+    s.pages = std::make_shared<PageFile>(s.cdxPath, s.writable);
     for (auto& t : s.tags) {
-        if (!t->paged()) continue;
+        if (!wanted(*t)) continue;
+        const size_t covers = t->covered();
+        const char pad = t->def.keyTypeKnown ? keyPadByte(t->def.keyType) : ' ';
         for (const CdxTag& d : defs.tags)
-            if (d.def.name == t->def.name)
-                t->tree = std::make_unique<TagTree>(s.pages, d.headerOffset, d.root,
-                                                    size_t(t->def.keyLength),
-                                                    t->tree->padByte());
+            if (d.def.name == t->def.name) {
+                auto tree = std::make_unique<TagTree>(s.pages, d.headerOffset, d.root,
+                                                      size_t(t->def.keyLength), pad);
+                if (!t->paged()) {  // its keys now live in the file
+                    t->order.clear();
+                    std::string().swap(t->keys);
+                    std::vector<uint8_t>().swap(t->in);
+                    t->hintValid = false;
+                }
+                t->tree = std::move(tree);
+                t->treeCovers = covers;
+            }
         t->pos = {};
     }
 }
@@ -578,6 +609,8 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
     set->dbfPath = dbfPath;
     set->cdxPath = findCdx(dbfPath, dbf.flags & 0x01);
     set->alias = alias;
+    auto* tb = dynamic_cast<Table*>(&table);
+    set->writable = tb && !tb->readOnly();
     if (!fileExists(set->cdxPath)) return set;
 
     CdxFile defs = readCdx(set->cdxPath, false);
@@ -586,6 +619,17 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
     // is taken as current, as those programs take ours.
     bool current = !defs.ownMark || (defs.tableRecords == dbf.records &&
                                      defs.tableSize == dbf.size && int64_t(dbf.records) == count);
+    // A "being changed" mark that outlives its writer (who held the index
+    // lock while it was on) is a change killed half-way: not trusted.
+    set->pages = std::make_shared<PageFile>(set->cdxPath, set->writable);
+    if (set->pages->changing()) {
+        bool held = set->pages->lock(false);
+        if (!held || set->pages->changing()) {
+            current = false;
+            set->interrupted = true;
+        }
+        if (held) set->pages->unlock();
+    }
     for (size_t i = 0; i < defs.tags.size(); ++i) {
         auto t = std::make_shared<TagOrder>();
         t->def = defs.tags[i].def;
@@ -594,7 +638,7 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
         } catch (const Error&) {
             t->evaluable = false;  // a function we lack: keep the file's keys
         }
-        bool fits = current || !t->evaluable;
+        bool fits = current || (!t->evaluable && !set->interrupted);
         if (fits && t->evaluable && !t->def.keyTypeKnown) {
             // Another program's tag: its key type from the expression, which
             // must give the length the file has.
@@ -609,7 +653,6 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
         }
         if (fits) {
             try {
-                if (!set->pages) set->pages = std::make_shared<PageFile>(set->cdxPath);
                 char pad = t->def.keyTypeKnown ? keyPadByte(t->def.keyType) : ' ';
                 t->tree = std::make_unique<TagTree>(set->pages, defs.tags[i].headerOffset,
                                                     defs.tags[i].root, size_t(t->def.keyLength), pad);
@@ -626,10 +669,13 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
             t->build(table);
             // Our own file, stale or damaged, is mended at once; another
             // program's is left as it is until the table changes.
-            if (defs.ownMark) set->dirty = true;
+            if (defs.ownMark || set->interrupted) set->dirty = true;
         }
         set->tags.push_back(std::move(t));
     }
+    bool paged = false;
+    for (auto& t : set->tags) paged = paged || t->paged();
+    if (!paged) set->pages.reset();
     return set;
 }
 
@@ -661,9 +707,10 @@ Indexes::~Indexes() {
     cursor_.removeListener(this);
     if (cursor_.ordering() == this) cursor_.setOrdering(nullptr);
     // Unchanged: the cache already holds the stamps it was opened with.
-    if (--set_->open == 0 && !set_->dbfPath.empty() && set_->dirty) {
+    if (--set_->open == 0 && !set_->dbfPath.empty() && (set_->dirty || set_->restamp)) {
         try {
             if (set_->dirty) writeSet(*set_);
+            set_->restamp = false;
             remember(set_);
         } catch (...) {
             forget(set_);  // the next open reads the files again
@@ -726,7 +773,10 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         // Our stale or damaged file is mended at once when the table may be
         // written; otherwise (read-only table or share) the orders serve
         // from memory and the next writable open mends it.
-        if (set->dirty && tb && tb->readOnly()) set->dirty = false;
+        // A change killed half-way is mended by the next open that holds the
+        // table alone; a shared one keeps its orders in memory meanwhile.
+        if (set->dirty && tb && (tb->readOnly() || (set->interrupted && !tb->exclusive())))
+            set->dirty = false;
         if (set->dirty) {
             try {
                 writeSet(*set);
@@ -826,6 +876,13 @@ void Indexes::catchUp() {
     if (set_->dbfPath.empty() || set_->tags.empty()) return;
     const int64_t n = cursor_.recordCount();
     if (int64_t(set_->tags.front()->covered()) >= n) return;
+    // Another writer of the index has put their keys in already.
+    if (set_->pages) {
+        const int64_t kept = set_->pages->writtenForRecords();
+        for (auto& t : set_->tags)
+            if (t->paged() && int64_t(t->treeCovers) < n && kept >= n) t->treeCovers = size_t(n);
+        if (int64_t(set_->tags.front()->covered()) >= n) return;
+    }
     KeepPosition keep(cursor_);
     eachTag([&](TagOrder& t) {
         int64_t from = int64_t(t.covered()) + 1;
@@ -921,7 +978,16 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     TagOrder::Probe p{probe};
     int64_t cand = 0;
     if (t.paged()) {
-        cand = t.pagedCandidate(probe, tooLong, descending());
+        // Shared: under the index lock, so that no writer is half-way.
+        PageFile* pf = set_->pages && !t.tree->stable() ? set_->pages.get() : nullptr;
+        bool held = pf && !set_->locked && pf->lock(false);
+        try {
+            cand = t.pagedCandidate(probe, tooLong, descending());
+        } catch (...) {
+            if (held) pf->unlock();
+            throw;
+        }
+        if (held) pf->unlock();
     } else if (!descending()) {
         auto it = tooLong ? t.order.upper_bound(p) : t.order.lower_bound(p);
         if (it != t.order.end()) cand = t.reached(t.def.unique ? t.groupStart(it) : it);
@@ -981,8 +1047,77 @@ void Indexes::refuseUnkept() const {
                         "Index key '" + t->def.keyExpr + "' cannot be kept current.");
 }
 
+// Before the record of a change is written: tags kept on their pages get
+// the index lock (shared tables) and the "being changed" mark, so that a
+// death before the change is all written leaves a file no one trusts; tags
+// whose changes wait in memory put the mark on until the file is written
+// whole.
+void Indexes::beginChange() {
+    TagSet& s = *set_;
+    if (s.dbfPath.empty() || s.tags.empty() || s.changing) return;
+    bool pagesToo = false, memory = false;
+    for (auto& t : s.tags) (inPlace(*t, s) ? pagesToo : memory) = true;
+    if (memory && !s.markedStale && s.writable && fileExists(s.cdxPath)) {
+        File f = File::open(s.cdxPath, O_RDWR);
+        uint8_t on = 1;
+        f.writeAt(&on, 1, cdx::TagHeader::kOwnChanging);
+        s.markedStale = true;
+    }
+    if (!pagesToo) return;
+    auto* tb = dynamic_cast<Table*>(&cursor_);
+    if (!(tb && tb->exclusive())) {
+        if (!s.pages->lock(true))
+            throw Error(kFileInUseByOther, "File is in use by another user.", s.cdxPath, EAGAIN,
+                        true);
+        s.locked = true;
+    }
+    try {
+        for (auto& t : s.tags)
+            if (t->paged()) t->tree->refresh();  // another writer's pages, read again
+        s.pages->setChanging(true);
+    } catch (...) {
+        if (s.locked) s.pages->unlock();
+        s.locked = false;
+        throw;
+    }
+    s.changing = true;
+}
+
+// After the last page: the changed tags' counters move on (what readers
+// trust their cached pages by), the file says which table it is current
+// for, and the mark goes, unless a change went wrong (then it stays for the
+// next open to see).
+void Indexes::endChange(bool done) {
+    TagSet& s = *set_;
+    if (!s.changing) return;
+    std::exception_ptr failure;
+    try {
+        std::sort(s.touched.begin(), s.touched.end());
+        s.touched.erase(std::unique(s.touched.begin(), s.touched.end()), s.touched.end());
+        for (uint32_t h : s.touched) s.pages->bumpVersion(h);
+        if (auto* tb = dynamic_cast<Table*>(&cursor_)) {
+            FileStamp st = tb->stamp();
+            s.pages->setWrittenFor(st.recordCount, st.size);
+        }
+        if (done && !s.markedStale) s.pages->setChanging(false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (s.locked) s.pages->unlock();
+    s.locked = false;
+    s.changing = false;
+    s.touched.clear();
+    s.restamp = true;
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Indexes::changeAborted(Cursor&) {
+    endChange(true);  // nothing was written under the mark
+}
+
 void Indexes::beforeChange(Cursor& c, int64_t) {
     refuseUnkept();
+    beginChange();
     // Tags in memory hold the keys before the edit; for tags on pages they
     // are taken now, so that an edit that leaves a key as it was loads nothing.
     before_.resize(set_->tags.size());
@@ -996,6 +1131,7 @@ void Indexes::beforeChange(Cursor& c, int64_t) {
 
 void Indexes::beforeAppend(Cursor&) {
     refuseUnkept();
+    beginChange();
 }
 
 // Each tag is brought up to date even when another one fails; a tag left
@@ -1020,6 +1156,8 @@ void Indexes::eachTag(Update&& update) {
 void Indexes::afterChange(Cursor& c, int64_t recno) {
     if (recno < 1 || set_->tags.empty()) return;
     size_t i = 0;
+    std::exception_ptr failure;
+    try {
     eachTag([&](TagOrder& t) {
         const Before* b = i < before_.size() && before_[i].valid ? &before_[i] : nullptr;
         ++i;
@@ -1027,6 +1165,13 @@ void Indexes::afterChange(Cursor& c, int64_t recno) {
         bool m = t.member(c);
         if (t.paged()) {
             if (b && b->member == m && b->key == k) return;  // this tag is untouched
+            if (b && inPlace(t, *set_) && set_->changing) {
+                if (b->member) t.tree->remove(b->key, uint32_t(recno));
+                if (m) t.tree->insert(k, uint32_t(recno));
+                set_->touched.push_back(t.tree->headerOffset());
+                t.pos = {};
+                return;
+            }
             t.unpage(c);
         }
         if (size_t(recno) > t.in.size()) t.resize(size_t(c.recordCount()));
@@ -1035,16 +1180,42 @@ void Indexes::afterChange(Cursor& c, int64_t recno) {
         t.set(uint32_t(recno), k, m);
         set_->dirty = true;
     });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endChange(failure == nullptr);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void Indexes::afterAppend(Cursor& c, int64_t recno) {
     if (set_->tags.empty()) return;
-    set_->dirty = true;
-    eachTag([&](TagOrder& t) {
-        t.unpage(c);
-        t.resize(size_t(std::max<int64_t>(recno, c.recordCount())));
-        t.set(uint32_t(recno), t.compute(c), t.member(c));
-    });
+    std::exception_ptr failure;
+    try {
+        eachTag([&](TagOrder& t) {
+            if (inPlace(t, *set_) && set_->changing) {
+                // Records between (appended by a program that left the
+                // index alone) join it too.
+                for (int64_t r = int64_t(t.treeCovers) + 1; r < recno; ++r) {
+                    KeepPosition keep(c);
+                    c.position(r);
+                    if (t.member(c)) t.tree->insert(t.compute(c), uint32_t(r));
+                }
+                if (t.member(c)) t.tree->insert(t.compute(c), uint32_t(recno));
+                t.treeCovers = std::max<size_t>(t.treeCovers, size_t(recno));
+                set_->touched.push_back(t.tree->headerOffset());
+                t.pos = {};
+                return;
+            }
+            set_->dirty = true;
+            t.unpage(c);
+            t.resize(size_t(std::max<int64_t>(recno, c.recordCount())));
+            t.set(uint32_t(recno), t.compute(c), t.member(c));
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endChange(failure == nullptr);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void Indexes::rebuildAll() {

@@ -99,6 +99,7 @@ class Indexes : public Ordering, public RecordListener {
     // RecordListener
     void beforeChange(Cursor& c, int64_t recno) override;
     void beforeAppend(Cursor& c) override;
+    void changeAborted(Cursor& c) override;
     void afterChange(Cursor& c, int64_t recno) override;
     void afterAppend(Cursor& c, int64_t recno) override;
     void afterRewrite(Cursor& c) override;
@@ -118,6 +119,8 @@ class Indexes : public Ordering, public RecordListener {
     bool seekAgain(const Value& key, std::optional<bool> soft);
     void rebuildAll();
     void refuseUnkept() const;
+    void beginChange();
+    void endChange(bool done);
     template <class Update>
     void eachTag(Update&& update);
 

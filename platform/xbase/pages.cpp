@@ -38,7 +38,7 @@ void PageFile::close() {
 bool PageFile::reopen() {
     if (file_.isOpen()) return true;
     try {
-        File f = File::open(path_, O_RDONLY);
+        File f = File::open(path_, writable_ ? O_RDWR : O_RDONLY);
         struct stat st {};
         if (::fstat(f.fd(), &st) != 0 || uint64_t(st.st_dev) != device_ ||
             uint64_t(st.st_ino) != inode_)

@@ -112,6 +112,7 @@ class TagTree {
     // The table is held exclusively: no one else can change the file, and
     // refresh() has nothing to look at.
     void setStable(bool stable) { stable_ = stable; }
+    bool stable() const { return stable_; }
 
     TreePos first();
     TreePos last();
