@@ -1,6 +1,7 @@
 // Index costs: building a tag on a large table, random seeks, and the
 // close-reopen-seek cycle of the intake and the preparation, which the tag
-// cache and the lingering lock must bring down to about the price of a seek.
+// cache must bring down to a few seeks' worth; USE + one SEEK in a fresh
+// process on a large table.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>

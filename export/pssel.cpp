@@ -477,7 +477,6 @@ std::string hote(const std::string& windows) {
 void effacer(const std::string& host) {
     std::error_code ec;
     if (host.empty()) return;
-    xbase::forgetKeptFiles(host);
     std::filesystem::remove(host, ec);
 }
 

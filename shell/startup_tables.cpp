@@ -53,7 +53,6 @@ void createSingleCopyMarker(const std::string& path) {
         t->appendBlank();
         t->close();
     }
-    xbase::forgetKeptFiles(path);  // a reopen must find the new file
     fs::rename(work, path);
 }
 

@@ -469,7 +469,6 @@ bool ftp::misjour_ftp_vers_local(std::string_view remoteName, std::string_view l
     if (w) w->fermer();
     if (!failed && ::fsync(fd) != 0) failed = true;
     ::close(fd);
-    if (!failed) xbase::forgetKeptFiles(*host);  // the file may be a table read before
     if (!failed && std::rename(tmpl.c_str(), host->c_str()) != 0) failed = true;
     if (failed) ::unlink(tmpl.c_str());
     return !failed;

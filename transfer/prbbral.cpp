@@ -151,7 +151,6 @@ void suppression_tempo(std::string_view nom) {
     if (it == variablesTempo().end()) return;
     std::error_code ec;
     for (const fs::path& p : fichiersDuStem(it->second)) {
-        xbase::forgetKeptFiles(p.string());
         fs::remove(p, ec);
     }
     variablesTempo().erase(it);

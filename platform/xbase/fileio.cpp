@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -65,32 +63,20 @@ std::string osText(int e) {
     return std::strerror(e);
 }
 
-// Descriptors of closed files, most recently released last. The engine is
-// used from one thread; the reaper thread only drops the locks of lingering
-// entries whose time has passed. A forked child finds the flag set and
-// closes its copies without unlocking (the locks are its parent's).
+// Descriptors of closed files, most recently released last, with no lock
+// left on them. The engine uses them from one thread; the mutex covers a
+// fork. A forked child finds the flag set and closes its copies.
 struct Kept {
     std::string path;
     int access;
     int fd;
     FileIdentity id;
-    struct stat st;
-    bool lingering;  // still holds its shared-open lock
-    uint64_t epoch;
-    std::chrono::steady_clock::time_point until;
-    std::chrono::steady_clock::time_point since;  // file last looked at
 };
 
 struct KeptSet {
     std::mutex* m = new std::mutex;
-    std::condition_variable* cv = new std::condition_variable;
     std::vector<Kept> files;
-    bool reaper = false;      // the thread runs in this process
-    bool reaperIdle = false;  // waiting with nothing lingering
     bool forked = false;
-    uint64_t epochs = 0;
-    std::chrono::steady_clock::time_point lastLinger;
-    std::chrono::microseconds linger = kLingerTime;
 };
 
 bool unlockAll(int fd) noexcept {
@@ -103,46 +89,11 @@ bool unlockAll(int fd) noexcept {
     return r == 0;
 }
 
-// Closes a kept entry; a lingering one gives its lock back first, since a
-// forked child may hold a copy of the descriptor and keep it alive.
 void drop(const Kept& e) noexcept {
-    if (e.lingering) unlockAll(e.fd);
     io::ops().close(e.fd);
 }
 
-KeptSet& keptSet();
-
-void reap() {
-    KeptSet& s = keptSet();
-    std::unique_lock<std::mutex> l(*s.m);
-    for (;;) {
-        auto now = std::chrono::steady_clock::now();
-        auto next = std::chrono::steady_clock::time_point::max();
-        for (Kept& e : s.files) {
-            if (!e.lingering) continue;
-            if (e.until <= now) {
-                unlockAll(e.fd);
-                e.lingering = false;
-            } else {
-                next = std::min(next, e.until);
-            }
-        }
-        // A descriptor taken back lingers again at its next close: while
-        // that goes on, the thread stays awake (waking it costs a call).
-        if (next == std::chrono::steady_clock::time_point::max() &&
-            now < s.lastLinger + s.linger)
-            next = s.lastLinger + s.linger;
-        if (next == std::chrono::steady_clock::time_point::max()) {
-            s.reaperIdle = true;
-            s.cv->wait(l);
-            s.reaperIdle = false;
-        } else {
-            s.cv->wait_until(l, next);
-        }
-    }
-}
-
-// Never destroyed: tables may close at exit, and the reaper never ends.
+// Never destroyed: tables may close at exit.
 KeptSet& keptSet() {
     static KeptSet* k = [] {
         auto* v = new KeptSet;
@@ -151,9 +102,6 @@ KeptSet& keptSet() {
                          [] {
                              KeptSet& c = keptSet();
                              c.m->unlock();
-                             c.cv = new std::condition_variable;  // the old one knew the reaper
-                             c.reaper = false;
-                             c.reaperIdle = false;
                              c.forked = true;
                          });
         return v;
@@ -183,25 +131,10 @@ void keep(Held& h, Kept e) {
             k.erase(k.begin() + std::ptrdiff_t(i));
             break;
         }
-    const bool lingering = e.lingering;
     k.push_back(std::move(e));
     if (k.size() > kKeptFilesMax) {
         drop(k.front());
         k.erase(k.begin());
-    }
-    if (!lingering) return;
-    h.s.lastLinger = k.back().until - h.s.linger;
-    if (!h.s.reaper) {
-        try {
-            std::thread(reap).detach();
-            h.s.reaper = true;
-        } catch (...) {
-            // No thread to give the lock back later: given back now.
-            unlockAll(k.back().fd);
-            k.back().lingering = false;
-        }
-    } else if (h.s.reaperIdle) {
-        h.s.cv->notify_one();
     }
 }
 
@@ -223,10 +156,6 @@ File& File::operator=(File&& o) noexcept {
         path_ = std::move(o.path_);
         access_ = o.access_;
         id_ = o.id_;
-        st_ = o.st_;
-        lingered_ = o.lingered_;
-        epoch_ = o.epoch_;
-        since_ = o.since_;
         o.fd_ = -1;
     }
     return *this;
@@ -266,61 +195,33 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
     {
         Held h;
         auto& k = h.files();
-        for (size_t i = k.size(); i-- > 0;) {
-            if (k[i].path != hostPath) continue;
-            if (k[i].access == access) {
+        for (size_t i = k.size(); i-- > 0;)
+            if (k[i].path == hostPath && k[i].access == access) {
                 taken = std::move(k[i]);
                 k.erase(k.begin() + std::ptrdiff_t(i));
-            } else if (k[i].lingering) {
-                // Our own lock on another descriptor would refuse this one
-                // an exclusive open.
-                unlockAll(k[i].fd);
-                k[i].lingering = false;
+                break;
             }
-        }
     }
     if (taken) {
-        Kept& e = *taken;
-        // Past its time (the reaper not yet by), or trusted long enough, it
-        // is looked at as any kept one: another program may have acted.
-        const auto now = std::chrono::steady_clock::now();
-        if (e.lingering && now < e.until && now < e.since + kLingerSpan) {
-            st = e.st;
-            File f(e.fd, std::move(e.path));
-            f.access_ = access;
-            f.id_ = e.id;
-            f.st_ = e.st;
-            f.lingered_ = true;
-            f.epoch_ = e.epoch;
-            f.since_ = e.since;
-            return f;
-        }
         // Another program may have put a new file under the name (written
         // beside and renamed over), erased it or changed who may open it:
         // the kept one is then stale.
-        if (::stat(hostPath.c_str(), &st) == 0 && FileIdentity::of(st) == e.id) {
-            File f(e.fd, std::move(e.path));
-            f.lookedAt(access, st);
+        if (::stat(hostPath.c_str(), &st) == 0 && FileIdentity::of(st) == taken->id) {
+            File f(taken->fd, std::move(taken->path));
+            f.access_ = access;
+            f.id_ = taken->id;
             return f;
         }
-        drop(e);
+        drop(*taken);
     }
     File f = open(hostPath, flags);
     if (::fstat(f.fd(), &st) != 0) {
         st = {};
         return f;  // not kept: its identity is unknown
     }
-    f.lookedAt(access, st);
+    f.access_ = access;
+    f.id_ = FileIdentity::of(st);
     return f;
-}
-
-// Status just taken: a new lock epoch starts with it.
-void File::lookedAt(int access, const struct stat& st) {
-    access_ = access;
-    id_ = FileIdentity::of(st);
-    st_ = st;
-    epoch_ = ++keptSet().epochs;
-    since_ = std::chrono::steady_clock::now();
 }
 
 void File::release() noexcept {
@@ -333,23 +234,8 @@ void File::release() noexcept {
     }
     try {
         Held h;
-        keep(h, Kept{std::move(path_), access_, fd, id_, st_, false, 0, {}, {}});
+        keep(h, Kept{std::move(path_), access_, fd, id_});
     } catch (...) {
-        io::ops().close(fd);
-    }
-}
-
-void File::linger() noexcept {
-    if (fd_ < 0) return;
-    if (access_ < 0) return release();
-    int fd = fd_;
-    fd_ = -1;
-    try {
-        Held h;
-        keep(h, Kept{std::move(path_), access_, fd, id_, st_, true, epoch_,
-                     std::chrono::steady_clock::now() + h.s.linger, since_});
-    } catch (...) {
-        unlockAll(fd);
         io::ops().close(fd);
     }
 }
@@ -382,36 +268,6 @@ void closeKeptFiles() {
 size_t keptFiles() {
     Held h;
     return h.files().size();
-}
-
-std::chrono::microseconds lingerTime() {
-    Held h;
-    return h.s.linger;
-}
-
-void setLingerTime(std::chrono::microseconds t) {
-    Held h;
-    h.s.linger = t;
-    h.s.cv->notify_one();
-}
-
-size_t endLingering() {
-    Held h;
-    size_t n = 0;
-    for (Kept& e : h.files())
-        if (e.lingering) {
-            unlockAll(e.fd);
-            e.lingering = false;
-            ++n;
-        }
-    return n;
-}
-
-size_t lingeringFiles() {
-    Held h;
-    size_t n = 0;
-    for (const Kept& e : h.files()) n += e.lingering;
-    return n;
 }
 
 size_t File::readAt(void* buf, size_t n, uint64_t off) const {

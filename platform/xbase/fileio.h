@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,14 +60,7 @@ class File {
     File() = default;
     File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     File(File&& o) noexcept
-        : fd_(o.fd_),
-          path_(std::move(o.path_)),
-          access_(o.access_),
-          id_(o.id_),
-          st_(o.st_),
-          lingered_(o.lingered_),
-          epoch_(o.epoch_),
-          since_(o.since_) {
+        : fd_(o.fd_), path_(std::move(o.path_)), access_(o.access_), id_(o.id_) {
         o.fd_ = -1;
     }
     File& operator=(File&& o) noexcept;
@@ -80,23 +72,14 @@ class File {
     // access is denied, kCannotWrite otherwise.
     static File open(const std::string& hostPath, int flags, mode_t mode = 0644);
     // The same for an existing file (flags O_RDONLY or O_RDWR only), taking
-    // the descriptor an earlier release() or linger() kept for this path and
-    // access. A lingering one still holds its lock, so no one of ours can
-    // have replaced the file: it is taken as it is (lingered() is true, st
-    // is the status its last open found), unless kLingerSpan has passed
-    // since the file was last looked at. Another is taken when one stat
-    // shows the path still names that file. st receives the file's status.
-    // Same errors as open.
+    // the descriptor an earlier release() kept for this path and access
+    // when one stat shows the path still names that file. st receives the
+    // file's status. Same errors as open.
     static File reopen(const std::string& hostPath, int flags, struct stat& st);
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
-    // Taken by reopen() from a descriptor that kept its lock since a close.
-    bool lingered() const { return lingered_; }
-    // The same number for every open of a path that followed the one before
-    // with its lock held through: what was checked in one is still so.
-    uint64_t lockEpoch() const { return epoch_; }
 
     // Reads up to n bytes at off; returns the count read (short at end of file).
     size_t readAt(void* buf, size_t n, uint64_t off) const;
@@ -109,53 +92,24 @@ class File {
     // reopen() of the same path; closes it when it was not opened by
     // reopen(). Never throws.
     void release() noexcept;
-    // For a file opened shared whose only lock is its shared-open one: kept
-    // with that lock for kLingerTime, so that a table closed and opened
-    // again at once (a treatment does it for every listing) costs no system
-    // call; the lock is dropped when that time has passed without a reopen.
-    // Otherwise as release(). Never throws.
-    void linger() noexcept;
 
   private:
-    void lookedAt(int access, const struct stat& st);
-
     int fd_ = -1;
     std::string path_;
     int access_ = -1;  // O_RDONLY / O_RDWR when opened by reopen(), else -1
     FileIdentity id_;
-    struct stat st_ {};  // as reopen() found the file
-    bool lingered_ = false;
-    uint64_t epoch_ = 0;
-    std::chrono::steady_clock::time_point since_;  // when the file was last looked at
 };
 
 // Kept descriptors: at most kKeptFilesMax, the least recently released
-// closed first. One that still names a file this process renamed over or
-// erased holds its disk space until then, so the engine's own renames and
-// erasures drop the path's entries, and CLOSE ALL drops them all. A forked
-// child never uses its parent's (they share the locks).
+// closed first, none with a lock. One that still names a file renamed over
+// or erased holds its disk space until then, so the engine's own renames
+// and erasures drop the path's entries, and CLOSE ALL drops them all. A
+// forked child never uses its parent's.
 inline constexpr size_t kKeptFilesMax = 32;
-// How long a lingering descriptor keeps its lock. An exclusive open that
-// meets a shared-open lock waits up to kLingerWait for it to go, so that
-// programs of ours never see a table in use that is closed.
-inline constexpr std::chrono::milliseconds kLingerTime{2};
-inline constexpr std::chrono::milliseconds kLingerWait{150};
-// Reopens taken on trust follow each other for at most this long: then the
-// next open looks at the file and its index again (what a program that
-// does not take our locks did shows by then at the latest).
-inline constexpr std::chrono::milliseconds kLingerSpan{100};
-// Code that replaces or erases a table file by other means than the engine
-// calls forgetKeptFiles first (path or the file under it).
+// Drops the entries of hostPath (or of the file under it).
 void forgetKeptFiles(const std::string& hostPath);
 void closeKeptFiles();
-// The linger in force: kLingerTime, unless a test set another.
-std::chrono::microseconds lingerTime();
-void setLingerTime(std::chrono::microseconds t);
 size_t keptFiles();
-// Drops the locks of every lingering descriptor now (they stay kept);
-// returns how many there were.
-size_t endLingering();
-size_t lingeringFiles();
 
 // rename(2) through the seam; throws kCannotWrite.
 void renameFile(const std::string& from, const std::string& to);

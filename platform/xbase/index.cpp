@@ -457,7 +457,6 @@ struct TagSet {
     bool stale = false;  // a tag we cannot evaluate missed a change
     int open = 0;
     uint64_t generation = 0;  // bumped when tags are added or removed
-    uint64_t epoch = 0;       // lock epoch of the table's latest open with it
     std::shared_ptr<PageFile> pages;  // the .cdx the paged tags are read from
     bool writable = false;            // the table may be written: so may the pages
     bool changing = false;            // our "being changed" mark is on the file
@@ -721,33 +720,16 @@ Indexes::~Indexes() {
 std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::string& dbfHostPath,
                                                  std::string alias, bool justOpened) {
     auto* tb = dynamic_cast<Table*>(&table);
-    const uint64_t epoch = tb ? tb->lockEpoch() : 0;
-    // Under the same lock the file is the one the open found: its stamp is
-    // only read when a set must be checked.
-    FileState dbf;
-    if (epoch != 0) {
-        dbf.device = tb->openStamp().device;
-        dbf.inode = tb->openStamp().inode;
-    } else {
-        dbf = stateOf(tb, dbfHostPath, justOpened);
-    }
-    bool stamped = epoch == 0;
-    auto stampNow = [&] {
-        if (!stamped) dbf = stateOf(tb, dbfHostPath, justOpened);
-        stamped = true;
-        return dbf;
-    };
+    const FileState dbf = stateOf(tb, dbfHostPath, justOpened);
     std::shared_ptr<TagSet> set;
     auto& c = cache();
     for (auto it = c.begin(); it != c.end(); ++it) {
         if (it->device != dbf.device || it->inode != dbf.inode) continue;
-        // An open set is the live state of the file; so is one last used
-        // under the lock this open still holds, as for a table that stayed
-        // open (appends are caught up on seek; the lock's span bounds how
-        // long other changes to the index go unseen). Another serves while
-        // neither file changed.
-        if (it->set->open > 0 || (epoch != 0 && it->set->epoch == epoch) ||
-            (it->dbf == stampNow() && it->cdx == statFile(it->set->cdxPath, false))) {
+        // An open set is the live state of the file (appends are caught up
+        // on seek, pages changed by other writers read again by their
+        // change counter). Another serves while neither file changed.
+        if (it->set->open > 0 ||
+            (it->dbf == dbf && it->cdx == statFile(it->set->cdxPath, false))) {
             set = it->set;
             // Its pages come from the file it was read from, or from none.
             if (set->open == 0 && set->pages && !set->pages->reopen()) {
@@ -787,7 +769,6 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         }
         remember(set);
     }
-    set->epoch = epoch;
     const bool alone = tb && tb->exclusive();
     for (auto& t : set->tags)
         if (t->tree) t->tree->setStable(alone);

@@ -56,15 +56,7 @@ void unlock(int fd, uint64_t offset, uint64_t length) {
 }
 
 bool lockForExclusiveOpen(int fd) {
-    const auto until = std::chrono::steady_clock::now() + kLingerWait;
-    for (;;) {
-        if (tryLock(fd, kShareByte, 1, Mode::Write)) return true;
-        struct flock fl = range(F_WRLCK, kShareByte, 1);
-        if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-        if (fl.l_type == F_WRLCK || std::chrono::steady_clock::now() >= until) return false;
-        // A read lock, or none any more (gone in between): try again.
-        if (fl.l_type == F_RDLCK) std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+    return tryLock(fd, kShareByte, 1, Mode::Write);
 }
 
 bool lockFile(int fd, const Places& at) {

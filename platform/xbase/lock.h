@@ -51,9 +51,7 @@ bool tryLock(int fd, uint64_t offset, uint64_t length, Mode mode);
 // Retries settings().reprocess times, a short pause apart.
 bool lockWithRetry(int fd, uint64_t offset, uint64_t length, Mode mode);
 void unlock(int fd, uint64_t offset, uint64_t length);
-// The exclusive-open lock. A shared-open lock in the way may be one that
-// lingers after a close (File::linger): it is waited for, up to
-// kLingerWait; an exclusive one refuses at once.
+// The exclusive-open lock: refused at once when another open holds the table.
 bool lockForExclusiveOpen(int fd);
 // A whole-table lock (header included) and its release.
 bool lockFile(int fd, const Places& at);

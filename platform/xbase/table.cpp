@@ -774,20 +774,16 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
         tf->readOnly = true;
     }
     int fd = tf->dbf.fd();
-    // A lingering descriptor still holds the shared-open lock.
     bool locked = opt.exclusive && !tf->readOnly
                       ? lock::lockForExclusiveOpen(fd)
-                      : !opt.exclusive && (tf->dbf.lingered() ||
-                                           lock::tryLock(fd, lock::kShareByte, 1, lock::Mode::Read));
+                      : !opt.exclusive && lock::tryLock(fd, lock::kShareByte, 1, lock::Mode::Read);
     if (!locked) throw Error(kFileInUse, "File access is denied.", tf->path, EAGAIN, true);
     // Held exclusively: what a killed rewrite of this table left is stale.
     if (opt.exclusive && !tf->readOnly) removeStaleTemporaries(tf->path);
 
     // One read for the header and the first record: an unchanged header
     // (the same bytes) keeps the layout built before, and the record is the
-    // one the open positions on. A lingering descriptor comes with the
-    // status its last open found: a header that differs from the one known
-    // then means the file changed, and its status is taken again.
+    // one the open positions on.
     auto& cache = layoutCache();
     FileStamp st;
     uint64_t size = 0;
@@ -796,7 +792,7 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
     const TableLayout* known = nullptr;
     thread_local std::vector<uint8_t> head;  // grown once, not per open
     size_t got = 0;
-    for (bool fresh = !tf->dbf.lingered();; fresh = true) {
+    {
         st = stampOf(sb, 0);
         size = st.size;
         key = std::make_pair(st.device, st.inode);
@@ -815,7 +811,6 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
             head.resize(dbf::Header::kSize);
             got = size >= dbf::Header::kSize ? tf->dbf.readAt(head.data(), head.size(), 0) : 0;
         }
-        if (known || fresh || ::fstat(fd, &sb) != 0) break;
     }
     tf->writes = &writeCounters()[key];
     if (got < dbf::Header::kSize) notATable(tf->path, "file shorter than a header");
@@ -870,7 +865,6 @@ void Table::create(std::string_view path, const std::vector<FieldDef>& fields, C
     File existing;
     if (fileExists(host)) {
         existing = File::open(host, O_RDWR);
-        forgetKeptFiles(host);  // our own lingering lock would be in the way
         if (!lock::lockForExclusiveOpen(existing.fd()))
             throw Error(kFileInUse, "File access is denied.", host, EAGAIN, true);
     }
@@ -961,12 +955,6 @@ bool Table::hasMemoFile() const {
     }
 }
 
-bool Table::lingered() const {
-    return file_ && file_->dbf.lingered();
-}
-uint64_t Table::lockEpoch() const {
-    return file_ ? file_->dbf.lockEpoch() : 0;
-}
 
 const FileStamp& Table::openStamp() const {
     ensureOpen();
@@ -1405,12 +1393,7 @@ void Table::close() {
             tf->dbf.close();
         } else {
             tf->memo.release();
-            // Opened again at once, it needs neither a new lock nor a look
-            // at the file; another process's exclusive open waits for it.
-            if (!tf->exclusive && !tf->tableLocked && tf->lockedRecords.empty())
-                tf->dbf.linger();
-            else
-                tf->dbf.release();
+            tf->dbf.release();
         }
     }
 }

@@ -87,12 +87,6 @@ class Table : public Cursor {
     // The stamp as the latest open (or open again) found the file, no I/O:
     // for layers that open their own files right after the table's.
     const FileStamp& openStamp() const;
-    // The open took a descriptor whose shared-open lock lingered since the
-    // last close (File::linger): no program of ours can have replaced the
-    // file or changed its structure since, and the open is as good as the
-    // one before it. lockEpoch() is the same for all such opens.
-    bool lingered() const;
-    uint64_t lockEpoch() const;
 
     // Record and table locks (RLOCK, FLOCK, UNLOCK). In shared mode a write
     // takes the record's lock for its duration when not already held.
@@ -114,9 +108,8 @@ class Table : public Cursor {
 
     // Writes buffered changes out and closes; further use throws. Record
     // and table locks are released at once. The descriptor of a file this
-    // open only read is kept for the next open of the same path; after a
-    // shared open its shared-open lock stays with it for a moment
-    // (File::linger), so that an open right after needs no new lock.
+    // open only read is kept, without a lock, for the next open of the
+    // same path.
     void close();
 
   protected:

@@ -220,7 +220,6 @@ bool copyReplacing(const std::string& fromWin, const std::string& toHost) {
     std::error_code ec;
     const fs::path tmp = toHost + ".tmp";
     fs::copy_file(*from, tmp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) xbase::forgetKeptFiles(toHost);  // a reopen must find the new copy
     if (!ec) fs::rename(tmp, toHost, ec);
     if (ec) fs::remove(tmp, ec);
     return fs::is_regular_file(toHost, ec) && !fs::exists(tmp, ec);

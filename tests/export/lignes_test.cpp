@@ -14,7 +14,6 @@
 #include "platform/xbase/memcursor.h"
 #include "shell/kit/erreur.h"
 #include "sql_server.h"
-#include "tests/support/linger.h"
 
 namespace {
 
@@ -450,7 +449,6 @@ TEST_F(Builder, PackageTableFoundAgainAfterItMoved) {
     zd::gclose("ebien");
     // Another program renames the files: the kept host path is stale and
     // the Windows name is resolved again, letter case ignored.
-    zdtest::momentAfterClose();
     for (const char* ext : {".dbf", ".cdx", ".fpt"})
         std::filesystem::rename(src / (std::string("ebien") + ext),
                                 src / (std::string("EBIEN") + ext));

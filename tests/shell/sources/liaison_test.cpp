@@ -10,7 +10,6 @@
 #include "shell/sources/liaison_fixture.h"
 #include "shell/sources/liaison_tables.h"
 #include "shell/sources/locator.h"
-#include "tests/support/linger.h"
 
 namespace {
 
@@ -67,7 +66,6 @@ TEST_F(Liaison, MirrorsReadFirstAndWrittenOnlyAfterSuccess) {
     EXPECT_EQ(calls, (std::vector<std::string>{"ptrrd", "prprd", "ptrwr", "prpwr"}));
 
     calls.clear();
-    zdtest::momentAfterClose();
     std::filesystem::remove(host("C:\\BRALUNE\\DATA\\ebien.dbf"));
     boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
     EXPECT_FALSE(zd::gliaison());
