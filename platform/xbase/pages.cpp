@@ -154,7 +154,8 @@ TagTree::Leaf TagTree::leaf(uint32_t off) {
 }
 
 template <class Below>
-uint32_t TagTree::descend(Below&& below) {
+uint32_t TagTree::descend(Below&& below, std::vector<Step>* path) {
+    if (path) path->clear();
     uint32_t off = root_;
     for (int depth = 0;; ++depth) {
         if (depth > 32) damaged(file_->path(), "tree too deep");
@@ -174,7 +175,11 @@ uint32_t TagTree::descend(Below&& below) {
             else
                 hi = mid;
         }
-        if (lo == count) return kNone;  // past every key
+        if (lo == count) {  // past every key
+            if (!path) return kNone;
+            lo = count - 1;
+        }
+        if (path) path->push_back({off, lo});
         off = be32(n + NodeHeader::kSize + lo * (kl_ + 8) + kl_ + 4);
     }
 }
@@ -398,29 +403,12 @@ void PageFile::unlock() {
 // ------------------------------------------------------------------ trees
 
 uint32_t TagTree::pathTo(std::string_view key, uint32_t recno, std::vector<Step>& path) {
-    path.clear();
-    uint32_t off = root_;
-    for (int depth = 0;; ++depth) {
-        if (depth > 32) damaged(file_->path(), "tree too deep");
-        const uint8_t* n = file_->page(off);
-        if (le16(n + NodeHeader::kAttributes) & kNodeLeaf) return off;
-        const size_t count = le16(n + NodeHeader::kKeyCount);
-        if (count == 0 || count * (kl_ + 8) > kInteriorSpace)
-            damaged(file_->path(), "bad interior node");
-        size_t lo = 0, hi = count;
-        while (lo < hi) {
-            size_t mid = (lo + hi) / 2;
-            const uint8_t* e = n + NodeHeader::kSize + mid * (kl_ + 8);
-            int c = std::memcmp(e, key.data(), kl_);
-            if (c < 0 || (c == 0 && be32(e + kl_) < recno))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        if (lo == count) lo = count - 1;  // past every key: the last child takes it
-        path.push_back({off, lo});
-        off = be32(n + NodeHeader::kSize + lo * (kl_ + 8) + kl_ + 4);
-    }
+    return descend(
+        [&](std::string_view k, uint32_t r) {
+            int c = std::memcmp(k.data(), key.data(), kl_);
+            return c < 0 || (c == 0 && r < recno);
+        },
+        &path);
 }
 
 std::vector<TagTree::Interior> TagTree::readInterior(uint32_t off) {
@@ -436,11 +424,40 @@ std::vector<TagTree::Interior> TagTree::readInterior(uint32_t off) {
     return out;
 }
 
-void TagTree::link(uint32_t off, uint32_t left, uint32_t right) {
-    uint8_t b[8];
-    putLe32(b, left);
-    putLe32(b + 4, right);
-    file_->write(off + NodeHeader::kLeft, b, 8);
+void TagTree::writeInterior(uint32_t off, uint16_t attributes, uint32_t left, uint32_t right,
+                            const Interior* entries, size_t count) {
+    uint8_t n[kPageSize] = {};
+    putLe16(n + NodeHeader::kAttributes, attributes);
+    putLe16(n + NodeHeader::kKeyCount, uint16_t(count));
+    putLe32(n + NodeHeader::kLeft, left);
+    putLe32(n + NodeHeader::kRight, right);
+    for (size_t j = 0; j < count; ++j) {
+        uint8_t* e = n + NodeHeader::kSize + j * (kl_ + 8);
+        std::memcpy(e, entries[j].key.data(), kl_);
+        putBe32(e + kl_, entries[j].recno);
+        putBe32(e + kl_ + 4, entries[j].child);
+    }
+    file_->write(off, n, kPageSize);
+}
+
+void TagTree::emptyRoot(uint32_t off) {
+    uint8_t n[kPageSize];
+    packLeaf(n, nullptr, 0, kl_, pad_, pad_ == ' ', leafPacking(0, kl_));
+    putLe16(n + NodeHeader::kAttributes, kNodeLeaf | kNodeRoot);
+    file_->write(off, n, kPageSize);
+}
+
+void TagTree::unlinkAndFree(uint32_t off, uint32_t left, uint32_t right) {
+    uint8_t b[4];
+    if (left != kNone) {
+        putLe32(b, right);
+        file_->write(left + NodeHeader::kRight, b, 4);
+    }
+    if (right != kNone) {
+        putLe32(b, left);
+        file_->write(right + NodeHeader::kLeft, b, 4);
+    }
+    file_->release(off);
 }
 
 void TagTree::setRoot(uint32_t off) {
@@ -492,17 +509,9 @@ void TagTree::rewriteLeaf(std::vector<Step>& path, uint32_t off, std::vector<Ent
     const uint8_t* old = file_->page(off);
     const uint32_t left = le32(old + NodeHeader::kLeft), right = le32(old + NodeHeader::kRight);
     const bool trail = pad_ == ' ';
-    uint8_t n[kPageSize];
     if (entries.empty()) {
-        if (isRoot) {
-            packLeaf(n, nullptr, 0, kl_, pad_, trail, leafPacking(0, kl_));
-            putLe16(n + NodeHeader::kAttributes, kNodeLeaf | kNodeRoot);
-            file_->write(off, n, kPageSize);
-            return;
-        }
-        if (left != kNone) file_->write(left + NodeHeader::kRight, old + NodeHeader::kRight, 4);
-        if (right != kNone) file_->write(right + NodeHeader::kLeft, old + NodeHeader::kLeft, 4);
-        file_->release(off);
+        if (isRoot) return emptyRoot(off);
+        unlinkAndFree(off, left, right);
         replaceChild(path, path.size() - 1, {});
         return;
     }
@@ -558,18 +567,7 @@ void TagTree::rewriteLeaf(std::vector<Step>& path, uint32_t off, std::vector<Ent
     if (isRoot) {
         // The root leaf split: a new interior root above the pieces.
         uint32_t root = file_->allocate();
-        uint8_t r[kPageSize] = {};
-        putLe16(r + NodeHeader::kAttributes, kNodeRoot);
-        putLe16(r + NodeHeader::kKeyCount, uint16_t(up.size()));
-        putLe32(r + NodeHeader::kLeft, kNone);
-        putLe32(r + NodeHeader::kRight, kNone);
-        for (size_t j = 0; j < up.size(); ++j) {
-            uint8_t* e = r + NodeHeader::kSize + j * (kl_ + 8);
-            std::memcpy(e, up[j].key.data(), kl_);
-            putBe32(e + kl_, up[j].recno);
-            putBe32(e + kl_ + 4, up[j].child);
-        }
-        file_->write(root, r, kPageSize);
+        writeInterior(root, kNodeRoot, kNone, kNone, up.data(), up.size());
         setRoot(root);
         return;
     }
@@ -602,16 +600,8 @@ void TagTree::rewriteInterior(std::vector<Step>& path, size_t level,
     const uint8_t* old = file_->page(off);
     const uint32_t left = le32(old + NodeHeader::kLeft), right = le32(old + NodeHeader::kRight);
     if (entries.empty()) {
-        if (isRoot) {  // the tree is empty again: one empty leaf
-            uint8_t n[kPageSize];
-            packLeaf(n, nullptr, 0, kl_, pad_, pad_ == ' ', leafPacking(0, kl_));
-            putLe16(n + NodeHeader::kAttributes, kNodeLeaf | kNodeRoot);
-            file_->write(off, n, kPageSize);
-            return;
-        }
-        if (left != kNone) file_->write(left + NodeHeader::kRight, old + NodeHeader::kRight, 4);
-        if (right != kNone) file_->write(right + NodeHeader::kLeft, old + NodeHeader::kLeft, 4);
-        file_->release(off);
+        if (isRoot) return emptyRoot(off);  // the tree is empty again
+        unlinkAndFree(off, left, right);
         replaceChild(path, level - 1, {});
         return;
     }
@@ -623,18 +613,8 @@ void TagTree::rewriteInterior(std::vector<Step>& path, size_t level,
     for (size_t i = parts; i-- > 0;) {
         // Even parts; written from the last, the old page (reachable) last.
         size_t begin = entries.size() * i / parts, end = entries.size() * (i + 1) / parts;
-        uint8_t n[kPageSize] = {};
-        putLe16(n + NodeHeader::kAttributes, isRoot && parts == 1 ? kNodeRoot : 0);
-        putLe16(n + NodeHeader::kKeyCount, uint16_t(end - begin));
-        putLe32(n + NodeHeader::kLeft, i == 0 ? left : offs[i - 1]);
-        putLe32(n + NodeHeader::kRight, i + 1 == parts ? right : offs[i + 1]);
-        for (size_t j = begin; j < end; ++j) {
-            uint8_t* e = n + NodeHeader::kSize + (j - begin) * (kl_ + 8);
-            std::memcpy(e, entries[j].key.data(), kl_);
-            putBe32(e + kl_, entries[j].recno);
-            putBe32(e + kl_ + 4, entries[j].child);
-        }
-        file_->write(offs[i], n, kPageSize);
+        writeInterior(offs[i], isRoot && parts == 1 ? kNodeRoot : 0, i == 0 ? left : offs[i - 1],
+                      i + 1 == parts ? right : offs[i + 1], entries.data() + begin, end - begin);
     }
     for (size_t i = 0; i < parts; ++i) {
         size_t end = entries.size() * (i + 1) / parts;
@@ -651,18 +631,7 @@ void TagTree::rewriteInterior(std::vector<Step>& path, size_t level,
     }
     if (isRoot) {
         uint32_t root = file_->allocate();
-        uint8_t n[kPageSize] = {};
-        putLe16(n + NodeHeader::kAttributes, kNodeRoot);
-        putLe16(n + NodeHeader::kKeyCount, uint16_t(up.size()));
-        putLe32(n + NodeHeader::kLeft, kNone);
-        putLe32(n + NodeHeader::kRight, kNone);
-        for (size_t j = 0; j < up.size(); ++j) {
-            uint8_t* e = n + NodeHeader::kSize + j * (kl_ + 8);
-            std::memcpy(e, up[j].key.data(), kl_);
-            putBe32(e + kl_, up[j].recno);
-            putBe32(e + kl_ + 4, up[j].child);
-        }
-        file_->write(root, n, kPageSize);
+        writeInterior(root, kNodeRoot, kNone, kNone, up.data(), up.size());
         setRoot(root);
         return;
     }

@@ -152,15 +152,18 @@ class TagTree {
         uint32_t right() const { return e->right; }
     };
     Leaf leaf(uint32_t off);
-    // The leaf under the root where the first entry not below the target lies.
-    template <class Below>
-    uint32_t descend(Below&& below);
+
     TreePos at(const Leaf& l, size_t i) const;
 
     struct Step {
         uint32_t off;
         size_t idx;
     };
+    // The leaf under the root where the first entry not below the target
+    // lies (kNone past every key); with path, the steps down to it, and the
+    // last child taken past every key.
+    template <class Below>
+    uint32_t descend(Below&& below, std::vector<Step>* path = nullptr);
     struct Interior {
         std::string key;
         uint32_t recno;
@@ -181,8 +184,11 @@ class TagTree {
     // The child at path[level] replaced by these pieces in its parent (a
     // split), or removed (none).
     void replaceChild(std::vector<Step>& path, size_t level, std::vector<Interior> pieces);
-    void link(uint32_t off, uint32_t left, uint32_t right);  // sibling pointers
+    void writeInterior(uint32_t off, uint16_t attributes, uint32_t left, uint32_t right,
+                       const Interior* entries, size_t count);
     void setRoot(uint32_t off);
+    void emptyRoot(uint32_t off);  // the tree holds nothing: its root an empty leaf
+    void unlinkAndFree(uint32_t off, uint32_t left, uint32_t right);
 
     std::shared_ptr<PageFile> file_;
     uint32_t headerOff_;

@@ -38,57 +38,24 @@ void makeTable(const std::string& path, bool structural) {
     }
 }
 
-// A process of ours on the same table, driven through a pipe: 'o' opens
-// it shared, 'r' locks record 1, 'f' the table, 'u' unlocks all, 'a'
-// appends; each answers '1' (done) or '0' (refused).
+// A process of ours on the same table: "o" opens it shared, "r" locks
+// record 1, "f" the table, "u" unlocks all, "a" appends.
 class Peer {
   public:
-    explicit Peer(const std::string& path) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(in[1]);
-            ::close(out[0]);
-            std::unique_ptr<Table> t;
-            char c;
-            while (::read(in[0], &c, 1) == 1) {
-                bool ok = false;
-                try {
-                    if (c == 'o') t = Table::open(path), ok = true;
-                    if (c == 'r') ok = t->lockRecord(1);
-                    if (c == 'f') ok = t->lockTable();
-                    if (c == 'u') t->unlockAll(), ok = true;
-                    if (c == 'a') t->appendBlank(), ok = true;
-                } catch (...) {
-                    ok = false;
-                }
-                char a = ok ? '1' : '0';
-                if (::write(out[1], &a, 1) != 1) break;
-            }
-            ::_exit(0);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = in[1];
-        from_ = out[0];
-    }
-    ~Peer() {
-        ::close(to_);
-        ::close(from_);
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    bool ask(char c) {
-        char a = 0;
-        if (::write(to_, &c, 1) != 1 || ::read(from_, &a, 1) != 1) return false;
-        return a == '1';
-    }
+    explicit Peer(const std::string& path)
+        : child_([this, path](const std::string& c) {
+              if (c == "o") t_ = Table::open(path);
+              if (c == "r") return t_->lockRecord(1);
+              if (c == "f") return t_->lockTable();
+              if (c == "u") t_->unlockAll();
+              if (c == "a") t_->appendBlank();
+              return true;
+          }) {}
+    bool ask(char c) { return child_.ask(std::string(1, c)); }
 
   private:
-    pid_t pid_ = -1;
-    int to_ = -1, from_ = -1;
+    std::unique_ptr<Table> t_;  // the child's
+    xbasetest::CommandedChild child_;
 };
 
 }  // namespace

@@ -124,7 +124,9 @@ TEST(Pages, AdditionsAndRemovalsInPlaceKeepTheTreeWhole) {
                 want.insert(e);
             }
             EXPECT_EQ(readWhole(path), want);
-            if (round == 1) EXPECT_LE(std::filesystem::file_size(path), size) << "the free list served";
+            if (round == 1) {
+                EXPECT_LE(std::filesystem::file_size(path), size) << "the free list served";
+            }
             size = std::filesystem::file_size(path);
         }
     }

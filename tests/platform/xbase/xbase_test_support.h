@@ -2,8 +2,11 @@
 // definitions, a child process, the number of a thrown engine error.
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <functional>
@@ -52,6 +55,61 @@ inline int inChild(const std::function<void()>& body) {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
+
+// A process of ours driven through a pipe, one line a command: handle runs
+// in the child for each line and its answer (done or refused) comes back.
+// Made before the test opens anything, it shares no descriptor (nor lock)
+// with it; it is killed with the object.
+class CommandedChild {
+  public:
+    explicit CommandedChild(const std::function<bool(const std::string&)>& handle) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(in[1]);
+            ::close(out[0]);
+            FILE* cmds = ::fdopen(in[0], "r");
+            char line[512];
+            while (std::fgets(line, sizeof line, cmds)) {
+                std::string l(line);
+                if (!l.empty() && l.back() == '\n') l.pop_back();
+                bool ok = false;
+                try {
+                    ok = handle(l);
+                } catch (...) {
+                    ok = false;
+                }
+                char a = ok ? '1' : '0';
+                if (::write(out[1], &a, 1) != 1) break;
+            }
+            ::_exit(0);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+    }
+    ~CommandedChild() {
+        ::close(to_);
+        ::close(from_);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    CommandedChild(const CommandedChild&) = delete;
+    CommandedChild& operator=(const CommandedChild&) = delete;
+    bool ask(const std::string& line) {
+        std::string l = line + "\n";
+        char a = 0;
+        if (::write(to_, l.data(), l.size()) != ssize_t(l.size()) || ::read(from_, &a, 1) != 1)
+            return false;
+        return a == '1';
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
 
 // The number of the engine error f throws, 0 when it throws none.
 template <class F>
