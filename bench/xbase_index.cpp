@@ -77,6 +77,20 @@ void BM_BuildTag_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTag_1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The yardstick of the build: a scan of the same table reading the key's field.
+void BM_FullScan_1M(benchmark::State& state) {
+    const std::string& path = bigTable();
+    auto t = Table::open(path, true);
+    const int field = t->fieldIndex("CODE");
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (t->goTop(); !t->eof(); t->skip()) bytes += t->get(field).str().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = double(t->recordCount());
+}
+BENCHMARK(BM_FullScan_1M)->Unit(benchmark::kMillisecond);
+
 void BM_RandomSeeks_100k_On_1M(benchmark::State& state) {
     const std::string& path = bigIndexed();
     auto t = Table::open(path, true);

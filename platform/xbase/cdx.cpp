@@ -365,6 +365,9 @@ void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tag
     // directory is sorted by name as any index.
     const std::vector<const CdxTag*>& tags = tagsIn;
     std::vector<uint8_t> out(kHeaderSize, 0);  // directory header, filled last
+    size_t estimate = kHeaderSize * 2;
+    for (const CdxTag* t : tagsIn) estimate += kHeaderSize + t->keys.size() + t->size() * 4 + kPageSize;
+    out.reserve(estimate + estimate / 4);
     std::vector<Entry> dirEntries;
     std::vector<std::string> names;
     names.reserve(tags.size());

@@ -139,8 +139,62 @@ struct TagOrder {
     }
 
     // Every record evaluated again; the order built from one sort.
-    void build(Cursor& c) {
+    // Record numbers in key order (then record order): the first eight key
+    // bytes, read as one number, sorted
+    // by radix (a pass per byte, skipped where every key has the same
+    // byte); only runs that tie on them compare the rest of their keys.
+    void sortMembers(std::vector<uint32_t>& members) const {
+        struct Item {
+            uint64_t head;
+            uint32_t recno;
+        };
+        if (!std::is_sorted(members.begin(), members.end())) std::sort(members.begin(), members.end());
+        const size_t n = members.size(), k = kl(), headBytes = std::min<size_t>(8, k);
+        std::vector<Item> items(n), spare(n);
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t b[8] = {};
+            std::memcpy(b, keyPtr(members[i]), headBytes);
+            uint64_t h = 0;
+            for (uint8_t x : b) h = (h << 8) | x;
+            items[i] = {h, members[i]};
+        }
+        for (int shift = 0; shift < 64; shift += 8) {
+            size_t count[257] = {};
+            for (const Item& it : items) ++count[((it.head >> shift) & 0xFF) + 1];
+            if (std::find(count + 1, count + 257, n) != count + 257) continue;
+            for (size_t b = 1; b < 257; ++b) count[b] += count[b - 1];
+            for (const Item& it : items) spare[count[(it.head >> shift) & 0xFF]++] = it;
+            items.swap(spare);
+        }
+        const size_t rest = k - headBytes;
+        if (rest > 0) {
+            for (size_t i = 0; i < n;) {
+                size_t j = i + 1;
+                while (j < n && items[j].head == items[i].head) ++j;
+                if (j - i > 1)
+                    std::sort(items.begin() + long(i), items.begin() + long(j),
+                              [&](const Item& a, const Item& b) {
+                                  int c = std::memcmp(keyPtr(a.recno) + 8, keyPtr(b.recno) + 8, rest);
+                                  return c < 0 || (c == 0 && a.recno < b.recno);
+                              });
+                i = j;
+            }
+        }
+        for (size_t i = 0; i < n; ++i) members[i] = items[i].recno;
+    }
+
+    // Built for a whole write of the file right after: the order is kept as
+    // a sorted list (sorted) until then, not as a tree.
+    std::vector<uint32_t> sorted;
+    void finishOrder() {
+        if (sorted.empty()) return;
+        order = std::set<uint32_t, Cmp>(sorted.begin(), sorted.end(), Cmp{this});
+        std::vector<uint32_t>().swap(sorted);
+    }
+
+    void build(Cursor& c, bool forWrite = false) {
         ++gTagBuilds;
+        std::vector<uint32_t>().swap(sorted);
         hintValid = false;
         tree.reset();
         pos = {};
@@ -161,8 +215,11 @@ struct TagOrder {
                 members.push_back(uint32_t(r));
             }
         }
-        std::sort(members.begin(), members.end(), Cmp{this});
-        order = std::set<uint32_t, Cmp>(members.begin(), members.end(), Cmp{this});
+        sortMembers(members);
+        if (forWrite)
+            sorted = std::move(members);
+        else
+            order = std::set<uint32_t, Cmp>(members.begin(), members.end(), Cmp{this});
     }
 
     // Keys as a file holds them; false when they cannot be the table's
@@ -185,7 +242,7 @@ struct TagOrder {
             members.push_back(r);
         }
         if (!def.unique && def.forExpr.empty() && int64_t(members.size()) != count) return false;
-        std::sort(members.begin(), members.end(), Cmp{this});
+        sortMembers(members);
         order = std::set<uint32_t, Cmp>(members.begin(), members.end(), Cmp{this});
         return true;
     }
@@ -350,10 +407,13 @@ struct TagOrder {
             });
             return t;
         }
-        t.keys.reserve(order.size() * kl());
-        t.recnos.reserve(order.size());
+        std::vector<uint32_t> fromTree;
+        if (sorted.empty()) fromTree.assign(order.begin(), order.end());
+        const std::vector<uint32_t>& walkOrder = sorted.empty() ? fromTree : sorted;
+        t.keys.reserve(walkOrder.size() * kl());
+        t.recnos.reserve(walkOrder.size());
         uint32_t prev = 0;
-        for (uint32_t r : order) {
+        for (uint32_t r : walkOrder) {
             if (def.unique && prev && sameKey(prev, r)) continue;
             t.keys.append(keyPtr(r), kl());
             t.recnos.push_back(r);
@@ -542,7 +602,10 @@ void fixKeyShape(TagOrder& t, Cursor& c) {
 void repage(TagSet& s) {
     auto wanted = [&](const TagOrder& t) { return t.paged() || (s.writable && !t.def.unique); };
     bool any = false;
-    for (auto& t : s.tags) any = any || wanted(*t);
+    for (auto& t : s.tags) {
+        any = any || wanted(*t);
+        if (!wanted(*t)) t->finishOrder();  // stays in memory: as a tree
+    }
     s.pages.reset();
     s.markedStale = false;
     if (!any) return;
@@ -557,6 +620,7 @@ void repage(TagSet& s) {
                 auto tree = std::make_unique<TagTree>(s.pages, d.headerOffset, d.root,
                                                       size_t(t->def.keyLength), pad);
                 if (!t->paged()) {  // its keys now live in the file
+                    std::vector<uint32_t>().swap(t->sorted);
                     t->order.clear();
                     std::string().swap(t->keys);
                     std::vector<uint8_t>().swap(t->in);
@@ -1203,14 +1267,19 @@ void Indexes::rebuildAll() {
     set_->dirty = true;
     eachTag([&](TagOrder& t) {
         fixKeyShape(t, cursor_);
-        t.build(cursor_);
+        t.build(cursor_, !set_->dbfPath.empty());  // written whole at once
     });
     set_->stale = false;  // every tag was rebuilt from the table
 }
 
 void Indexes::afterRewrite(Cursor&) {
     rebuildAll();
-    changed();
+    try {
+        changed();
+    } catch (...) {
+        for (auto& t : set_->tags) t->finishOrder();
+        throw;
+    }
 }
 
 void Indexes::changed() {
@@ -1249,7 +1318,7 @@ void Indexes::createTag(const TagSpec& spec, KeyFunction key, ForFunction cond) 
     t->key = std::move(key);
     t->cond = t->def.forExpr.empty() ? ForFunction{} : std::move(cond);
     fixKeyShape(*t, cursor_);
-    t->build(cursor_);
+    t->build(cursor_, !set_->dbfPath.empty());  // written whole at once
     int n = tagNumber(t->def.name);
     if (n > 0) {
         if (active_ == set_->tags[size_t(n - 1)]) activate(nullptr, {});
@@ -1259,7 +1328,12 @@ void Indexes::createTag(const TagSpec& spec, KeyFunction key, ForFunction cond) 
     }
     ++set_->generation;
     set_->dirty = true;
-    changed();
+    try {
+        changed();
+    } catch (...) {
+        t->finishOrder();
+        throw;
+    }
     // INDEX ON makes the new tag the order.
     activate(t, {});
 }
