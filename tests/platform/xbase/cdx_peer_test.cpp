@@ -79,7 +79,10 @@ void comparePeer(Indexes& ix, const char* stage) {
 
 }  // namespace
 
-TEST(CdxPeer, PerlReadsOurKeysInOurOrder) {
+// With a unique tag the changes wait in memory and the file is written
+// whole at each flush; without one every change is written in its pages.
+static void peerRound(bool withUnique) {
+    SCOPED_TRACE(withUnique ? "with a unique tag" : "tags changed in place");
     TempDir dir;
     std::string dbf = dir.file("plsbi.dbf");
     Table::create(dbf, {{"SOURCE", Type::Character, 3},
@@ -101,7 +104,7 @@ TEST(CdxPeer, PerlReadsOurKeysInOurOrder) {
     ix->createTag(TagSpec{"SMN", "source+mandatair+numero", "", false, false});
     ix->createTag(TagSpec{"PRIX", "prix", "", false, false});
     ix->createTag(TagSpec{"DATEMAJ", "datemaj", "", true, false});
-    ix->createTag(TagSpec{"NUM", "numero", "source = '002'", false, true});
+    if (withUnique) ix->createTag(TagSpec{"NUM", "numero", "source = '002'", false, true});
     comparePeer(*ix, "built");
 
     for (int i = 0; i < 40; ++i)
@@ -121,4 +124,9 @@ TEST(CdxPeer, PerlReadsOurKeysInOurOrder) {
     t->pack();
     EXPECT_EQ(t->recordCount(), 1540 - 385);
     comparePeer(*ix, "after pack");
+}
+
+TEST(CdxPeer, PerlReadsOurKeysInOurOrder) {
+    peerRound(true);
+    peerRound(false);
 }
