@@ -251,7 +251,7 @@ void Cursor::change(Change&& make) {
     try {
         notifyBefore();
     } catch (...) {
-        rawCancel();
+        rawRelease();
         notifyAborted();
         throw;
     }
@@ -259,11 +259,17 @@ void Cursor::change(Change&& make) {
         make();
         rawCommit();
     } catch (...) {
-        rawCancel();
+        rawRelease();
         notifyAborted();
         throw;
     }
-    notifyAfter();
+    try {
+        notifyAfter();
+    } catch (...) {
+        rawRelease();
+        throw;
+    }
+    rawRelease();
 }
 
 void Cursor::addListener(RecordListener* l) {

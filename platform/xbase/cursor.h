@@ -116,10 +116,10 @@ class Cursor {
     virtual void rawCommit() {}       // write the buffer out if it changed
     // Before the listeners hear of a change to the current record: a kind
     // shared with other programs locks the record and reads it afresh, so
-    // that they see the record as it is. rawCancel undoes it when the
-    // change does not happen.
+    // that they see the record as it is. rawRelease ends the change, made
+    // or not, once the listeners have heard of it.
     virtual void rawPrepare() {}
-    virtual void rawCancel() {}
+    virtual void rawRelease() {}
     // Called before goTop, goBottom and go: a kind shared with other
     // programs re-reads its record count here.
     virtual void rawRefresh() {}

@@ -586,7 +586,8 @@ void TagTree::replaceChild(std::vector<Step>& path, size_t level, std::vector<In
 void TagTree::mendParent(std::vector<Step>& path, size_t level, std::string_view key,
                          uint32_t recno) {
     std::vector<Interior> entries = readInterior(path[level].off);
-    Interior& e = entries.at(path[level].idx);
+    if (path[level].idx >= entries.size()) damaged(file_->path(), "bad interior step");
+    Interior& e = entries[path[level].idx];
     if (e.key == key && e.recno == recno) return;
     e.key.assign(key);
     e.recno = recno;

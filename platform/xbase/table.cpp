@@ -1003,7 +1003,7 @@ int64_t Table::reccount() {
 void Table::rawGo(int64_t recno) {
     ensureOpen();
     if (dirty_) writeRecord();
-    if (prepared_) releaseAutoLock();  // prepared for a change that never came
+    if (prepared_ && !inChange_) releaseAutoLock();  // prepared for a change that never came
     syncLayout();
     const size_t rl = layout_->recordLength;
     if (blockCount_ > 0 && blockGeneration_ == file_->generation && recno >= blockFirst_ &&
@@ -1182,6 +1182,7 @@ void Table::prepareChange() {
             throw Error(kRecordInUse, "Record is in use by another user.", file_->path, EAGAIN,
                         true);
         autoLocked_ = !held;
+        lockedRecno_ = bufRecno_;
         file_->dbf.readAt(rec_.data(), rec_.size(),
                           layout_->headerLength + uint64_t(bufRecno_ - 1) * rec_.size());
     }
@@ -1190,9 +1191,13 @@ void Table::prepareChange() {
 
 void Table::rawPrepare() {
     prepareChange();
+    inChange_ = true;
 }
 
-void Table::rawCancel() {
+// The change is over, made or not: its record lock goes now, after the
+// listeners wrote its keys.
+void Table::rawRelease() {
+    inChange_ = false;
     if (!dirty_) releaseAutoLock();
 }
 
@@ -1226,7 +1231,7 @@ void Table::rawSetDeleted(bool d) {
 void Table::releaseAutoLock() {
     prepared_ = false;
     if (autoLocked_) {
-        lock::unlock(file_->dbf.fd(), file_->places.record(bufRecno_), 1);
+        lock::unlock(file_->dbf.fd(), file_->places.record(lockedRecno_), 1);
         autoLocked_ = false;
     }
 }
@@ -1234,7 +1239,7 @@ void Table::releaseAutoLock() {
 void Table::writeRecord() {
     if (!dirty_ || bufRecno_ < 1) {
         dirty_ = false;
-        if (prepared_) releaseAutoLock();
+        if (prepared_ && !inChange_) releaseAutoLock();
         return;
     }
     const size_t rl = rec_.size();
@@ -1246,7 +1251,7 @@ void Table::writeRecord() {
         releaseAutoLock();
         throw;
     }
-    releaseAutoLock();
+    if (!inChange_) releaseAutoLock();  // else once the keys are written too
     ++file_->generation;
     ++*file_->writes;
     file_->modified = true;

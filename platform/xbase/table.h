@@ -122,7 +122,7 @@ class Table : public Cursor {
     void rawCommit() override;
     void rawRefresh() override;
     void rawPrepare() override;
-    void rawCancel() override;
+    void rawRelease() override;
     int64_t rawAppendValues(const std::vector<Value>& values) override;
 
   private:
@@ -146,6 +146,8 @@ class Table : public Cursor {
     bool dirty_ = false;
     bool autoLocked_ = false;  // record lock taken for the pending write
     bool prepared_ = false;    // locked and read afresh for the change under way
+    bool inChange_ = false;    // between rawPrepare and rawRelease
+    int64_t lockedRecno_ = 0;  // the record autoLocked_ holds
     bool countFresh_ = false;  // set by open: its own top skips re-reading the count
     // Read-ahead block for scans.
     std::vector<uint8_t> block_;
