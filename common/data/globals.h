@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,6 +206,31 @@ struct Globals {
     // "LISTE", and a text in which each chosen account occurs.
     std::string gChoixRappro = "TOUS";
     std::string gListeCompte;
+
+    // Connectors (documents, PDF, remembered messages, mailing and rights
+    // launchers), set by their launchers or by a hosting product.
+    std::string gcarchive;  // "O": the document archive is in use
+    std::string grepged;    // archive root
+    bool gbGEDArchivable = false;  // product "K": archivable flags in force
+    std::string gcMultiDossier;    // "O": one archive folder per dossier
+    // Overwrite-all state of the archiving run of the hosting window
+    // (_GToutEcraser): none when that window did not create it.
+    std::optional<int> GToutEcraser;
+    std::string gveketat, gvekdoc, gvekutil, gvekprgg, gvekprgs, gvekfesric, gvekacces;
+    std::string gcgestvek, gcgestprop;
+    bool ggestioncopro = false;
+    std::string gcmaileva, gcTelvioPlus;
+    xbase::Value gmailevadocaenvoyer, gmailevacopro;
+    // PDF procedures: folders, dossier settings and the open batch.
+    std::string gpdf_rep;
+    double gpdf_includefont = 3;
+    double gpdf_taillepdf = 130000;
+    bool gpdf_enable = false;
+    bool gpdf_actif = false;
+    std::string gcimpencours, gcimpencoursid, gcimpencoursdest;
+    std::vector<std::vector<std::string>> gaimpencours;
+    double gntaillefichier = 0;
+    bool gltailleok = false;
 };
 
 Globals& globals();
