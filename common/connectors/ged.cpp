@@ -52,9 +52,11 @@ void creerDocx() {
     xbase::WorkAreas::Saved saved(w);
     if (!w.used(kDocx)) w.select(0);
     w.useCursor(std::make_shared<xbase::MemCursor>(champsDocx()), kDocx);
-    xbase::indexOn({"ordre", "ALLTRIM(REPORIG)+' '+REPERTOIRE+' '+ALLTRIM(NOEUD)", "", false, false},
-                   kDocx);
-    xbase::indexOn({"noeud", "ALLTRIM(NOEUD)", "", false, false}, kDocx);
+    // Keys padded to their widest so that an empty cursor gives them a length.
+    xbase::indexOn(
+        {"ordre", "PADR(ALLTRIM(REPORIG)+' '+REPERTOIRE+' '+ALLTRIM(NOEUD),27)", "", false, false},
+        kDocx);
+    xbase::indexOn({"noeud", "PADR(ALLTRIM(NOEUD),4)", "", false, false}, kDocx);
 }
 
 struct Entree {
@@ -468,7 +470,7 @@ int ged::peutcopier() {
     Globals& g = globals();
     const int etat = g.GToutEcraser ? *g.GToutEcraser : 1;
     if (etat == 6) return 6;
-    if (!plat::winpath::fileExists(RepertoireSelectionne + FichierDestination)) return 6;
+    if (!plat::winpath::fileExists(RepertoireSelectionne + trim(FichierDestination))) return 6;
     const int r = plat::ui::messageBox(cp("Le fichier ") + RepertoireSelectionne +
                                            trim(FichierDestination) +
                                            cp(" existe déjà. Voulez-vous l'écraser ?"),
