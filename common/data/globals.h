@@ -220,6 +220,7 @@ struct Globals {
     std::string gcgestvek, gcgestprop;
     bool ggestioncopro = false;
     std::string gcmaileva, gcTelvioPlus;
+    std::string gintfondheader, ginttexteheader;
     xbase::Value gmailevadocaenvoyer, gmailevacopro;
     // PDF procedures: folders, dossier settings and the open batch.
     std::string gpdf_rep;

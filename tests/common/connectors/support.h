@@ -19,6 +19,7 @@
 #include "platform/registry/registr2.h"
 #include "platform/ui/scriptedboxes.h"
 #include "platform/winpath/winpath.h"
+#include "platform/xbase/fileio.h"
 #include "platform/xbase/workarea.h"
 
 namespace zdtest {
@@ -91,6 +92,12 @@ class ConnecteursTest : public ::testing::Test {
         const char* reg = getenv("ZD_REGISTRY_FILE");
         if (reg) savedRegistry_ = reg;
         setenv("ZD_REGISTRY_FILE", (dir / "registre.json").c_str(), 1);
+        // The engine opens Windows-form paths through the drive map, as the
+        // program's start-up installs it.
+        xbase::setPathMapper([](std::string_view path) {
+            if (path.empty() || path.front() == '/') return std::string(path);
+            return plat::winpath::mapper().toHost(path);
+        });
         scope_ = std::make_unique<plat::ui::ScopedBoxes>(boxes);
         previousForm_ = zd::setFormulaireChkMsg(form);
         previousForms_ = zd::setOuvreurFormulaires(forms);
@@ -99,6 +106,7 @@ class ConnecteursTest : public ::testing::Test {
     }
     void TearDown() override {
         xbase::workAreas().closeAll();
+        xbase::setPathMapper(nullptr);
         zd::setLanceurProgramme(previousLauncher_);
         zd::setOuvreurFormulaires(previousForms_);
         zd::setFormulaireChkMsg(previousForm_);
