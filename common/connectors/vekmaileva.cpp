@@ -7,6 +7,7 @@
 
 #include "common/connectors/formulaires.h"
 #include "common/connectors/pdf.h"
+#include "common/connectors/telvio.h"
 #include "common/connectors/vekacces.h"
 #include "common/data/globals.h"
 #include "common/data/ini.h"
@@ -39,10 +40,6 @@ std::shared_ptr<maileva>& constantes() {
     return m;
 }
 
-ClientTelvio& client() {
-    static ClientTelvio c;
-    return c;
-}
 
 // Files of the work tables, erased when the run ends.
 struct Fichiers {
@@ -252,19 +249,19 @@ class Objets {
   public:
     Objets() {
         constantes() = std::make_shared<maileva>();
-        if (client().creer) client().creer();
+        auto client = std::make_shared<http>();
+        client->Init();
+        setGoTelvio(std::move(client));
     }
     ~Objets() {
         constantes().reset();
-        if (client().liberer) client().liberer();
+        setGoTelvio(nullptr);
     }
 };
 
 }  // namespace
 
 maileva* gomaileva() { return constantes().get(); }
-
-void setClientTelvio(ClientTelvio c) { client() = std::move(c); }
 
 std::string& profilQuilvanaParDefaut() {
     static std::string f = "C:\\ZELBOR\\QUILVANA\\Kprofile.ini";

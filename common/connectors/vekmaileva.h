@@ -5,7 +5,6 @@
 // document archive), then opens the module's window of the launch kind.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,13 +17,9 @@ namespace zd {
 // otherwise.
 maileva* gomaileva();
 
-// Creation and release of goTelvio (class http of the Telvio client),
-// installed by the client's library; none installed: no client.
-struct ClientTelvio {
-    std::function<void()> creer;
-    std::function<void()> liberer;
-};
-void setClientTelvio(ClientTelvio client);
+// goTelvio (class http, common/connectors/telvio.h) is created with the
+// settings of gvekdossier + "Telvio.ini" when the launcher starts and
+// released when it ends.
 
 // The Quilvana product's built-in default profile file (a setting).
 std::string& profilQuilvanaParDefaut();

@@ -4,6 +4,8 @@
 // and archive folder on a temporary dossier.
 #include "common/connectors/vekmaileva.h"
 
+#include "common/connectors/telvio.h"
+
 #include <sys/stat.h>
 
 #include "platform/text/case.h"
@@ -24,14 +26,13 @@ class Launcher : public ConnecteursTest {
   protected:
     void SetUp() override {
         ConnecteursTest::SetUp();
-        zd::setClientTelvio({[this] { ++clients; }, [this] { --clients; }});
         forms->pendant = [this](const zdtest::FormulairesFactices::Ouvert&) {
-            ouvertAvecObjets.push_back(zd::gomaileva() != nullptr && clients == 1);
+            ouvertAvecObjets.push_back(zd::gomaileva() != nullptr && zd::goTelvio() != nullptr);
+            if (zd::goTelvio()) urlTelvio = zd::goTelvio()->pURL;
         };
     }
     void TearDown() override {
         zd::effacerTablesTravail();
-        zd::setClientTelvio({});
         ConnecteursTest::TearDown();
     }
     void profil(const std::string& produit, const std::string& dossier) {
@@ -65,12 +66,13 @@ class Launcher : public ConnecteursTest {
         xbase::Table::create(d + "kIDTelvio.dbf", {{"ID", Type::Numeric, 10, 0}});
         xbase::Table::create(d + "hkimm.dbf", {{"IM_NOM", Type::Character, 30, 0}});
     }
-    int clients = 0;
     std::vector<bool> ouvertAvecObjets;
+    std::string urlTelvio;
 };
 
 TEST_F(Launcher, FoldersOfTheProductAndTheWindowOfEachKind) {
     profilJ();
+    zdtest::ecrire(c("Dorsemi\\Data\\012\\Telvio.ini"), "[PARAM]\r\nURL=https://telvio.example/\r\n");
     auto& g = zd::globals();
     g.gcmaileva = "O";
     g.gcTelvioPlus = "O";
@@ -120,7 +122,9 @@ TEST_F(Launcher, FoldersOfTheProductAndTheWindowOfEachKind) {
     // The constants and the client live while a window is open, not after.
     for (bool b : ouvertAvecObjets) EXPECT_TRUE(b);
     EXPECT_EQ(zd::gomaileva(), nullptr);
-    EXPECT_EQ(clients, 0);
+    EXPECT_EQ(zd::goTelvio(), nullptr);
+    // The client read the dossier's Telvio settings.
+    EXPECT_EQ(urlTelvio, "https://telvio.example/");
 }
 
 TEST_F(Launcher, WithoutProfileFileNoWindowOpens) {
@@ -132,7 +136,7 @@ TEST_F(Launcher, WithoutProfileFileNoWindowOpens) {
         zd::vek_maileva(Value::text(k.produit), "HISTO", Value::text("x"));
         EXPECT_TRUE(forms->ouverts.empty()) << k.produit;
     }
-    EXPECT_EQ(clients, 0);
+    EXPECT_EQ(zd::goTelvio(), nullptr);
     // Quilvana through its default profile file, which names the user folder.
     zdtest::ecrire(c("Absent\\Kprofile.ini"),
                    "[SYSTEM]\r\ngRepUser=C:\\Prof\\K\\\r\ngRepDossier=C:\\Quil\\012\\\r\n"
