@@ -237,6 +237,8 @@ void texts() {
                               {"DOSSIER_PRINCIPAL", 'C', std::string(300, 'x')}}));
     for (const char* name : {"pobbral.json", "krappbq.json"})
         seedFile("report", name, fs::path(ZD_SOURCE_DIR) / "resources" / "Etats" / name);
+    seed("layout_printer", "sans_page.json", R"({"columns":[{"expr":"nom","width":150},{"expr":"lot","width":60}]})");
+    seed("layout_printer", "page.json", R"({"page":{"orientation":"portrait","margins":[5,5,5,5]},"columns":[]})");
     seed("report", "essai.json", R"j({
   "title": "Liste d'essai",
   "page": {"size": "A5", "orientation": "landscape", "margins": [10, 10, 10, 10]},

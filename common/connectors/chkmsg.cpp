@@ -12,6 +12,7 @@
 
 #include "common/data/globals.h"
 #include "common/data/ini.h"
+#include "common/data/texte.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/cp1252.h"
@@ -21,12 +22,6 @@ namespace zd {
 namespace {
 
 using plat::text::cp;
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool commenceParMsg(const xbase::Value& v) {
     return v.isText() && xbase::lowerText(v.str()).rfind("msg", 0) == 0;
@@ -41,9 +36,12 @@ int refus(const std::string& texte) {
 // the archive's copy-or-move question.
 std::vector<QString> boutonsPropres(int jeu) {
     switch (jeu) {
-        case 16: return {QStringLiteral("Copier"), QStringLiteral("Déplacer")};
-        case 17: return {QStringLiteral("Oui"), QStringLiteral("Non")};
-        default: return {QStringLiteral("Continuer"), QStringLiteral("Annuler")};
+        case 16:
+            return {QStringLiteral("Copier"), QStringLiteral("Déplacer")};
+        case 17:
+            return {QStringLiteral("Oui"), QStringLiteral("Non")};
+        default:
+            return {QStringLiteral("Continuer"), QStringLiteral("Annuler")};
     }
 }
 
@@ -59,12 +57,12 @@ class FormulaireQt : public FormulaireChkMsg {
         auto* choix = new QCheckBox(QStringLiteral("Ne plus afficher ce message"));
         lay->addWidget(choix);
         auto* barre = new QDialogButtonBox;
-        std::vector<QString> captions = v.tntypebtn >= 16
-                                            ? boutonsPropres(v.tntypebtn)
-                                            : (v.tntypebtn == 1
-                                                   ? std::vector<QString>{QStringLiteral("OK"),
-                                                                          QStringLiteral("Annuler")}
-                                                   : std::vector<QString>{QStringLiteral("OK")});
+        std::vector<QString> captions =
+            v.tntypebtn >= 16
+                ? boutonsPropres(v.tntypebtn)
+                : (v.tntypebtn == 1
+                       ? std::vector<QString>{QStringLiteral("OK"), QStringLiteral("Annuler")}
+                       : std::vector<QString>{QStringLiteral("OK")});
         for (size_t i = 0; i < captions.size(); ++i) {
             auto* b = barre->addButton(captions[i], QDialogButtonBox::ActionRole);
             if (int(i) == v.tnbtndef) b->setDefault(true);
@@ -126,7 +124,7 @@ int chkmsg(const xbase::Value& texte, const xbase::Value& a2, const xbase::Value
     if (!avecRef) return plat::ui::messageBox(v.tctexte, code, v.tctitre);
 
     const std::string ini = globals().grepuser + "jprofile.ini";
-    const std::string drapeau = trim(ginird("ChkMsg", v.tcref, ini));
+    const std::string drapeau = alltrim(ginird("ChkMsg", v.tcref, ini));
     if (drapeau.empty() || drapeau == "O") {
         auto f = formulaire();
         if (!f) f = std::make_shared<FormulaireQt>();

@@ -13,12 +13,12 @@ namespace zd {
 // What the form receives and leaves (texts cp1252).
 struct ChkMsgVariables {
     std::string tctexte, tctitre, tcref;
-    int txtypebtdg = 0;  // whole type number
-    int tntypebtn = 0;   // 0, 1, or the own sets 16 to 30
-    int tnicone = 0;     // icon digit
-    int tnbtndef = 0;    // default-button digit
-    int tnrtr = 1;       // answer: number of the chosen button, 1 for the first
-    bool txdomsg = true; // show the message again next time
+    int txtypebtdg = 0;   // whole type number
+    int tntypebtn = 0;    // 0, 1, or the own sets 16 to 30
+    int tnicone = 0;      // icon digit
+    int tnbtndef = 0;     // default-button digit
+    int tnrtr = 1;        // answer: number of the chosen button, 1 for the first
+    bool txdomsg = true;  // show the message again next time
 };
 
 // The ChkMsg form: shows the message modally and fills tnrtr and txdomsg.

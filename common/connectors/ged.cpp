@@ -13,6 +13,7 @@
 #include "common/connectors/formulaires.h"
 #include "common/connectors/ouvrirdocument.h"
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "platform/text/case.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
@@ -28,22 +29,23 @@ namespace fs = std::filesystem;
 using plat::text::cp;
 using xbase::Value;
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+std::string cut(const std::string& s, size_t n) {
+    return s.size() > n ? s.substr(0, n) : s;
 }
-
-std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 std::vector<xbase::FieldDef> champsDocx() {
     using xbase::Type;
     return {
-        {"FICSEL", Type::Logical, 1, 0},     {"FICNOM", Type::Character, int(kLargeurFic), 0},
-        {"FIC", Type::Character, int(kLargeurFic), 0}, {"REPORIG", Type::Character, 20, 0},
-        {"NOEUD", Type::Character, 4, 0},    {"REPERTOIRE", Type::Character, 1, 0},
-        {"REPFIC", Type::Logical, 1, 0},     {"DATEORI", Type::Date, 8, 0},
-        {"TAILFIC", Type::Character, 150, 0}, {"FICREEL", Type::Memo, 10, 0},
+        {"FICSEL", Type::Logical, 1, 0},
+        {"FICNOM", Type::Character, int(kLargeurFic), 0},
+        {"FIC", Type::Character, int(kLargeurFic), 0},
+        {"REPORIG", Type::Character, 20, 0},
+        {"NOEUD", Type::Character, 4, 0},
+        {"REPERTOIRE", Type::Character, 1, 0},
+        {"REPFIC", Type::Logical, 1, 0},
+        {"DATEORI", Type::Date, 8, 0},
+        {"TAILFIC", Type::Character, 150, 0},
+        {"FICREEL", Type::Memo, 10, 0},
     };
 }
 
@@ -95,7 +97,8 @@ std::vector<Entree> entrees(const std::string& dossierReel) {
         en.taille = en.dossier ? 0 : it->file_size(e2);
         out.push_back(std::move(en));
     }
-    std::sort(out.begin(), out.end(), [](const Entree& a, const Entree& b) { return a.nom < b.nom; });
+    std::sort(out.begin(), out.end(),
+              [](const Entree& a, const Entree& b) { return a.nom < b.nom; });
     return out;
 }
 
@@ -118,7 +121,9 @@ double valeurDebut(const std::string& s) {
     }
 }
 
-bool commencePar(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool commencePar(const std::string& s, const char* p) {
+    return s.rfind(p, 0) == 0;
+}
 
 struct Noeud {
     std::string nom;  // trimmed, as written
@@ -126,7 +131,9 @@ struct Noeud {
     bool archivable = false;
 };
 
-std::string tableStructure() { return plat::text::lower(trim(globals().glogiciel)) + "ged"; }
+std::string tableStructure() {
+    return plat::text::lower(alltrim(globals().glogiciel)) + "ged";
+}
 
 // The nodes of the archive structure in the order of its tag nom.
 std::vector<Noeud> noeuds() {
@@ -136,7 +143,7 @@ std::vector<Noeud> noeuds() {
     std::vector<Noeud> out;
     for (c.goTop(); !c.eof(); c.skip()) {
         Noeud n;
-        n.nom = trim(c.get("nom").str());
+        n.nom = alltrim(c.get("nom").str());
         n.kid = c.get("kid").num();
         n.kidOri = c.get("kid_ori").num();
         n.archivable = c.get("archivable").boolean();
@@ -237,7 +244,8 @@ class Regles {
         };
         const std::string& l1 = l[0];
         if (n == 1) {
-            if (l1 != "documents comptables" && l1 != "fournisseurs") prendre(sommet(cp("Copropriété")));
+            if (l1 != "documents comptables" && l1 != "fournisseurs")
+                prendre(sommet(cp("Copropriété")));
             if (l1 == "documents comptables") prendre(sommet("Cabinet"));
         } else if (n == 2) {
             if (l[1] == "fournisseurs") prendre(sommet("Fournisseur"));
@@ -275,7 +283,9 @@ std::string nomAffiche(const std::string& nom) {
     return s;
 }
 
-ged::ged() { creerDocx(); }
+ged::ged() {
+    creerDocx();
+}
 
 ged::~ged() {
     try {
@@ -284,15 +294,20 @@ ged::~ged() {
     }
 }
 
-xbase::Cursor& ged::docx() { return xbase::workAreas().cursor(kDocx); }
+xbase::Cursor& ged::docx() {
+    return xbase::workAreas().cursor(kDocx);
+}
 
-std::string ged::RepertoireGED() const { return globals().grepged; }
+std::string ged::RepertoireGED() const {
+    return globals().grepged;
+}
 
 void ged::lister() {
     creerDocx();
-    if (!trim(RepertoireSelectionne).empty() && !plat::winpath::folderExists(RepertoireSelectionne))
+    if (!alltrim(RepertoireSelectionne).empty() &&
+        !plat::winpath::folderExists(RepertoireSelectionne))
         creerrepertoire();
-    if (trim(RepertoireOrigine).empty()) return;
+    if (alltrim(RepertoireOrigine).empty()) return;
     listerfichiers(RepertoireOrigine, "A1", 'A');
 }
 
@@ -304,7 +319,7 @@ void ged::listerDossier(const std::string& dossier, const std::string& dossierRe
                         const std::string& cle, char lettre) {
     const Globals& g = globals();
     bool archivable = true;
-    if (trim(g.glogiciel) == "K" && g.gbGEDArchivable)
+    if (alltrim(g.glogiciel) == "K" && g.gbGEDArchivable)
         archivable = marchivable(plat::winpath::addBs(dossier));
     const char niveau = char(lettre + 1);
     const std::string prefixe = plat::winpath::addBs(dossier);
@@ -353,9 +368,9 @@ bool ged::ajouter() {
 void ged::ouvrir() {
     OuvertureDocument d;
     d.document = FichierOrigine;
-    d.cleExtension = "." + plat::winpath::justExt(trim(FichierOrigine));
+    d.cleExtension = "." + plat::winpath::justExt(alltrim(FichierOrigine));
     d.extensionInconnue = [this] {
-        if (!trim(RepertoireSelectionne).empty() && trim(FichierOrigine).empty()) return;
+        if (!alltrim(RepertoireSelectionne).empty() && alltrim(FichierOrigine).empty()) return;
         plat::ui::messageBox(cp("Extension de document inconnue : ") + FichierOrigine, 0,
                              cp("Ouvrir document"));
     };
@@ -369,16 +384,15 @@ void ged::envoyerparemail(const std::string& fichier, const std::string& adresse
     localtime_r(&t, &tm);
     char horo[16];
     std::strftime(horo, sizeof horo, "%Y%m%d%H%M%S", &tm);
-    ouvrirFormulaire(globals().grepscx, "kemail",
-                     {Value::text(adresse), Value::text(""), Value::text(""),
-                      Value::text("Envoi de Documents"), Value::text(fichier),
-                      Value::text(" Veuillez trouver ci joint le document ..."),
-                      Value::logical(false),
-                      Value::text(dossier + "e-mails\\envoi_documents_" + horo)});
+    ouvrirFormulaire(
+        globals().grepscx, "kemail",
+        {Value::text(adresse), Value::text(""), Value::text(""), Value::text("Envoi de Documents"),
+         Value::text(fichier), Value::text(" Veuillez trouver ci joint le document ..."),
+         Value::logical(false), Value::text(dossier + "e-mails\\envoi_documents_" + horo)});
 }
 
 bool ged::supprimer() {
-    const std::string fichier = trim(FichierOrigine);
+    const std::string fichier = alltrim(FichierOrigine);
     if (!fichier.empty()) {
         if (!SupprimerApresCopier) {
             if (plat::ui::messageBox(cp("Voulez-vous vraiment supprimer le fichier sélectionné ?"),
@@ -402,8 +416,8 @@ bool ged::supprimer() {
         }
         return true;
     }
-    const std::string sel = trim(RepertoireSelectionne);
-    if (sel.empty() || plat::text::equalsNoCase(sel, trim(RepertoireOrigine))) return false;
+    const std::string sel = alltrim(RepertoireSelectionne);
+    if (sel.empty() || plat::text::equalsNoCase(sel, alltrim(RepertoireOrigine))) return false;
     std::string d = sel;
     if (d.back() == '\\') d.pop_back();
     const std::string h = hote(d);
@@ -418,7 +432,8 @@ bool ged::supprimer() {
 }
 
 void ged::creerrepertoire() {
-    if (trim(RepertoireSelectionne).empty() || plat::winpath::folderExists(RepertoireSelectionne))
+    if (alltrim(RepertoireSelectionne).empty() ||
+        plat::winpath::folderExists(RepertoireSelectionne))
         return;
     if (!plat::winpath::makeFolder(RepertoireSelectionne))
         throw std::runtime_error("cannot create folder " + RepertoireSelectionne);
@@ -427,7 +442,7 @@ void ged::creerrepertoire() {
 bool ged::copier() {
     const std::string cible = RepertoireSelectionne + FichierDestination;
     creerrepertoire();
-    const std::string source = hote(trim(FichierOrigine));
+    const std::string source = hote(alltrim(FichierOrigine));
     const std::string dest = hote(cible);
     std::error_code ec;
     bool ok = !source.empty() && !dest.empty() && fs::is_regular_file(source, ec) &&
@@ -463,16 +478,16 @@ std::string ged::parsernomrepertoire(const std::string& texte) {
         else
             out += c;
     }
-    return trim(out);
+    return alltrim(out);
 }
 
 int ged::peutcopier() {
     Globals& g = globals();
     const int etat = g.GToutEcraser ? *g.GToutEcraser : 1;
     if (etat == 6) return 6;
-    if (!plat::winpath::fileExists(RepertoireSelectionne + trim(FichierDestination))) return 6;
+    if (!plat::winpath::fileExists(RepertoireSelectionne + alltrim(FichierDestination))) return 6;
     const int r = plat::ui::messageBox(cp("Le fichier ") + RepertoireSelectionne +
-                                           trim(FichierDestination) +
+                                           alltrim(FichierDestination) +
                                            cp(" existe déjà. Voulez-vous l'écraser ?"),
                                        3 + 32 + 256, "Archiver un document");
     if (r == plat::ui::Yes && etat == 0 &&
@@ -493,7 +508,8 @@ bool ged::marchivable(const std::string& dossier) {
     const std::string haut = plat::text::upper(d);
     size_t p = haut.find("DOCUMENTS\\");
     std::string rel = p == std::string::npos ? d : d.substr(p + 10);
-    if (trim(globals().gcMultiDossier) == "O") rel = rel.size() > 4 ? rel.substr(4) : std::string();
+    if (alltrim(globals().gcMultiDossier) == "O")
+        rel = rel.size() > 4 ? rel.substr(4) : std::string();
     std::vector<std::string> niveaux;
     size_t debut = 0;
     for (size_t i = 0; i < rel.size(); ++i)

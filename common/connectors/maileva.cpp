@@ -11,11 +11,21 @@ void maileva::Init() {
     _pTableauDesEnveloppes = {"C4", "C6"};
     _pTableauDesTypesEnveloppes = {"SMPL", "DBL"};
     _pTableauDesAffranchissements = {
-        "STANDARD",       "SLOW",           "LRE",
-        "LRE_AR",         "POSTIMPACT",     "POSTIMPACT_S2",
-        "POSTIMPACT_STD", "POSTIMPACT_STD_S2", "SLOW_NB",
-        "ACCESS_10_PRIO", "ACCESS_10_ECO",  "ACCESS_30_PRIO",
-        "ACCESS_30_ECO",  "LETTRE_GRAND_COMPTE", "ECOPLI_GRAND_COMPTE",
+        "STANDARD",
+        "SLOW",
+        "LRE",
+        "LRE_AR",
+        "POSTIMPACT",
+        "POSTIMPACT_S2",
+        "POSTIMPACT_STD",
+        "POSTIMPACT_STD_S2",
+        "SLOW_NB",
+        "ACCESS_10_PRIO",
+        "ACCESS_10_ECO",
+        "ACCESS_30_PRIO",
+        "ACCESS_30_ECO",
+        "LETTRE_GRAND_COMPTE",
+        "ECOPLI_GRAND_COMPTE",
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "common/data/texte.h"
 #include "platform/registry/registr2.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
@@ -17,12 +18,6 @@ namespace {
 
 using plat::registry::registr2;
 using plat::text::cp;
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
     for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
@@ -98,17 +93,17 @@ bool lireDefaut(registr2& reg, const std::string& cle, std::string& valeur) {
 }  // namespace
 
 std::string commandeDocument(const std::string& modele, const std::string& document) {
-    const std::string doc = trim(document);
+    const std::string doc = alltrim(document);
     if (remplaceParametre(modele)) {
         std::string c = modele;
         replaceAll(c, "%1", doc);
         return c;
     }
-    return trim(modele) + " \"" + doc + "\"";
+    return alltrim(modele) + " \"" + doc + "\"";
 }
 
 std::vector<std::string> argumentsDocument(const std::string& modele, const std::string& document) {
-    const std::string doc = trim(document);
+    const std::string doc = alltrim(document);
     std::vector<std::string> argv = mots(modele);
     if (remplaceParametre(modele)) {
         for (auto& a : argv) replaceAll(a, "%1", doc);
@@ -130,7 +125,7 @@ bool ouvrirDocument(const OuvertureDocument& d) {
     }
     std::string type;
     if (!lireDefaut(reg, d.cleExtension, type)) return false;
-    const std::string cleCommande = trim(type) + "\\shell\\open\\command";
+    const std::string cleCommande = alltrim(type) + "\\shell\\open\\command";
     if (!reg.IsKey(cleCommande, registr2::HKEY_CLASSES_ROOT)) {
         plat::ui::messageBox(cp("Programme du document inconnu : ") + d.document, 0,
                              cp("Ouvrir document"));
@@ -138,8 +133,8 @@ bool ouvrirDocument(const OuvertureDocument& d) {
     }
     std::string modele;
     if (!lireDefaut(reg, cleCommande, modele)) return false;
-    if (trim(modele).empty()) return false;
-    std::vector<std::string> argv = argumentsDocument(modele, versHote(trim(d.document)));
+    if (alltrim(modele).empty()) return false;
+    std::vector<std::string> argv = argumentsDocument(modele, versHote(alltrim(d.document)));
     if (argv.empty()) return false;
     argv[0] = versHote(argv[0]);
     lancer(argv);

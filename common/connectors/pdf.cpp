@@ -17,6 +17,7 @@
 #include "common/data/globals.h"
 #include "common/data/ini.h"
 #include "common/data/temporaires.h"
+#include "common/data/texte.h"
 #include "platform/report/areascontext.h"
 #include "platform/report/layout.h"
 #include "platform/text/case.h"
@@ -32,12 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using plat::text::cp;
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool contientSansCasse(const std::string& s, const std::string& part) {
     return plat::text::lower(s).find(plat::text::lower(part)) != std::string::npos;
@@ -82,7 +77,7 @@ std::string identifiant() {
 }
 
 std::string nomAffichePdf(const std::string& libelle) {
-    std::string s = trim(libelle);
+    std::string s = alltrim(libelle);
     for (char& c : s)
         if (std::string(" \\/:*?\"<>|").find(c) != std::string::npos) c = '_';
     return s + ".pdf";
@@ -96,9 +91,9 @@ std::shared_ptr<xbase::MemCursor> lignesChoisies(const std::string& pour, const 
     xbase::Cursor& c = w.cursor();
     plat::report::AreasContext ctx(w);
     xbase::Expression fpour, ftant;
-    if (!trim(pour).empty()) fpour = xbase::Expression::compile(pour);
-    if (!trim(tantque).empty()) ftant = xbase::Expression::compile(tantque);
-    std::string p = plat::text::upper(trim(portee));
+    if (!alltrim(pour).empty()) fpour = xbase::Expression::compile(pour);
+    if (!alltrim(tantque).empty()) ftant = xbase::Expression::compile(tantque);
+    std::string p = plat::text::upper(alltrim(portee));
     long long n = -1;
     bool depuisCourant = false;
     if (p.empty() || p == "ALL") {
@@ -153,9 +148,10 @@ bool ecrire(const std::vector<plat::report::Document>& docs, const std::string& 
 
 int niveauProgression() {
     const Globals& g = globals();
-    if (trim(g.glogiciel) == "PW") return 2;
-    const std::string ini = g.grepprofile + (trim(g.glogiciel) == "K" ? "kuser.ini" : "juser.ini");
-    return trim(ginird("PARAM", "AffichePourcPDF", ini)) == "O" ? 2 : 1;
+    if (alltrim(g.glogiciel) == "PW") return 2;
+    const std::string ini =
+        g.grepprofile + (alltrim(g.glogiciel) == "K" ? "kuser.ini" : "juser.ini");
+    return alltrim(ginird("PARAM", "AffichePourcPDF", ini)) == "O" ? 2 : 1;
 }
 
 }  // namespace
@@ -165,8 +161,8 @@ int RenduPdf::setParametres(const std::string& sortie, const std::string&, bool,
     documents_.clear();
     pret_ = false;
     sortie_.clear();
-    if (trim(sortie).empty() || plat::text::upper(trim(type)) != "PDF") return 1;
-    const std::string h = hote(trim(sortie));
+    if (alltrim(sortie).empty() || plat::text::upper(alltrim(type)) != "PDF") return 1;
+    const std::string h = hote(alltrim(sortie));
     std::error_code ec;
     if (h.empty() || !fs::is_directory(fs::path(h).parent_path(), ec)) return 2;
     sortie_ = h;
@@ -212,12 +208,14 @@ std::shared_ptr<RenduPdf> gosession() {
     return session();
 }
 
-void setGosession(std::shared_ptr<RenduPdf> r) { session() = std::move(r); }
+void setGosession(std::shared_ptr<RenduPdf> r) {
+    session() = std::move(r);
+}
 
 void pdf_progress::updateprogress(int etat, int page, double pourcentage) {
-    std::string t = "Impression PDF : " + std::to_string(etat) + " / Page : " + std::to_string(page);
-    if (niveauProgression() == 2)
-        t += " (" + std::to_string(std::lround(pourcentage)) + "%)";
+    std::string t =
+        "Impression PDF : " + std::to_string(etat) + " / Page : " + std::to_string(page);
+    if (niveauProgression() == 2) t += " (" + std::to_string(std::lround(pourcentage)) + "%)";
     plat::ui::boxes().notice(t, 0);
 }
 
@@ -228,7 +226,7 @@ void pdf_progress_procedures::updateprogress(int, int page, double pourcentage) 
 }
 
 std::string fichierEtat(const std::string& etat) {
-    std::string e = trim(etat);
+    std::string e = alltrim(etat);
     const std::string bas = plat::text::lower(e);
     size_t p = bas.rfind(".frx");
     if (p != std::string::npos && p + 4 == bas.size()) return e.substr(0, p) + ".json";
@@ -239,40 +237,51 @@ std::string fichierEtat(const std::string& etat) {
 void completerImprimante(const std::string& etat) {
     const std::string h = hote(fichierEtat(etat));
     std::ifstream in(h, std::ios::binary);
-    if (!in) throw plat::report::ReportError(plat::report::ReportError::Code::LayoutMissing,
-                                             "report layout not found: " + h);
+    if (!in)
+        throw plat::report::ReportError(plat::report::ReportError::Code::LayoutMissing,
+                                        "report layout not found: " + h);
     std::stringstream ss;
     ss << in.rdbuf();
     in.close();
-    nlohmann::ordered_json j = nlohmann::ordered_json::parse(ss.str());
-    if (!j.is_object())
-        throw plat::report::ReportError(plat::report::ReportError::Code::LayoutInvalid,
-                                        "layout " + h + ": not an object");
-    nlohmann::ordered_json& page = j["page"];
-    if (page.is_null()) page = nlohmann::ordered_json::object();
+    nlohmann::ordered_json j;
     bool change = false;
-    if (!page.contains("orientation")) {
-        double largeur = 0;
-        if (j.contains("columns") && j["columns"].is_array())
-            for (const auto& c : j["columns"])
-                largeur += c.contains("width") && c["width"].is_number() ? c["width"].get<double>() : 20;
-        double marges = 20;
-        if (page.contains("margins") && page["margins"].is_array() && page["margins"].size() == 4)
-            marges = page["margins"][0].get<double>() + page["margins"][2].get<double>();
-        page["orientation"] = largeur + marges > 203.2 ? "landscape" : "portrait";
-        change = true;
-    }
-    if (!page.contains("size")) {
-        page["size"] = "A4";
-        change = true;
+    try {
+        j = nlohmann::ordered_json::parse(ss.str());
+        if (!j.is_object())
+            throw plat::report::ReportError(plat::report::ReportError::Code::LayoutInvalid,
+                                            "layout " + h + ": not an object");
+        nlohmann::ordered_json& page = j["page"];
+        if (page.is_null()) page = nlohmann::ordered_json::object();
+        if (!page.contains("orientation")) {
+            double largeur = 0;
+            if (j.contains("columns") && j["columns"].is_array())
+                for (const auto& c : j["columns"])
+                    largeur += c.contains("width") && c["width"].is_number()
+                                   ? c["width"].get<double>()
+                                   : 20;
+            double marges = 20;
+            if (page.contains("margins") && page["margins"].is_array() &&
+                page["margins"].size() == 4)
+                marges = page["margins"][0].get<double>() + page["margins"][2].get<double>();
+            page["orientation"] = largeur + marges > 203.2 ? "landscape" : "portrait";
+            change = true;
+        }
+        if (!page.contains("size")) {
+            page["size"] = "A4";
+            change = true;
+        }
+    } catch (const nlohmann::json::exception& e) {
+        throw plat::report::ReportError(plat::report::ReportError::Code::LayoutInvalid,
+                                        "layout " + h + ": " + e.what());
     }
     if (!change) return;
     const std::string tmp = h + ".zdtmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << j.dump(2) << "\n";
-        if (!out) throw plat::report::ReportError(plat::report::ReportError::Code::OutputFailed,
-                                                  "cannot write " + h);
+        if (!out)
+            throw plat::report::ReportError(plat::report::ReportError::Code::OutputFailed,
+                                            "cannot write " + h);
     }
     fs::rename(tmp, h);
 }
@@ -280,8 +289,8 @@ void completerImprimante(const std::string& etat) {
 bool pdf::validerfrx() {
     report = fichierEtat(report);
     if (!plat::winpath::fileExists(report)) {
-        arret(cp("Le fichier état n'existe pas.") + "\rgRepEtat = " + trim(globals().grepetat) +
-              "\r" + trim(report));
+        arret(cp("Le fichier état n'existe pas.") + "\rgRepEtat = " + alltrim(globals().grepetat) +
+              "\r" + alltrim(report));
         return false;
     }
     completerImprimante(report);
@@ -289,18 +298,18 @@ bool pdf::validerfrx() {
 }
 
 bool pdf::imprimer() {
-    if (trim(report).empty()) {
+    if (alltrim(report).empty()) {
         arret(cp("Le fichier état n'est pas renseigné"));
         return false;
     }
     if (!validerfrx()) return false;
-    if (trim(output).empty()) output = DonnerTemporaire() + ".PDF";
+    if (alltrim(output).empty()) output = DonnerTemporaire() + ".PDF";
     auto progression = std::make_shared<pdf_progress>();
     auto r = gosession();
     const Globals& g = globals();
     bool ecrit = false;
     if (r->setParametres(output, g.gsys2023, true, false, "PDF") == 0) {
-        pdfincludefont = trim(g.gcmaileva) == "O" ? 2 : 1;
+        pdfincludefont = alltrim(g.gcmaileva) == "O" ? 2 : 1;
         r->setIncorporation(pdfincludefont);
         r->setProgression(progression, niveauProgression());
         try {
@@ -316,12 +325,12 @@ bool pdf::imprimer() {
 
 void pdf_init_var() {
     Globals& g = globals();
-    g.gcreptemp = trim(g.gsys2023) + "\\";
+    g.gcreptemp = alltrim(g.gsys2023) + "\\";
     g.gpdf_rep = g.gcreptemp;
     const std::string ini = g.gvekdossier + "dorsemi.ini";
-    const std::string f = trim(ginird("PDF", "gPDF_IncludeFont", ini));
+    const std::string f = alltrim(ginird("PDF", "gPDF_IncludeFont", ini));
     g.gpdf_includefont = f.empty() ? 3 : std::atof(f.c_str());
-    const std::string t = trim(ginird("PDF", "gPDF_TaillePdf", ini));
+    const std::string t = alltrim(ginird("PDF", "gPDF_TaillePdf", ini));
     g.gpdf_taillepdf = t.empty() ? 130000 : std::atof(t.c_str()) * 1000;
 }
 
@@ -361,8 +370,8 @@ void pdf_release_printer() {
     // Only the PDFs this output wrote into the temporary folders go.
     std::vector<std::string> dossiers;
     for (const std::string& d : {g.gpdf_rep, g.gcreptemp, g.gsys2023})
-        if (!trim(d).empty())
-            if (auto h = plat::winpath::mapper().tryToHost(plat::winpath::addBs(trim(d))))
+        if (!alltrim(d).empty())
+            if (auto h = plat::winpath::mapper().tryToHost(plat::winpath::addBs(alltrim(d))))
                 dossiers.push_back(fs::weakly_canonical(*h).string());
     for (const std::string& f : ecritsDuLot()) {
         std::error_code ec;
@@ -380,16 +389,18 @@ void pdf_release_printer() {
     g.gpdf_actif = false;
 }
 
-void pdf_valid_frx(const std::string& etat) { completerImprimante(etat); }
+void pdf_valid_frx(const std::string& etat) {
+    completerImprimante(etat);
+}
 
 std::string initcommpriv(const std::string& fichier, const std::string& libelle) {
     Globals& g = globals();
-    if (trim(g.gcimpencours).empty()) return {};
+    if (alltrim(g.gcimpencours).empty()) return {};
     std::string nom = fichier;
     if (plat::text::lower(nom).size() < 4 ||
         plat::text::lower(nom).compare(nom.size() - 4, 4, ".pdf") != 0)
         nom += ".pdf";
-    const std::string mode = trim(g.gcimpencours);
+    const std::string mode = alltrim(g.gcimpencours);
     if (mode == "1" || mode == "3") {
         if (g.gaimpencours.empty()) g.gaimpencours = {{"", ""}};
         const size_t colonnes = g.gaimpencours.front().size();
@@ -409,23 +420,24 @@ std::string initcommpriv(const std::string& fichier, const std::string& libelle)
 bool pdf_impression(const std::string& etatDonne, const std::string& sortieDonnee,
                     const std::string& porteeDonnee, const std::string& pour,
                     const std::string& tantque) {
-    if (trim(etatDonne).empty()) {
+    if (alltrim(etatDonne).empty()) {
         arret(cp("Le fichier état n'est pas renseigné"));
         return false;
     }
     const std::string etat = fichierEtat(etatDonne);
     if (!plat::winpath::fileExists(etat)) {
-        arret(cp("Le fichier état n'existe pas.") + "\r" + trim(etat));
+        arret(cp("Le fichier état n'existe pas.") + "\r" + alltrim(etat));
         return false;
     }
-    if (trim(sortieDonnee).empty()) {
+    if (alltrim(sortieDonnee).empty()) {
         arret(cp("Le fichier de sortie n'est pas renseigné."));
         return false;
     }
     const Globals& g = globals();
     std::string sortie = sortieDonnee;
-    if (!contientSansCasse(sortie, trim(g.gpdf_rep))) sortie = trim(g.gpdf_rep) + trim(sortie);
-    const std::string portee = trim(porteeDonnee).empty() ? "ALL" : porteeDonnee;
+    if (!contientSansCasse(sortie, alltrim(g.gpdf_rep)))
+        sortie = alltrim(g.gpdf_rep) + alltrim(sortie);
+    const std::string portee = alltrim(porteeDonnee).empty() ? "ALL" : porteeDonnee;
     pdf_valid_frx(etat);
     RenduPdf r;
     bool ecrit = false;
@@ -443,7 +455,7 @@ bool pdf_impression(const std::string& etatDonne, const std::string& sortieDonne
 std::string pdf_creation_fic(const std::string& dossier, const std::string& fichier,
                              const std::string& libelle, const std::string& etat,
                              const std::string& pour) {
-    if (!trim(dossier).empty() && !plat::winpath::folderExists(dossier))
+    if (!alltrim(dossier).empty() && !plat::winpath::folderExists(dossier))
         plat::winpath::makeFolder(dossier);
     const std::string nom = initcommpriv(fichier, libelle);
     pdf_impression(etat, nom, "", pour, "");

@@ -10,6 +10,7 @@
 #include "common/connectors/ouvrirdocument.h"
 #include "common/data/globals.h"
 #include "common/data/stdvek.h"
+#include "common/data/texte.h"
 #include "platform/text/case.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
@@ -23,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using plat::text::cp;
 namespace thermo = zd::stdvek;
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string horodatage() {
     std::time_t t = std::time(nullptr);
@@ -49,17 +44,17 @@ std::string hote(const std::string& windows) {
 bool memeDossier(const std::string& a, const std::string& b) {
     try {
         auto& m = plat::winpath::mapper();
-        return plat::text::equalsNoCase(plat::winpath::addBs(m.normalize(trim(a))),
-                                        plat::winpath::addBs(m.normalize(trim(b))));
+        return plat::text::equalsNoCase(plat::winpath::addBs(m.normalize(alltrim(a))),
+                                        plat::winpath::addBs(m.normalize(alltrim(b))));
     } catch (const std::exception&) {
         return false;
     }
 }
 
 struct Fichier {
-    std::string fic;     // trimmed Fic, for the log
-    std::string reel;    // the path on disk
-    std::string nom;     // trimmed FicNom
+    std::string fic;   // trimmed Fic, for the log
+    std::string reel;  // the path on disk
+    std::string nom;   // trimmed FicNom
     int32_t date = 0;
 };
 
@@ -74,16 +69,15 @@ std::vector<Fichier> fichiers() {
     xbase::Cursor& c = ged::docx();
     for (c.goTop(); !c.eof(); c.skip()) {
         if (c.get("repfic").boolean()) continue;
-        out.push_back({trim(c.get("fic").str()), c.get("ficreel").str(),
-                       trim(c.get("ficnom").str()), c.get("dateori").julian()});
+        out.push_back({alltrim(c.get("fic").str()), c.get("ficreel").str(),
+                       alltrim(c.get("ficnom").str()), c.get("dateori").julian()});
     }
     return out;
 }
 
 // Target folder and name of a listed document: its place below the origin,
 // folders in lower case, its name with the capitals of FicNom.
-void cible(ged& g, const std::string& origine, const std::string& destination,
-           const Fichier& f) {
+void cible(ged& g, const std::string& origine, const std::string& destination, const Fichier& f) {
     std::string rel = f.reel.size() > origine.size() ? f.reel.substr(origine.size()) : "";
     const std::string nom = plat::winpath::justFName(f.reel);
     rel = plat::text::lower(rel.substr(0, rel.size() - std::min(rel.size(), nom.size())));
@@ -119,7 +113,7 @@ void retirerDossiers(const std::string& libelle, const std::string& journal) {
     for (int64_t r : lignes) {
         c.go(r);
         if (c.get("repfic").boolean()) {
-            const std::string fic = trim(c.get("fic").str());
+            const std::string fic = alltrim(c.get("fic").str());
             thermo::thermo_caption(libelle);
             thermo::thermo_caption(fic, 2);
             if (retirerDossierVide(c.get("ficreel").str()))
@@ -133,7 +127,7 @@ void retirerDossiers(const std::string& libelle, const std::string& journal) {
 }  // namespace
 
 bool racineInterdite(const std::string& racine) {
-    const std::string r = trim(racine);
+    const std::string r = alltrim(racine);
     if (r.empty()) return true;
     try {
         const std::string n = plat::winpath::addBs(plat::winpath::mapper().normalize(r));
@@ -152,7 +146,7 @@ bool racineInterdite(const std::string& racine) {
 void procedures::_mdeplacerged(const std::string& origine, const std::string& destination,
                                const xbase::Value& limite, const std::string& journal,
                                const std::string& choix, bool& gcDeplace) {
-    if (trim(globals().gcarchive) != "O") return;
+    if (alltrim(globals().gcarchive) != "O") return;
     if (racineInterdite(origine) || racineInterdite(destination)) return;
     thermo::thermo_creer(cp("Recherche des documents numérisés."));
     thermo::thermo_caption("Veuillez patienter...");
@@ -170,9 +164,9 @@ void procedures::_mdeplacerged(const std::string& origine, const std::string& de
             g.FichierOrigine = f.reel;
             cible(g, origine, destination, f);
             g.SupprimerApresCopier = true;
-            ecriredansfichier(cp("Déplacement du fichier :") + f.fic + " dans : " +
-                                  g.RepertoireSelectionne,
-                              false, journal);
+            ecriredansfichier(
+                cp("Déplacement du fichier :") + f.fic + " dans : " + g.RepertoireSelectionne,
+                false, journal);
             if (!g.copier()) continue;
             ecriredansfichier("Suppression du fichier :" + f.fic, false, journal);
             g.supprimer();
@@ -221,9 +215,9 @@ void procedures::_mcopierdossier(const std::string& origine, const std::string& 
             cible(g, origine, destination, f);
             g.copier();
             if (plat::winpath::fileExists(g.RepertoireSelectionne + g.FichierDestination))
-                ecriredansfichier("Copie du fichier :" + f.fic + " dans : " +
-                                      g.RepertoireSelectionne,
-                                  false, journal);
+                ecriredansfichier(
+                    "Copie du fichier :" + f.fic + " dans : " + g.RepertoireSelectionne, false,
+                    journal);
             else
                 ecriredansfichier("Copie du fichier :" + f.fic + " impossible", false, journal);
             thermo::thermo_skip();
@@ -235,7 +229,7 @@ void procedures::_mcopierdossier(const std::string& origine, const std::string& 
 
 void procedures::_msupprimerdossier(const std::string& racine, const std::string& journal) {
     const std::string& archive = globals().grepged;
-    if (racineInterdite(racine) || (!trim(archive).empty() && memeDossier(racine, archive)))
+    if (racineInterdite(racine) || (!alltrim(archive).empty() && memeDossier(racine, archive)))
         return;
     thermo::thermo_creer("Recherche des dossiers.");
     thermo::thermo_caption("Veuillez patienter...");
@@ -255,11 +249,11 @@ void procedures::_msupprimerdossier(const std::string& racine, const std::string
         retirerDossiers(cp("Dossier à supprimer : "), journal);
         retirerDossierVide(racine);
         // The folder above, named by the root less its last ten characters.
-        const std::string r = trim(racine);
+        const std::string r = alltrim(racine);
         if (r.size() > 10) {
             const std::string parent = r.substr(0, r.size() - 10);
             if (!racineInterdite(parent) &&
-                !(!trim(archive).empty() && memeDossier(parent, archive)))
+                !(!alltrim(archive).empty() && memeDossier(parent, archive)))
                 retirerDossierVide(parent);
         }
         thermo::thermo_detruire();

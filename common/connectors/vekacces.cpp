@@ -4,17 +4,12 @@
 #include "common/data/globals.h"
 #include "common/data/ini.h"
 #include "common/data/regprofil.h"
+#include "common/data/texte.h"
 #include "platform/registry/store.h"
 #include "platform/winpath/winpath.h"
 
 namespace zd {
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string commun(const std::string& data) {
     const std::string p = data + "..\\commun\\";
@@ -26,7 +21,7 @@ std::string commun(const std::string& data) {
 }
 
 std::string dossierDe(const std::string& code) {
-    const std::string d = trim(code);
+    const std::string d = alltrim(code);
     return d.empty() ? std::string() : d + "\\";
 }
 
@@ -51,13 +46,13 @@ std::string& dossierQuilvanaParDefaut() {
 }
 
 std::string systeme(const std::string& cle, const std::string& fichier) {
-    return trim(ginird("SYSTEM", cle, fichier));
+    return alltrim(ginird("SYSTEM", cle, fichier));
 }
 
 void vek_acces(const std::string& lettreProduit, const std::string& utilisateur,
                const std::string& formulaire) {
     Globals& g = globals();
-    const std::string lettre = trim(lettreProduit);
+    const std::string lettre = alltrim(lettreProduit);
     g.glogiciel = lettre;
     const bool dorsemi = lettre == "J" || lettre == "L";
     g.gcgestvek = dorsemi ? g.gcgestprop : (g.ggestioncopro ? "O" : "N");

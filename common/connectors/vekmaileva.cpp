@@ -15,6 +15,7 @@
 #include "common/data/regprofil.h"
 #include "common/data/sql.h"
 #include "common/data/temporaires.h"
+#include "common/data/texte.h"
 #include "platform/text/case.h"
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
@@ -29,17 +30,10 @@ namespace fs = std::filesystem;
 using xbase::FieldDef;
 using xbase::Type;
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 std::shared_ptr<maileva>& constantes() {
     static std::shared_ptr<maileva> m;
     return m;
 }
-
 
 // Files of the work tables, erased when the run ends.
 struct Fichiers {
@@ -77,7 +71,7 @@ bool avecChamp(const std::vector<FieldDef>& f, const char* nom) {
 std::vector<FieldDef> structure(const std::string& table, bool garder) {
     Globals& g = globals();
     xbase::WorkAreas& w = xbase::workAreas();
-    if (trim(g.gcsql) == "O") {
+    if (alltrim(g.gcsql) == "O") {
         const std::string curseur = "cur" + table;
         goSQL().sqlexecute("select * from " + sqlQuoteName(table) + " where 1=0", curseur, true);
         std::vector<FieldDef> f = w.cursor(curseur).fields();
@@ -177,14 +171,15 @@ std::string dossiersProduit(char lettre) {
 void modeAutonome(char lettre, const std::string& ini) {
     Globals& g = globals();
     const std::string sqlIni = dossierCourant() + "SQL.ini";
-    g.gcsql = plat::winpath::fileExists(sqlIni) && !trim(ginird("PARAM", "database", sqlIni)).empty()
-                  ? "O"
-                  : "N";
+    g.gcsql =
+        plat::winpath::fileExists(sqlIni) && !alltrim(ginird("PARAM", "database", sqlIni)).empty()
+            ? "O"
+            : "N";
     g.gcfolio = "G";
     if (g.gcsql == "O") {
         auto s = std::make_shared<sql>();
         auto valeur = [&](const char* cle) {
-            return s->sqldecode(trim(ginird("PARAM", cle, sqlIni)), "");
+            return s->sqldecode(alltrim(ginird("PARAM", cle, sqlIni)), "");
         };
         s->serveur = valeur("server");
         s->user = valeur("uid");
@@ -225,15 +220,15 @@ void modeAutonome(char lettre, const std::string& ini) {
         g.grepged = g.gdossierdeged;
         if (!ini.empty()) giniwr("SYSTEM", "grepged", g.grepged, ini);
     }
-    if (!trim(g.grepged).empty() && !plat::winpath::folderExists(g.grepged))
+    if (!alltrim(g.grepged).empty() && !plat::winpath::folderExists(g.grepged))
         plat::winpath::makeFolder(g.grepged);
 }
 
 void ouvrirFenetre(const std::string& genre, const std::string& parent) {
     Globals& g = globals();
     if (genre == "PARAM") {
-        if (trim(g.gcmaileva) == "O") ouvrirFormulaire(g.grepscx, "MailevaParam");
-        if (trim(g.gcTelvioPlus) == "O") ouvrirFormulaire(g.grepscx, "TelvioParam");
+        if (alltrim(g.gcmaileva) == "O") ouvrirFormulaire(g.grepscx, "MailevaParam");
+        if (alltrim(g.gcTelvioPlus) == "O") ouvrirFormulaire(g.grepscx, "TelvioParam");
     } else if (genre == "IMPR") {
         ouvrirFormulaire(g.grepscx, "MailevaEnvoi",
                          {g.gmailevadocaenvoyer, g.gmailevacopro, xbase::Value::text(parent)});
@@ -261,7 +256,9 @@ class Objets {
 
 }  // namespace
 
-maileva* gomaileva() { return constantes().get(); }
+maileva* gomaileva() {
+    return constantes().get();
+}
 
 std::string& profilQuilvanaParDefaut() {
     static std::string f = "C:\\ZELBOR\\QUILVANA\\Kprofile.ini";
@@ -277,8 +274,9 @@ void effacerTablesTravail() {
 void vek_maileva(const xbase::Value& produit, const std::string& genre,
                  const xbase::Value& parentDonne) {
     Globals& g = globals();
-    const std::string code = produit.isText() ? trim(produit.str()) : std::string();
-    char lettre = code.empty() ? ' ' : char(plat::text::upperByte(static_cast<unsigned char>(code[0])));
+    const std::string code = produit.isText() ? alltrim(produit.str()) : std::string();
+    char lettre =
+        code.empty() ? ' ' : char(plat::text::upperByte(static_cast<unsigned char>(code[0])));
     if (lettre == 'L') lettre = 'J';
     g.glogiciel = std::string(1, lettre);
     g.gsrepuser.clear();
@@ -287,7 +285,7 @@ void vek_maileva(const xbase::Value& produit, const std::string& genre,
     const std::string ini = dossiersProduit(lettre);
 
     Objets objets;
-    const std::string parent = parentDonne.isText() ? trim(parentDonne.str()) : std::string();
+    const std::string parent = parentDonne.isText() ? alltrim(parentDonne.str()) : std::string();
     if (parent == "aucun") modeAutonome(lettre, ini);
     if (!ini.empty()) ouvrirFenetre(genre, parent);
 }
@@ -295,25 +293,23 @@ void vek_maileva(const xbase::Value& produit, const std::string& genre,
 void prinitvarihmtelvio() {
     Globals& g = globals();
     std::string* communs[] = {
-        &g.ginttextevi,       &g.gintfondvi,        &g.ginttextesaisi,    &g.gintfondsaisi,
-        &g.ginttexteinac,     &g.gintfondinac,      &g.gintcouleurlignsel, &g.ginttraitligncol,
-        &g.gintcouleurtexte,  &g.gintcbotextevi,    &g.gintcbofondvi,     &g.gintcbotextesaisi,
-        &g.gintcbofondsaisi,  &g.gintcbotexteinac,  &g.gintcbofondinac,   &g.gintlabel,
-        &g.gintlignenonsel,   &g.ginttextenonsel,   &g.gintfondonglet,    &g.gintfondbloc};
-    const char* cles[] = {"IntTexteVi",      "IntFondVi",        "IntTexteSaisi",
-                          "IntFondSaisi",    "IntTexteInac",     "IntFondInac",
-                          "IntCouleurLignSel", "IntTraitLigncol", "IntCouleurTexte",
-                          "IntCboTexteVi",   "IntCboFondVi",     "IntCboTexteSaisi",
-                          "IntCboFondSaisi", "IntCboTexteInac",  "IntCboFondInac",
-                          "IntLabel",        "IntLigneNonSel",   "IntTexteNonSel",
-                          "IntFondOnglet",   "IntFondBloc"};
+        &g.ginttextevi,      &g.gintfondvi,       &g.ginttextesaisi,     &g.gintfondsaisi,
+        &g.ginttexteinac,    &g.gintfondinac,     &g.gintcouleurlignsel, &g.ginttraitligncol,
+        &g.gintcouleurtexte, &g.gintcbotextevi,   &g.gintcbofondvi,      &g.gintcbotextesaisi,
+        &g.gintcbofondsaisi, &g.gintcbotexteinac, &g.gintcbofondinac,    &g.gintlabel,
+        &g.gintlignenonsel,  &g.ginttextenonsel,  &g.gintfondonglet,     &g.gintfondbloc};
+    const char* cles[] = {
+        "IntTexteVi",   "IntFondVi",         "IntTexteSaisi",   "IntFondSaisi",    "IntTexteInac",
+        "IntFondInac",  "IntCouleurLignSel", "IntTraitLigncol", "IntCouleurTexte", "IntCboTexteVi",
+        "IntCboFondVi", "IntCboTexteSaisi",  "IntCboFondSaisi", "IntCboTexteInac", "IntCboFondInac",
+        "IntLabel",     "IntLigneNonSel",    "IntTexteNonSel",  "IntFondOnglet",   "IntFondBloc"};
     for (auto* v : communs) v->clear();
     g.gintecranfond.clear();
     g.gintfondheader.clear();
     g.ginttexteheader.clear();
     g.gstypechamp.clear();
     std::string fichier;
-    if (trim(g.glogiciel) == "K") {
+    if (alltrim(g.glogiciel) == "K") {
         fichier = g.gsrepuser + "kuser.ini";
         g.grepuser = g.gsrepuser;
         g.gintecranfond = ginird("INTERFACE", "IntEcranFond", fichier);
@@ -324,15 +320,16 @@ void prinitvarihmtelvio() {
         g.grepuser = g.ggrepuser;
         g.gintfondecran = ginird("INTERFACE", "IntFondEcran", fichier);
     }
-    for (size_t i = 0; i < std::size(cles); ++i) *communs[i] = ginird("INTERFACE", cles[i], fichier);
+    for (size_t i = 0; i < std::size(cles); ++i)
+        *communs[i] = ginird("INTERFACE", cles[i], fichier);
     g.gstypechamp = ginird("PARAM", "gsTypeChamp", fichier);
-    if (trim(g.gstypechamp).empty()) g.gstypechamp = "1";
+    if (alltrim(g.gstypechamp).empty()) g.gstypechamp = "1";
 }
 
 void prinitfictelvio() {
     Globals& g = globals();
-    const bool k = trim(g.glogiciel) == "K";
-    const bool tables = trim(g.gcsql) != "O";
+    const bool k = alltrim(g.glogiciel) == "K";
+    const bool tables = alltrim(g.gcsql) != "O";
     xbase::WorkAreas& w = xbase::workAreas();
     if (k) {
         xbase::UseOptions o;

@@ -27,8 +27,7 @@ std::string& profilQuilvanaParDefaut();
 // vek_maileva(product code, launch kind, parent window name): "PARAM",
 // "IMPR" or "HISTO"; a parent "aucun" starts the standalone mode, a parent
 // that is not a text counts as empty. Returns when the window is closed.
-void vek_maileva(const xbase::Value& produit, const std::string& genre,
-                 const xbase::Value& parent);
+void vek_maileva(const xbase::Value& produit, const std::string& genre, const xbase::Value& parent);
 
 // Colour globals and gstypechamp from the user settings file.
 void prinitvarihmtelvio();

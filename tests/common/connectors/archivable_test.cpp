@@ -23,11 +23,11 @@ class Archivable : public ConnecteursTest {
         auto& g = zd::globals();
         g.glogiciel = "K";
         g.gbGEDArchivable = true;
-        auto s = std::make_shared<xbase::MemCursor>(std::vector<xbase::FieldDef>{
-            {"NOM", xbase::Type::Character, 40, 0},
-            {"KID", xbase::Type::Numeric, 5, 0},
-            {"KID_ORI", xbase::Type::Numeric, 5, 0},
-            {"ARCHIVABLE", xbase::Type::Logical, 1, 0}});
+        auto s = std::make_shared<xbase::MemCursor>(
+            std::vector<xbase::FieldDef>{{"NOM", xbase::Type::Character, 40, 0},
+                                         {"KID", xbase::Type::Numeric, 5, 0},
+                                         {"KID_ORI", xbase::Type::Numeric, 5, 0},
+                                         {"ARCHIVABLE", xbase::Type::Logical, 1, 0}});
         struct N {
             std::string nom;
             int kid, ori;
@@ -68,22 +68,22 @@ TEST_F(Archivable, FoldersMapOntoTheStructure) {
         const char* dossier;  // below C:\Arch\DOCUMENTS\ .
         bool archivable;
     } cases[] = {
-        {"", true},                                  // the root follows Cabinet
-        {"imm a", false},                            // any building: Copropriété
-        {"documents comptables", true},              // under Cabinet at the root
-        {"imm a\\documents comptables", false},      // the building's node, though second in order
-        {"fournisseurs\\dupont", true},              // Fournisseur
-        {"fournisseurs\\dupont\\2023", true},        // [Année civile]
-        {"fournisseurs\\dupont\\0", false},          // not a year
+        {"", true},                              // the root follows Cabinet
+        {"imm a", false},                        // any building: Copropriété
+        {"documents comptables", true},          // under Cabinet at the root
+        {"imm a\\documents comptables", false},  // the building's node, though second in order
+        {"fournisseurs\\dupont", true},          // Fournisseur
+        {"fournisseurs\\dupont\\2023", true},    // [Année civile]
+        {"fournisseurs\\dupont\\0", false},      // not a year
         {"fournisseurs\\dupont\\10000", false},
-        {"imm a\\2023", true},                       // an exercise of the building
-        {"imm a\\2019", false},                      // not in hkimmex
-        {"imm a\\travaux-toiture", true},            // [Fiche travaux]
-        {"imm a\\_coproprietaires\\dupont", true},   // Copropriétaire
+        {"imm a\\2023", true},                            // an exercise of the building
+        {"imm a\\2019", false},                           // not in hkimmex
+        {"imm a\\travaux-toiture", true},                 // [Fiche travaux]
+        {"imm a\\_coproprietaires\\dupont", true},        // Copropriétaire
         {"imm a\\_coproprietaires\\dupont\\2023", true},  // the exercise under Copropriétaire
-        {"divers\\contrats", true},                  // named node whose chain fits
-        {"imm a\\divers\\contrats", false},          // grandparent Cabinet rules out "imm a"
-        {"a\\b\\c\\d\\e\\f", false},                 // six levels, no node
+        {"divers\\contrats", true},                       // named node whose chain fits
+        {"imm a\\divers\\contrats", false},               // grandparent Cabinet rules out "imm a"
+        {"a\\b\\c\\d\\e\\f", false},                      // six levels, no node
     };
     zd::ged g;
     for (const auto& k : cases) {
@@ -104,14 +104,14 @@ TEST_F(Archivable, AncestryCheck) {
         std::vector<std::string> niveaux;
         bool flag;
     } cases[] = {
-        {3, {"imm a"}, true},                      // a building under Copropriété
-        {3, {"fournisseurs"}, false},              // Copropriété is not the suppliers
-        {1, {""}, true},                           // Cabinet at the root
+        {3, {"imm a"}, true},          // a building under Copropriété
+        {3, {"fournisseurs"}, false},  // Copropriété is not the suppliers
+        {1, {""}, true},               // Cabinet at the root
         {1, {"imm a"}, false},
         {5, {"dupont", "fournisseurs"}, true},
         {5, {"dupont", "imm a"}, false},
-        {99, {"x"}, false},                        // no such node
-        {3, {"a", "b", "c", "d", "e"}, false},     // five levels
+        {99, {"x"}, false},                     // no such node
+        {3, {"a", "b", "c", "d", "e"}, false},  // five levels
     };
     for (const auto& k : cases) {
         bool flag = true;

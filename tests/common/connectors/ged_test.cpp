@@ -246,13 +246,15 @@ TEST_F(Ged, OpeningAFolderWithoutDocumentDoesNothing) {
     g.FichierOrigine = "C:\\Arch\\a.inconnu";
     boxes->answer(1);
     g.ouvrir();
-    EXPECT_EQ(boxes->messages().back().text, "Extension de document inconnue : C:\\Arch\\a.inconnu");
+    EXPECT_EQ(boxes->messages().back().text,
+              "Extension de document inconnue : C:\\Arch\\a.inconnu");
     association("doc", "Word.Document", "winword.exe /n \"%1\"");
     g.FichierOrigine = "C:\\Arch\\DOCUMENTS\\immeuble a\\lettre.doc";
     g.ouvrir();
     ASSERT_EQ(lances.size(), 1u);
-    EXPECT_EQ(lances[0], (std::vector<std::string>{
-                             "winword.exe", "/n", c("Arch/DOCUMENTS/Immeuble A/Lettre.doc").string()}));
+    EXPECT_EQ(lances[0],
+              (std::vector<std::string>{"winword.exe", "/n",
+                                        c("Arch/DOCUMENTS/Immeuble A/Lettre.doc").string()}));
 }
 
 TEST(GedNoms, FolderNameCleaning) {

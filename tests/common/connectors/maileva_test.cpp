@@ -3,8 +3,8 @@
 // registered template started as an argument list.
 #include "common/connectors/maileva.h"
 
-#include "support.h"
 #include "platform/text/cp1252.h"
+#include "support.h"
 
 namespace {
 
@@ -28,14 +28,16 @@ TEST(OuvrirDocument, CommandFromTheRegisteredTemplate) {
         std::vector<std::string> argv;
     } cases[] = {
         // "%1" inside quotes after the program: replaced in place.
-        {"\"C:\\Prog\\lecteur.exe\" \"%1\"", "\"C:\\Prog\\lecteur.exe\" \"C:\\Doc\\a b.pdf\"",
+        {"\"C:\\Prog\\lecteur.exe\" \"%1\"",
+         "\"C:\\Prog\\lecteur.exe\" \"C:\\Doc\\a b.pdf\"",
          {"C:\\Prog\\lecteur.exe", "C:\\Doc\\a b.pdf"}},
         // No "%1": the document appended in quotes.
         {" notepad.exe  ", "notepad.exe \"C:\\Doc\\a b.pdf\"", {"notepad.exe", "C:\\Doc\\a b.pdf"}},
         // A template that begins with "%1" counts as having none.
         {"%1 /x", "%1 /x \"C:\\Doc\\a b.pdf\"", {"%1", "/x", "C:\\Doc\\a b.pdf"}},
         // Every "%1" is replaced.
-        {"view.exe %1 /t %1", "view.exe C:\\Doc\\a b.pdf /t C:\\Doc\\a b.pdf",
+        {"view.exe %1 /t %1",
+         "view.exe C:\\Doc\\a b.pdf /t C:\\Doc\\a b.pdf",
          {"view.exe", "C:\\Doc\\a b.pdf", "/t", "C:\\Doc\\a b.pdf"}},
     };
     for (const auto& c : cases) {

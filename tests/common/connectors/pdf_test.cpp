@@ -44,18 +44,21 @@ class Pdf : public ConnecteursTest {
         auto& g = zd::globals();
         g.gsys2023 = "C:\\Tmp";
         g.grepetat = "C:\\Etats\\";
-        auto t = std::make_shared<xbase::MemCursor>(std::vector<xbase::FieldDef>{
-            {"NOM", xbase::Type::Character, 30, 0},
-            {"LOT", xbase::Type::Character, 4, 0},
-            {"MONTANT", xbase::Type::Numeric, 10, 2}});
+        auto t = std::make_shared<xbase::MemCursor>(
+            std::vector<xbase::FieldDef>{{"NOM", xbase::Type::Character, 30, 0},
+                                         {"LOT", xbase::Type::Character, 4, 0},
+                                         {"MONTANT", xbase::Type::Numeric, 10, 2}});
         struct R {
             const char* nom;
             const char* lot;
             double montant;
-        } rows[] = {{"DUPONT Marie", "0012", 1250.5}, {"MARTIN Paul", "0014", 980},
-                    {"LEFEVRE Anne", "0020", 432.25}, {"ZYGOTE Exclu", "0099", 1}};
+        } rows[] = {{"DUPONT Marie", "0012", 1250.5},
+                    {"MARTIN Paul", "0014", 980},
+                    {"LEFEVRE Anne", "0020", 432.25},
+                    {"ZYGOTE Exclu", "0099", 1}};
         for (const auto& r : rows)
-            t->appendRecord({Value::text(r.nom), Value::text(r.lot), Value::number(r.montant, 10, 2)});
+            t->appendRecord(
+                {Value::text(r.nom), Value::text(r.lot), Value::number(r.montant, 10, 2)});
         xbase::workAreas().select(0);
         xbase::workAreas().useCursor(t, "appels");
     }
@@ -115,10 +118,10 @@ TEST_F(Pdf, ARealPdfThroughTheReportEngine) {
     EXPECT_NE(texte.find("3 appels"), std::string::npos) << texte;
     EXPECT_EQ(texte.find("ZYGOTE"), std::string::npos);  // left out by the for condition
     const fs::path png = dir / "appels";
-    ASSERT_EQ(std::system(("pdftoppm -png -r 60 -f 1 -l 1 '" + f.string() + "' '" + png.string() +
-                           "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("pdftoppm -png -r 60 -f 1 -l 1 '" + f.string() + "' '" + png.string() + "'").c_str()),
+        0);
     fs::path image;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".png") image = e.path();
@@ -136,7 +139,8 @@ TEST_F(Pdf, ARealPdfThroughTheReportEngine) {
     // The progress went by as passing notices.
     bool vu = false;
     for (const auto& s : boxes->shown())
-        if (s.kind == plat::ui::ScriptedBoxes::Kind::Notice && s.text == "Impression PDF : 1 / Page : 1")
+        if (s.kind == plat::ui::ScriptedBoxes::Kind::Notice &&
+            s.text == "Impression PDF : 1 / Page : 1")
             vu = true;
     EXPECT_TRUE(vu);
 }
@@ -149,7 +153,7 @@ TEST_F(Pdf, ProgressWithPercentageWhenTheUserAsksForIt) {
     zd::pdf p;
     p.report = "C:\\Etats\\appels.frx";
     EXPECT_TRUE(p.imprimer());
-    EXPECT_EQ(p.pdfincludefont, 2);  // for the postal-mailing service
+    EXPECT_EQ(p.pdfincludefont, 2);                  // for the postal-mailing service
     EXPECT_EQ(p.output.rfind("C:\\Tmp\\A", 0), 0u);  // a unique temporary name
     EXPECT_TRUE(zd::globals().gsys2023.size() > 0 && plat::winpath::fileExists(p.output));
     EXPECT_EQ(boxes->shown().back().text, "Impression PDF : 1 / Page : 1 (100%)");
@@ -160,7 +164,11 @@ TEST_F(Pdf, RefusalsOfBothWays) {
         std::function<bool()> rendu;
         std::string message;
     } cases[] = {
-        {[] { zd::pdf p; return p.imprimer(); }, cp("Le fichier état n'est pas renseigné")},
+        {[] {
+             zd::pdf p;
+             return p.imprimer();
+         },
+         cp("Le fichier état n'est pas renseigné")},
         {[] {
              zd::pdf p;
              p.report = "C:\\Etats\\absent";
@@ -217,8 +225,8 @@ TEST_F(Pdf, BatchRegistersFilesAndItsReleaseErasesThem) {
     zd::pdf_init_printer();
     const std::string id1 = g.gcimpencoursid;
     ASSERT_EQ(id1.size(), 6u);
-    const std::string n1 = zd::pdf_creation_fic("C:\\Classe\\", "appel", " Appel a/b:c*d?e\"f<g>h|i\\j ",
-                                                "C:\\Etats\\appels", "");
+    const std::string n1 = zd::pdf_creation_fic(
+        "C:\\Classe\\", "appel", " Appel a/b:c*d?e\"f<g>h|i\\j ", "C:\\Etats\\appels", "");
     EXPECT_EQ(n1, id1 + "appel.pdf");
     EXPECT_TRUE(fs::exists(c("Classe")));
     EXPECT_TRUE(fs::exists(c("Tmp\\" + n1)));

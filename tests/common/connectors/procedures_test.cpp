@@ -24,11 +24,12 @@ TEST(Lettrage, NextCode) {
     struct Case {
         const char *code, *suivant;
     } cases[] = {
-        {"", "A"},       {"A", "B"},       {"AZ", "BA"},     {"ABZ", "ACA"},   {"AZZ", "BAA"},
-        {"ABZZ", "ACAA"}, {"AZBZ", "AZCA"}, {"AZZZ", "BAAA"}, {"Z", "AA"},      {"ZZ", "AAA"},
-        {"ZZZ", "AAAA"}, {"ZZZZ", "A"},    {"ABCDE", "ABCDE"}, {"ZZZZZ", "ZZZZZ"},
+        {"", "A"},        {"A", "B"},       {"AZ", "BA"},       {"ABZ", "ACA"},     {"AZZ", "BAA"},
+        {"ABZZ", "ACAA"}, {"AZBZ", "AZCA"}, {"AZZZ", "BAAA"},   {"Z", "AA"},        {"ZZ", "AAA"},
+        {"ZZZ", "AAAA"},  {"ZZZZ", "A"},    {"ABCDE", "ABCDE"}, {"ZZZZZ", "ZZZZZ"},
     };
-    for (const auto& k : cases) EXPECT_EQ(zd::procedures::_mdonne_lettrage(k.code), k.suivant) << k.code;
+    for (const auto& k : cases)
+        EXPECT_EQ(zd::procedures::_mdonne_lettrage(k.code), k.suivant) << k.code;
 }
 
 class Procedures : public ConnecteursTest {
@@ -70,8 +71,8 @@ TEST_F(Procedures, MoveUpToTheLimitDayAndRemoveTheEmptiedFolders) {
     EXPECT_TRUE(deplace);
     EXPECT_EQ(zdtest::lire(c("Dst\\imm a\\Ancien.pdf")), "ancien");
     EXPECT_EQ(zdtest::lire(c("Dst\\imm a\\Limite.pdf")), "limite");
-    EXPECT_FALSE(fs::exists(c("Src\\Imm A")));  // emptied, removed
-    EXPECT_FALSE(fs::exists(c("Src\\Vide")));   // empty from the start, removed too
+    EXPECT_FALSE(fs::exists(c("Src\\Imm A")));             // emptied, removed
+    EXPECT_FALSE(fs::exists(c("Src\\Vide")));              // empty from the start, removed too
     EXPECT_TRUE(fs::exists(c("Src\\Imm B\\Recent.pdf")));  // too recent: it and its folders stay
     EXPECT_FALSE(fs::exists(c("Dst\\imm b")));
     const std::string j = journal();
@@ -153,9 +154,9 @@ class CopieSecurite : public Procedures {
   protected:
     void SetUp() override {
         Procedures::SetUp();
-        auto t = std::make_shared<xbase::MemCursor>(std::vector<xbase::FieldDef>{
-            {"LOGICIEL", xbase::Type::Character, 1, 0},
-            {"FICHIER", xbase::Type::Character, 60, 0}});
+        auto t = std::make_shared<xbase::MemCursor>(
+            std::vector<xbase::FieldDef>{{"LOGICIEL", xbase::Type::Character, 1, 0},
+                                         {"FICHIER", xbase::Type::Character, 60, 0}});
         xbase::workAreas().select(0);
         xbase::workAreas().useCursor(t, "vek_ncopie");
         xbase::indexOn({"pascopie", "LOGICIEL+UPPER(FICHIER)", "", false, false}, "vek_ncopie");
@@ -176,8 +177,9 @@ TEST_F(CopieSecurite, CopiesAllButTheForbiddenDocumentsThenDeletesTheCopy) {
     std::string j = journal();
     EXPECT_TRUE(contient(j, cp("La Copie du fichier :C:\\Arch\\DOCUMENTS\\imm a\\secret.pdf n'est "
                                "pas autorisée.")));
-    EXPECT_TRUE(contient(j, "Copie du fichier :C:\\Arch\\DOCUMENTS\\imm a\\appel.pdf dans : "
-                            "C:\\Sauve\\20240105\\imm a\\"));
+    EXPECT_TRUE(contient(j,
+                         "Copie du fichier :C:\\Arch\\DOCUMENTS\\imm a\\appel.pdf dans : "
+                         "C:\\Sauve\\20240105\\imm a\\"));
     // For another product the same file is copied.
     p._mcopierdossier("C:\\Arch\\DOCUMENTS\\", "C:\\Sauve\\20240105\\", "J", "C:\\log.txt");
     EXPECT_TRUE(fs::exists(c("Sauve\\20240105\\imm a\\Secret.pdf")));

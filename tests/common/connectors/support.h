@@ -138,8 +138,7 @@ class ConnecteursTest : public ::testing::Test {
         ASSERT_EQ(st.setValue(*r, cle, nom, {plat::registry::Type::String, valeur, 0}), 0) << cle;
     }
     // A file type: extension key -> type name -> open command.
-    void association(const std::string& ext, const std::string& type,
-                     const std::string& commande) {
+    void association(const std::string& ext, const std::string& type, const std::string& commande) {
         using plat::registry::registr2;
         valeurRegistre(registr2::HKEY_CLASSES_ROOT, "." + ext, "", type);
         if (!commande.empty())

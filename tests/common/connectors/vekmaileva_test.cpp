@@ -50,13 +50,12 @@ class Launcher : public ConnecteursTest {
     void dossierTables(const std::string& dossier) {
         fs::create_directories(c(dossier));
         const std::string d = "C:\\" + dossier + "\\";
-        xbase::Table::create(d + "kmaileva.dbf",
-                             {{"QP_IMM", Type::Character, 6, 0},
-                              {"QP_COP", Type::Character, 6, 0},
-                              {"QP_INDIV", Type::Character, 6, 0},
-                              {"QP_NOM", Type::Character, 60, 0},
-                              {"QP_DATENV", Type::Date, 8, 0},
-                              {"AT_NOCMDE", Type::Numeric, 15, 0}});
+        xbase::Table::create(d + "kmaileva.dbf", {{"QP_IMM", Type::Character, 6, 0},
+                                                  {"QP_COP", Type::Character, 6, 0},
+                                                  {"QP_INDIV", Type::Character, 6, 0},
+                                                  {"QP_NOM", Type::Character, 60, 0},
+                                                  {"QP_DATENV", Type::Date, 8, 0},
+                                                  {"AT_NOCMDE", Type::Numeric, 15, 0}});
         xbase::Table::create(d + "kCmdTelvio.dbf", {{"AT_NOCMDE", Type::Numeric, 15, 0},
                                                     {"AT_IDCMDE", Type::Numeric, 15, 0},
                                                     {"AT_ETAT", Type::Character, 1, 0}});
@@ -72,7 +71,8 @@ class Launcher : public ConnecteursTest {
 
 TEST_F(Launcher, FoldersOfTheProductAndTheWindowOfEachKind) {
     profilJ();
-    zdtest::ecrire(c("Dorsemi\\Data\\012\\Telvio.ini"), "[PARAM]\r\nURL=https://telvio.example/\r\n");
+    zdtest::ecrire(c("Dorsemi\\Data\\012\\Telvio.ini"),
+                   "[PARAM]\r\nURL=https://telvio.example/\r\n");
     auto& g = zd::globals();
     g.gcmaileva = "O";
     g.gcTelvioPlus = "O";
@@ -153,7 +153,8 @@ TEST_F(Launcher, StandaloneModeOfDorsemi) {
     profilJ("grepged=\r\n");
     dossierTables("Dorsemi\\Data\\012");
     zdtest::ecrire(c("Dorsemi\\Data\\012\\dorsemi.ini"), "[PDF]\r\ngPDF_IncludeFont=2\r\n");
-    zdtest::ecrire(c("Prof\\J\\juser.ini"), "[INTERFACE]\r\nIntFondVi=255\r\nIntFondEcran=65280\r\n");
+    zdtest::ecrire(c("Prof\\J\\juser.ini"),
+                   "[INTERFACE]\r\nIntFondVi=255\r\nIntFondEcran=65280\r\n");
     fs::create_directories(c("Tmp"));
     auto& g = zd::globals();
     g.gsys2023 = "C:\\Tmp";
@@ -185,7 +186,8 @@ TEST_F(Launcher, StandaloneModeOfDorsemi) {
         EXPECT_EQ(w.reccount(t), 0) << t;
     }
     xbase::Cursor& dest = w.cursor("FicDestMaileva");
-    for (const char* f : {"AT_RECNO", "AT_DOSSIER", "IV_DOSSIER"}) EXPECT_GE(dest.fieldIndex(f), 0) << f;
+    for (const char* f : {"AT_RECNO", "AT_DOSSIER", "IV_DOSSIER"})
+        EXPECT_GE(dest.fieldIndex(f), 0) << f;
     std::vector<std::string> tags;
     for (int i = 1; i <= xbase::tagCount("FicDestMaileva"); ++i)
         tags.push_back(plat::text::lower(xbase::tagName(i, "FicDestMaileva")));
@@ -230,9 +232,8 @@ TEST_F(Launcher, StandaloneDossierCodeOfQuilvana) {
             t->appendRecord({Value::text("012")});
             t->close();
         }
-        zdtest::ecrire(c("Prof\\K\\Kprofile.ini"),
-                       std::string("[SYSTEM]\r\ngRepDossier=") + k.dossier +
-                           "\r\ngrepged=C:\\Ged\\\r\n");
+        zdtest::ecrire(c("Prof\\K\\Kprofile.ini"), std::string("[SYSTEM]\r\ngRepDossier=") +
+                                                       k.dossier + "\r\ngrepged=C:\\Ged\\\r\n");
         zd::vek_maileva(Value::text("K"), "HISTO", Value::text("aucun"));
         EXPECT_EQ(zd::globals().gcdossier, k.code) << k.dossier;
         EXPECT_EQ(zd::globals().grepged, "C:\\Ged\\");
