@@ -20,6 +20,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 
@@ -274,6 +275,7 @@ void effacerTablesTravail() {
 void vek_maileva(const xbase::Value& produit, const std::string& genre,
                  const xbase::Value& parentDonne) {
     Globals& g = globals();
+    xbase::settings().deleted = true;  // deleted records hidden for the rest of the run
     const std::string code = produit.isText() ? alltrim(produit.str()) : std::string();
     char lettre =
         code.empty() ? ' ' : char(plat::text::upperByte(static_cast<unsigned char>(code[0])));

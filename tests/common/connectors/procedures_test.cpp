@@ -195,3 +195,27 @@ TEST_F(CopieSecurite, CopiesAllButTheForbiddenDocumentsThenDeletesTheCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+using Ouverture = zdtest::ConnecteursTest;
+
+TEST_F(Ouverture, TheRunsOpenerTakesTheLowerCaseExtensionOfTheWholePath) {
+    association("pdf", "LecteurPdf", "lire.exe");
+    zdtest::ecrire(c("Docs\\Appel.PDF"), "x");
+    zd::procedures p;
+    p._mouvrirfichier("C:\\Docs\\Appel.PDF");
+    ASSERT_EQ(lances.size(), 1u);
+    EXPECT_EQ(lances[0], (std::vector<std::string>{"lire.exe", c("Docs/Appel.PDF").string()}));
+    // Its own spelling of the unknown-extension message, folders included.
+    boxes->answer(1).answer(1);
+    p._mouvrirfichier("C:\\Docs\\lettre.xyz");
+    p._mouvrirfichier("C:\\Docs\\");
+    auto m = boxes->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, "Extention de document inconnue : C:\\Docs\\lettre.xyz");
+    EXPECT_EQ(m[1].text, "Extention de document inconnue : C:\\Docs\\");
+    EXPECT_EQ(m[0].title, "Ouvrir document");
+}
+
+}  // namespace
