@@ -94,15 +94,14 @@ std::shared_ptr<xbase::MemCursor> lignesChoisies(const std::string& pour, const 
     if (!alltrim(pour).empty()) fpour = xbase::Expression::compile(pour);
     if (!alltrim(tantque).empty()) ftant = xbase::Expression::compile(tantque);
     std::string p = plat::text::upper(alltrim(portee));
+    const int64_t garde = c.recno();
     long long n = -1;
-    bool depuisCourant = false;
     if (p.empty() || p == "ALL") {
         c.goTop();
     } else if (p == "REST") {
-        depuisCourant = true;
+        // from the current record
     } else if (p.rfind("NEXT", 0) == 0) {
         n = std::atoll(p.c_str() + 4);
-        depuisCourant = true;
     } else if (p.rfind("RECORD", 0) == 0) {
         c.go(std::atoll(p.c_str() + 6));
         n = 1;
@@ -110,8 +109,6 @@ std::shared_ptr<xbase::MemCursor> lignesChoisies(const std::string& pour, const 
         throw plat::report::ReportError(plat::report::ReportError::Code::BadCommand,
                                         "unknown scope " + portee);
     }
-    (void)depuisCourant;
-    const int64_t garde = c.recno();
     std::vector<std::vector<xbase::Value>> lignes;
     for (long long i = 0; !c.eof() && (n < 0 || i < n); ++i, c.skip()) {
         if (ftant.valid() && !ftant.isTrue(ctx)) break;

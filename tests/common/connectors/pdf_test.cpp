@@ -145,6 +145,35 @@ TEST_F(Pdf, ARealPdfThroughTheReportEngine) {
     EXPECT_TRUE(vu);
 }
 
+TEST_F(Pdf, ScopeAndWhileConditionChooseTheRows) {
+    struct Case {
+        const char* portee;
+        const char* tantque;
+        int depart;  // current record before the report
+        const char* compte;
+    } cases[] = {
+        {"ALL", "", 3, "4 appels"},
+        {"NEXT 2", "", 2, "2 appels"},
+        {"REST", "", 3, "2 appels"},
+        {"RECORD 3", "", 1, "1 appels"},
+        {"ALL", "montant > 500", 4, "2 appels"},
+    };
+    for (const auto& k : cases) {
+        xbase::Cursor& t = xbase::workAreas().cursor("appels");
+        t.go(k.depart);
+        zd::pdf p;
+        p.report = "C:\\Etats\\appels";
+        p.output = "C:\\Out\\portee.pdf";
+        p.scope = k.portee;
+        p.while_ = k.tantque;
+        ASSERT_TRUE(p.imprimer()) << k.portee;
+        const std::string texte =
+            commande("pdftotext -layout '" + c("Out\\portee.pdf").string() + "' - 2>/dev/null");
+        EXPECT_NE(texte.find(k.compte), std::string::npos) << k.portee << " " << k.tantque;
+        EXPECT_EQ(t.recno(), k.depart);  // the record pointer is put back
+    }
+}
+
 TEST_F(Pdf, ProgressWithPercentageWhenTheUserAsksForIt) {
     zd::globals().grepprofile = "C:\\Prof\\";
     fs::create_directories(c("Prof"));
