@@ -121,3 +121,31 @@ TEST_F(ChkMsg, OnlyAFirstButtonAnswerIsRemembered) {
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+TEST_F(ChkMsg, TheLibrarysFormShowsTheOwnButtonsAndTheShowAgainChoice) {
+    auto previous = zd::setFormulaireChkMsg(nullptr);  // the Qt form
+    QStringList boutons;
+    QTimer::singleShot(0, [&boutons] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        for (auto* b : d->findChildren<QPushButton*>()) boutons << b->text();
+        d->findChild<QCheckBox*>()->setChecked(true);
+        d->findChildren<QPushButton*>().front()->click();
+    });
+    EXPECT_EQ(
+        zd::chkmsg(T("Copier ou déplacer ?"), N(4096), T("Documents externes"), T("msgEbllistd")),
+        1);
+    EXPECT_EQ(boutons, (QStringList{QStringLiteral("Copier"), QStringLiteral("Déplacer")}));
+    EXPECT_EQ(drapeau("msgEbllistd"), "N");
+    zd::setFormulaireChkMsg(previous);
+}
+
+}  // namespace
