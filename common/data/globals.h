@@ -118,6 +118,19 @@ struct Globals {
     // Host window size when the main window was initialised.
     long long gHauteur = 0;
     long long gLargeur = 0;
+    // Set only by a hosting management product: the object name of its main
+    // window, the size its module windows take, the flags of its module bar
+    // (one per module, true while the module's window is open), and its
+    // sending services and document archive ("O" on).
+    std::string formprinc;
+    long long gFormHeight = 0, gFormWidth = 0, gFormTop = 0;
+    std::vector<bool> gTableauModule;
+    std::string gcmaileva = "N";
+    std::string gcTelvioPlus = "N";
+    std::string gcarchive = "N";
+    std::string gJVekCommun;
+    // Raised when a report layout is opened for editing; read by the host.
+    bool gmodireport = false;
 
     // Set only by a hosting management product: what the second procedure
     // file, the support e-mail, the closing bridge, the lookups and the

@@ -32,6 +32,43 @@ void VcxCtrTroisCmdVal::init() {
     }
 }
 
+namespace {
+struct StandardButton {
+    const char* caption;
+    const char* picture;
+    const char* disabled;
+};
+constexpr StandardButton kStandardButtons[3] = {
+    {"\\<Fermer", "..\\..\\vekcommun\\image\\Fermer40.bmp",
+     "..\\..\\vekcommun\\image\\FermerDisable40.bmp"},
+    {"\\<Annuler", "..\\..\\vekcommun\\image\\Annuler40.bmp",
+     "..\\..\\vekcommun\\image\\AnnulerDisable40.bmp"},
+    {"\\<Valider", "..\\..\\vekcommun\\image\\Valider40.bmp",
+     "..\\..\\vekcommun\\image\\ValiderDisable40.bmp"},
+};
+}  // namespace
+
+void VcxCtrTroisCmdVal::setStandardButtons() {
+    for (size_t i = 0; i < 3; ++i) {
+        buttons_[i]->setCaption(QString::fromUtf8(kStandardButtons[i].caption));
+        buttons_[i]->setPictures(QString::fromLatin1(kStandardButtons[i].picture),
+                                 QString::fromLatin1(kStandardButtons[i].disabled));
+    }
+}
+
+void VcxCtrTroisCmdVal::layoutButtons(int paffichageboutons) {
+    DialogButtons current;
+    for (size_t i = 0; i < 3; ++i) {
+        current.lefts[i] = buttons_[i]->x();
+        current.visible[i] = !buttons_[i]->isHidden();
+    }
+    const DialogButtons next = dialogButtonsLayout(paffichageboutons, current);
+    for (size_t i = 0; i < 3; ++i) {
+        buttons_[i]->move(next.lefts[i], buttons_[i]->y());
+        buttons_[i]->setVisible(next.visible[i]);
+    }
+}
+
 void VcxCtrTroisCmdVal::paintEvent(QPaintEvent*) {
     // shFondGris, then ShFondBlanc with curved corners.
     QPainter p(this);

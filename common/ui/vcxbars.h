@@ -37,6 +37,12 @@ class VcxCtrTroisCmdVal : public QWidget {
     VcxBtnCaption* button(int i) const { return buttons_.at(size_t(i)); }
     // Full width of the holding window, along its bottom edge.
     void init();
+    // Fermer, Annuler and Valider with their pictures of the product line's
+    // image folder, as the dialog windows design them.
+    void setStandardButtons();
+    // Shows and places the three buttons by the layout number 1-5
+    // (dialogButtonsLayout); other numbers leave them as they are.
+    void layoutButtons(int paffichageboutons);
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include "common/data/globals.h"
-#include "common/ui/barlayout.h"
 #include "common/ui/conventions.h"
+#include "common/ui/fenetrehote.h"
 #include "common/ui/pictures.h"
 #include "common/ui/vcxcbostd.h"
 #include "common/ui/vcxliste.h"
@@ -14,19 +14,6 @@
 namespace zd {
 
 namespace {
-struct ButtonDef {
-    const char* caption;
-    const char* picture;
-    const char* disabled;
-};
-constexpr ButtonDef kButtons[3] = {
-    {"\\<Fermer", "..\\..\\vekcommun\\image\\Fermer40.bmp",
-     "..\\..\\vekcommun\\image\\FermerDisable40.bmp"},
-    {"\\<Annuler", "..\\..\\vekcommun\\image\\Annuler40.bmp",
-     "..\\..\\vekcommun\\image\\AnnulerDisable40.bmp"},
-    {"\\<Valider", "..\\..\\vekcommun\\image\\Valider40.bmp",
-     "..\\..\\vekcommun\\image\\ValiderDisable40.bmp"},
-};
 std::function<void()>& menuReactivation() {
     static std::function<void()> f;
     return f;
@@ -51,12 +38,7 @@ VcxFrmDialogP::VcxFrmDialogP(QWidget* parent)
 
     bar_ = new VcxCtrTroisCmdVal(this);
     bar_->setObjectName(QStringLiteral("Vcxctrtroiscmdval1"));
-    for (int i = 0; i < 3; ++i) {
-        VcxBtnCaption* b = bar_->button(i);
-        b->setCaption(QString::fromUtf8(kButtons[i].caption));
-        b->setPictures(QString::fromLatin1(kButtons[i].picture),
-                       QString::fromLatin1(kButtons[i].disabled));
-    }
+    bar_->setStandardButtons();
 }
 
 VcxFrmDialogP::~VcxFrmDialogP() {
@@ -82,9 +64,8 @@ void VcxFrmDialogP::runInit() {
 void VcxFrmDialogP::init() {
     const Globals& g = globals();
     setWindowIcon(QIcon(loadPicture(fromCp1252(g.grepimage) + QStringLiteral("qul.ico"))));
-    const std::string& setting = productIs("K") ? g.gintecranfond : g.gintfondecran;
     QPalette p = palette();
-    p.setColor(QPalette::Window, colourThroughComponents(textNumber(setting)));
+    p.setColor(QPalette::Window, fondFenetreModule());
     setPalette(p);
     setAutoFillBackground(true);
     mgestionboutons();
@@ -95,22 +76,11 @@ QColor VcxFrmDialogP::backgroundColour() const {
 }
 
 void VcxFrmDialogP::mgestionboutons() {
-    DialogButtons current;
-    for (int i = 0; i < 3; ++i) {
-        current.lefts[size_t(i)] = bar_->button(i)->x();
-        current.visible[size_t(i)] = !bar_->button(i)->isHidden();
-    }
-    const DialogButtons next = dialogButtonsLayout(paffichageboutons_, current);
-    for (int i = 0; i < 3; ++i) {
-        VcxBtnCaption* b = bar_->button(i);
-        b->move(next.lefts[size_t(i)], b->y());
-        b->setVisible(next.visible[size_t(i)]);
-    }
+    bar_->layoutButtons(paffichageboutons_);
 }
 
 void VcxFrmDialogP::queryUnload() {
-    for (VcxCboStd* c : findChildren<VcxCboStd*>()) c->setRowSource(std::string());
-    for (VcxListe* l : findChildren<VcxListe*>()) l->setRowSource(std::string());
+    detacherListes(this);
 }
 
 void VcxFrmDialogP::setVisible(bool visible) {
