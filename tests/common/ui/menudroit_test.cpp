@@ -128,7 +128,7 @@ TEST_F(ModiReportFixture, ProductsJAndL) {
         hostCommands.clear();
         auto* holder = new QWidget(&window);
         holder->show();
-        VcxModiReport modi(holder);
+        auto* modi = new VcxModiReport(holder);  // goes with its holder
         designer->during = [&](const std::string& path, QWidget* frame, bool maximised) {
             EXPECT_EQ(path, "/etats/liste.json");
             EXPECT_EQ(frame, nullptr);
@@ -140,7 +140,7 @@ TEST_F(ModiReportFixture, ProductsJAndL) {
             EXPECT_EQ(bar.actions().at(2)->statusTip(), QStringLiteral("Modifications options"));
             EXPECT_EQ(barreMenus()->profondeur(), 1u);
         };
-        modi.affiche_report("/etats/liste.json");
+        modi->affiche_report("/etats/liste.json");
         EXPECT_TRUE(holder->isVisible()) << product;
         EXPECT_TRUE(holder->isEnabled()) << product;
         // The bar pushed empty comes back empty.
@@ -195,6 +195,7 @@ TEST_F(ModiReportFixture, RefusedRightOnlyShowsTheMessage) {
     globals().accesfonctions = {{"10_16_00_00", false}};
     VcxModiReport modi(&window);
     const QStringList before = barTitles();
+    boxes->answer(plat::ui::Ok);
     modi.affiche_report("/etats/liste.json");
     EXPECT_EQ(designer->calls, 0);
     ASSERT_EQ(boxes->shown().size(), 1u);
