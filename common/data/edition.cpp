@@ -139,6 +139,14 @@ void setFenetreApplication(FenetreApplication* window) {
     installedWindow() = window;
 }
 
+MenuStack* menuStack() {
+    return installedMenus();
+}
+
+FenetreApplication* fenetreApplication() {
+    return installedWindow();
+}
+
 void activerapercu(bool tcactif) {
     FenetreApplication* w = installedWindow();
     if (!w) return;

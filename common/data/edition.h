@@ -59,6 +59,7 @@ class MenuStack {
     virtual void replace(const std::vector<MenuPad>& pads) = 0;
 };
 void setMenuStack(MenuStack* stack);
+MenuStack* menuStack();
 
 // The hosting product's main application window, in which its previews
 // appear; supplied by that product. Without one activerapercu does nothing.
@@ -71,6 +72,7 @@ class FenetreApplication {
     virtual void setFrameButtons(bool on) = 0;
 };
 void setFenetreApplication(FenetreApplication* window);
+FenetreApplication* fenetreApplication();
 
 // activerapercu(tcactif): true before a preview (window shown maximised,
 // frame buttons off), false after it (window hidden, buttons back).

@@ -28,21 +28,6 @@ HostFrame* cadreHote() {
     return cadre().get();
 }
 
-namespace {
-std::function<void(int)>& montrer() {
-    static std::function<void(int)> f;
-    return f;
-}
-}  // namespace
-
-void setMontrerFenetreHote(std::function<void(int command)> show) {
-    montrer() = std::move(show);
-}
-
-void montrerFenetreHote(int command) {
-    if (montrer()) montrer()(command);
-}
-
 VcxBandeauZelbor* bandeauPrincipal() {
     const QString name = fromCp1252(trimmed(globals().formprinc));
     if (name.isEmpty()) return nullptr;

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QRect>
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -19,11 +18,6 @@ class VcxBandeauZelbor;
 // application frame installs it (none: nothing to do).
 void setCadreHote(std::shared_ptr<HostFrame> frame);
 HostFrame* cadreHote();
-
-// Shows (3: maximised) or hides (0) the host window through its handle, as
-// the hosting application does it; none installed: nothing.
-void setMontrerFenetreHote(std::function<void(int command)> show);
-void montrerFenetreHote(int command);
 
 // The banner CntBandeau of the top-level window whose object name is
 // formprinc; nullptr when there is none.

@@ -7,11 +7,10 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "common/data/edition.h"
 #include "common/data/globals.h"
 #include "common/ui/accesfonction.h"
 #include "common/ui/conventions.h"
-#include "common/ui/fenetrehote.h"
-#include "common/ui/vcxfrmprincipale.h"
 #include "platform/report/designer.h"
 #include "platform/ui/boxes.h"
 
@@ -61,47 +60,6 @@ void VcxMenuDroit::deactivatemenu() {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-BarreMenus*& barreInstallee() {
-    static BarreMenus* b = nullptr;
-    return b;
-}
-}  // namespace
-
-void setBarreMenus(QMenuBar* bar) {
-    delete barreInstallee();
-    barreInstallee() = bar ? new BarreMenus(bar) : nullptr;
-}
-
-BarreMenus* barreMenus() {
-    BarreMenus* b = barreInstallee();
-    return b && b->bar() ? b : nullptr;
-}
-
-void BarreMenus::vider() {
-    // The actions belong to the host's menus: taken off the bar, not deleted.
-    for (QAction* a : bar_->actions()) bar_->removeAction(a);
-}
-
-void BarreMenus::empiler() {
-    pile_.push_back(bar_->actions());
-}
-
-void BarreMenus::depiler() {
-    if (pile_.empty()) return;
-    vider();
-    bar_->addActions(pile_.back());
-    pile_.pop_back();
-}
-
-void BarreMenus::reduireFichierEdition() {
-    bar_->addMenu(QStringLiteral("&File"));
-    bar_->addMenu(QStringLiteral("&Edit"));
-    QMenu* vue = bar_->addMenu(QStringLiteral("Affichage"));
-    vue->menuAction()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
-    vue->menuAction()->setStatusTip(QStringLiteral("Modifications options"));
-}
-
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -140,6 +98,14 @@ QWidget* VcxModiReport::holder() const {
     return qobject_cast<QWidget*>(parent());
 }
 
+namespace {
+// The platform's File and Edit menus, then "Affichage" (Alt+V) after them.
+std::vector<MenuPad> menusEdition() {
+    const std::vector<MenuPad> pads = menuReport();  // Affichage, Fichiers, Edition
+    return {pads[1], pads[2], pads[0]};
+}
+}  // namespace
+
 void VcxModiReport::affiche_report(const std::string& Tc_nom_fic) {
     QWidget* h = holder();
     auto cacher = [h] {
@@ -152,19 +118,20 @@ void VcxModiReport::affiche_report(const std::string& Tc_nom_fic) {
         h->setVisible(true);
         h->setEnabled(true);
     };
-    BarreMenus* barre = barreMenus();
+    MenuStack* menus = menuStack();
 
     if (productIs("J") || productIs("L")) {
         cacher();
-        if (barre) {
-            barre->vider();
-            barre->empiler();
-            barre->reduireFichierEdition();
+        if (menus) {
+            menus->replace({});
+            menus->push();
+            menus->replace(menusEdition());
         }
+        // The editor opens maximised.
         plat::report::layoutDesigner().edit(Tc_nom_fic, nullptr, true);
-        if (barre) {
-            barre->vider();
-            barre->depiler();
+        if (menus) {
+            menus->replace({});
+            menus->pop();
         }
         montrer();
         return;
@@ -176,16 +143,13 @@ void VcxModiReport::affiche_report(const std::string& Tc_nom_fic) {
             int(plat::ui::Buttons::Ok) + int(plat::ui::Icon::Stop), "Modification impossible");
         return;
     }
-    const bool hote = !productIs("PW");
+    FenetreApplication* hote = productIs("PW") ? nullptr : fenetreApplication();
     if (hote) {
-        montrerFenetreHote(3);
-        if (HostFrame* f = cadreHote()) f->setFrame(false, false, false, true);
+        hote->showMaximized();
+        hote->setFrameButtons(false);
     }
     cacher();
-    if (barre) {
-        barre->vider();
-        barre->reduireFichierEdition();
-    }
+    if (menus) menus->replace(menusEdition());
     globals().gmodireport = true;
     {
         FenetreEdition fenetre(nullptr);
@@ -195,8 +159,9 @@ void VcxModiReport::affiche_report(const std::string& Tc_nom_fic) {
         plat::report::layoutDesigner().edit(Tc_nom_fic, &fenetre, false);
         fenetre_ = nullptr;
     }
-    if (barre) barre->vider();
-    if (hote) montrerFenetreHote(0);
+    // The bar is left empty and the frame buttons off: the host restores them.
+    if (menus) menus->replace({});
+    if (hote) hote->hide();
     montrer();
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -40,26 +39,6 @@ class VcxMenuDroit : public QWidget {
     std::map<std::string, std::function<void()>> actions_;
     QPointer<QMenu> menu_;
 };
-
-// The system menu bar as the report editing changes it: the host installs
-// its bar (none: the menu steps are skipped).
-class BarreMenus {
-  public:
-    explicit BarreMenus(QMenuBar* bar) : bar_(bar) {}
-    QMenuBar* bar() const { return bar_; }
-    void vider();
-    void empiler();  // push the bar as it stands
-    void depiler();  // pop it back (nothing when the stack is empty)
-    // The platform's File and Edit menus, then "Affichage" (Alt+V).
-    void reduireFichierEdition();
-    size_t profondeur() const { return pile_.size(); }
-
-  private:
-    QMenuBar* bar_;
-    std::vector<QList<QAction*>> pile_;
-};
-void setBarreMenus(QMenuBar* bar);
-BarreMenus* barreMenus();
 
 // Layout editing of a report for the products of the line.
 class VcxModiReport : public QObject {

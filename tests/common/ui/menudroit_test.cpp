@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
 #include "common/ui/conventions.h"
-#include "common/ui/fenetrehote.h"
+#include "common/data/edition.h"
 #include "common/ui/vcxmenudroit.h"
 #include "platform/report/designer.h"
 #include "platform/ui/scriptedboxes.h"
@@ -90,6 +89,31 @@ struct RecordingDesigner : plat::report::LayoutDesigner {
     }
 };
 
+// The menu bar as pads, with its stack.
+struct Menus : MenuStack {
+    std::vector<std::vector<MenuPad>> stack;
+    std::vector<MenuPad> bar{{"Fichiers"}, {"Biens"}};
+    void push() override { stack.push_back(bar); }
+    void pop() override {
+        if (stack.empty()) return;
+        bar = stack.back();
+        stack.pop_back();
+    }
+    void replace(const std::vector<MenuPad>& pads) override { bar = pads; }
+    QStringList titles() const {
+        QStringList t;
+        for (const MenuPad& p : bar) t << QString::fromStdString(p.prompt);
+        return t;
+    }
+};
+
+struct HostWindow : FenetreApplication {
+    std::vector<std::string> calls;
+    void showMaximized() override { calls.push_back("maximised"); }
+    void hide() override { calls.push_back("hidden"); }
+    void setFrameButtons(bool on) override { calls.push_back(on ? "buttons" : "no buttons"); }
+};
+
 struct ModiReportFixture : ::testing::Test {
     zdtest::GlobalsGuard guard;
     std::shared_ptr<RecordingDesigner> designer = std::make_shared<RecordingDesigner>();
@@ -98,26 +122,21 @@ struct ModiReportFixture : ::testing::Test {
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes = std::make_shared<plat::ui::ScriptedBoxes>();
     plat::ui::ScopedBoxes scoped{boxes};
     QWidget window;
-    QMenuBar bar;
-    std::vector<int> hostCommands;
+    Menus menus;
+    HostWindow host;
+    const QStringList editing{"\\<Fichiers", "\\<Edition", "\\<Affichage"};
 
     void SetUp() override {
-        bar.addMenu(QStringLiteral("Fichiers"));
-        bar.addMenu(QStringLiteral("Biens"));
-        setBarreMenus(&bar);
-        setMontrerFenetreHote([this](int c) { hostCommands.push_back(c); });
+        setMenuStack(&menus);
+        setFenetreApplication(&host);
         window.show();
     }
     void TearDown() override {
-        setBarreMenus(nullptr);
-        setMontrerFenetreHote(nullptr);
+        setMenuStack(nullptr);
+        setFenetreApplication(nullptr);
         plat::report::setLayoutDesigner(previous);
     }
-    QStringList barTitles() const {
-        QStringList t;
-        for (QAction* a : bar.actions()) t << a->text();
-        return t;
-    }
+    QStringList barTitles() const { return menus.titles(); }
 };
 
 }  // namespace
@@ -125,7 +144,7 @@ struct ModiReportFixture : ::testing::Test {
 TEST_F(ModiReportFixture, ProductsJAndL) {
     for (const char* product : {"J", "L"}) {
         globals().glogiciel = product;
-        hostCommands.clear();
+        host.calls.clear();
         auto* holder = new QWidget(&window);
         holder->show();
         auto* modi = new VcxModiReport(holder);  // goes with its holder
@@ -135,19 +154,21 @@ TEST_F(ModiReportFixture, ProductsJAndL) {
             EXPECT_TRUE(maximised);
             EXPECT_FALSE(holder->isVisible());
             EXPECT_FALSE(holder->isEnabled());
-            EXPECT_EQ(barTitles(), (QStringList{"&File", "&Edit", "Affichage"}));
-            EXPECT_EQ(bar.actions().at(2)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_V));
-            EXPECT_EQ(bar.actions().at(2)->statusTip(), QStringLiteral("Modifications options"));
-            EXPECT_EQ(barreMenus()->profondeur(), 1u);
+            EXPECT_EQ(barTitles(), editing);
+            EXPECT_EQ(menus.bar[2].accessKey, "Alt+V");
+            EXPECT_EQ(menus.bar[2].status, "Modifications options");
+            // The bar was pushed empty.
+            ASSERT_EQ(menus.stack.size(), 1u);
+            EXPECT_TRUE(menus.stack[0].empty());
         };
         modi->affiche_report("/etats/liste.json");
         EXPECT_TRUE(holder->isVisible()) << product;
         EXPECT_TRUE(holder->isEnabled()) << product;
         // The bar pushed empty comes back empty.
         EXPECT_TRUE(barTitles().isEmpty()) << product;
-        EXPECT_EQ(barreMenus()->profondeur(), 0u);
+        EXPECT_TRUE(menus.stack.empty());
         EXPECT_FALSE(globals().gmodireport);
-        EXPECT_TRUE(hostCommands.empty());
+        EXPECT_TRUE(host.calls.empty());
         delete holder;
     }
 }
@@ -156,7 +177,8 @@ TEST_F(ModiReportFixture, GeneralBranch) {
     for (const char* product : {"D", "PW"}) {
         globals().glogiciel = product;
         globals().gmodireport = false;
-        hostCommands.clear();
+        host.calls.clear();
+        menus.bar = {{"Fichiers"}, {"Biens"}};
         VcxModiReport modi(&window);
         designer->during = [&](const std::string&, QWidget* frame, bool maximised) {
             ASSERT_NE(frame, nullptr);
@@ -168,7 +190,8 @@ TEST_F(ModiReportFixture, GeneralBranch) {
             EXPECT_FALSE(window.isVisible());
             EXPECT_FALSE(window.isEnabled());
             EXPECT_TRUE(globals().gmodireport);
-            EXPECT_EQ(barTitles(), (QStringList{"&File", "&Edit", "Affichage"}));
+            EXPECT_EQ(barTitles(), editing);
+            EXPECT_TRUE(menus.stack.empty());  // not saved in this branch
             // Escape and Ctrl+F9 do nothing during the edit.
             QTest::keyClick(frame, Qt::Key_Escape);
             QTest::keyClick(frame, Qt::Key_F9, Qt::ControlModifier);
@@ -181,9 +204,9 @@ TEST_F(ModiReportFixture, GeneralBranch) {
         EXPECT_TRUE(globals().gmodireport) << product;
         EXPECT_EQ(modi.fenetreEdition(), nullptr);
         if (std::string(product) == "PW")
-            EXPECT_TRUE(hostCommands.empty());
+            EXPECT_TRUE(host.calls.empty());
         else
-            EXPECT_EQ(hostCommands, (std::vector<int>{3, 0}));
+            EXPECT_EQ(host.calls, (std::vector<std::string>{"maximised", "no buttons", "hidden"}));
     }
     EXPECT_EQ(designer->calls, 2);
 }
@@ -205,7 +228,7 @@ TEST_F(ModiReportFixture, RefusedRightOnlyShowsTheMessage) {
     EXPECT_EQ(boxes->shown()[0].icon, plat::ui::Icon::Stop);
     EXPECT_EQ(barTitles(), before);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(hostCommands.empty());
+    EXPECT_TRUE(host.calls.empty());
     EXPECT_FALSE(globals().gmodireport);
 
     globals().accesfonctions = {{"10_16_00_00", true}};
