@@ -44,6 +44,10 @@ void setMenusHote(std::shared_ptr<MenusHote> h) {
     hote() = std::move(h);
 }
 
+MenusHote* menusHote() {
+    return hote().get();
+}
+
 void takeaction(std::string_view cprompt) {
     MenusHote& m = menus();
     if (cprompt == "Supprimer ce menu") {

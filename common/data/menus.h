@@ -50,8 +50,17 @@ class MenusHote {
     // Puts back the default menu bar and ends the main event loop.
     virtual void menuParDefaut() = 0;
     virtual void finBoucle() = 0;
+    // What the module windows build in the "Fenêtre" menu: the pad dynmenu
+    // "Fenêtre" (Alt+T) on kmenu, whose popup starts with one blank bar and
+    // runs takeaction with the prompt of the bar chosen; a bar per window;
+    // the tick of a bar cleared.
+    virtual void definirPadFenetre() {}
+    virtual void definirBarre(int n, const std::string& caption) {}
+    virtual void decocherBarre(int n) {}
 };
 void setMenusHote(std::shared_ptr<MenusHote> hote);
+// The installed host menus; nullptr outside a hosting product.
+MenusHote* menusHote();
 
 void takeaction(std::string_view cprompt);
 void lancemod(std::string_view ln_nom_module, std::string_view ln_value, std::string_view ln_menu);

@@ -76,4 +76,45 @@ DialogButtons dialogButtonsLayout(int paffichageboutons, DialogButtons b) {
     return b;
 }
 
+std::array<SecondButton, 3> secondButtonsLayout(int nbcmdval, std::array<SecondButton, 3> b) {
+    auto valider = [](SecondButton& x) {
+        x.visible = true;
+        x.caption = "\\<Valider";
+        x.picture = "Valider40.bmp";
+        x.disabled = "ValiderDisable40.bmp";
+    };
+    auto annuler = [](SecondButton& x) {
+        x.visible = true;
+        x.caption = "\\<Annuler";
+        x.picture = "Annuler40.bmp";
+        x.disabled = "AnnulerDisable40.bmp";
+    };
+    switch (nbcmdval) {
+        case 1:
+            b[0].visible = false;
+            b[1].visible = false;
+            b[2].visible = true;
+            b[2].caption = "\\<Fermer";
+            b[2].picture = "Fermer40.bmp";
+            b[2].disabled = "FermerDisable40.bmp";
+            break;
+        case 2:
+            valider(b[0]);
+            annuler(b[1]);
+            b[2].visible = false;
+            b[0].left = b[1].left;
+            b[1].left = b[2].left;
+            break;
+        default:
+            valider(b[0]);
+            annuler(b[1]);
+            b[2].visible = true;
+            b[2].caption = "A\\<ppliquer";
+            b[2].picture = "memoriserCriteres40.bmp";
+            b[2].disabled = "memoriserCriteresDisable40.bmp";
+            break;
+    }
+    return b;
+}
+
 }  // namespace zd

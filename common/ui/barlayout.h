@@ -48,4 +48,17 @@ struct DialogButtons {
 };
 DialogButtons dialogButtonsLayout(int paffichageboutons, DialogButtons current);
 
+// Secondary windows' bar (CmdOK, CmdAnnuler, CmdAppliquer) by the number of
+// buttons: 1 "Fermer" alone in CmdAppliquer; 2 "Valider" and "Annuler" at
+// the places of CmdAnnuler and CmdAppliquer; any other all three, the third
+// "Appliquer". Captions and pictures are the file names of each button.
+struct SecondButton {
+    int left = 0;
+    bool visible = false;
+    const char* caption = nullptr;  // nullptr: as it was
+    const char* picture = nullptr;
+    const char* disabled = nullptr;
+};
+std::array<SecondButton, 3> secondButtonsLayout(int nbcmdval, std::array<SecondButton, 3> current);
+
 }  // namespace zd
