@@ -44,7 +44,7 @@ VcxFrmDialogP::VcxFrmDialogP(QWidget* parent)
 VcxFrmDialogP::~VcxFrmDialogP() {
     // A window released by code does not pass through the close request.
     queryUnload();
-    if (productIs("K") && menuReactivation()) {
+    if (reactivationMenu_ && productIs("K") && menuReactivation()) {
         int open = 1;  // this one, still counted while it goes
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != this && w->isVisible()) ++open;
@@ -62,13 +62,17 @@ void VcxFrmDialogP::runInit() {
 }
 
 void VcxFrmDialogP::init() {
+    initFond();
+    mgestionboutons();
+}
+
+void VcxFrmDialogP::initFond() {
     const Globals& g = globals();
     setWindowIcon(QIcon(loadPicture(fromCp1252(g.grepimage) + QStringLiteral("qul.ico"))));
     QPalette p = palette();
     p.setColor(QPalette::Window, fondFenetreModule());
     setPalette(p);
     setAutoFillBackground(true);
-    mgestionboutons();
 }
 
 QColor VcxFrmDialogP::backgroundColour() const {
@@ -102,7 +106,12 @@ void VcxFrmDialogP::activate() {
 }
 
 bool VcxFrmDialogP::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && pinit_) activate();
+    // Run once the show in progress is complete, so that what it applies
+    // (a maximised state) does not undo what the activation sets.
+    if (e->type() == QEvent::WindowActivate && pinit_)
+        QTimer::singleShot(0, this, [this] {
+            if (pinit_) activate();
+        });
     return QDialog::event(e);
 }
 

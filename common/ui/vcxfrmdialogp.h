@@ -54,8 +54,13 @@ class VcxFrmDialogP : public QDialog {
   protected:
     // Icon, background and button layout. A dialog may replace it.
     virtual void init();
+    // Icon and background alone.
+    void initFond();
     // First activation: drawing unfrozen, window shown.
     virtual void activate();
+    // The menu reactivation of product "K" when the window goes (the
+    // dialogs only).
+    void setReactivationMenu(bool on) { reactivationMenu_ = on; }
 
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -66,6 +71,7 @@ class VcxFrmDialogP : public QDialog {
     int pCouleurFondCbo_ = 1;
     bool pinit_ = true;
     bool initDone_ = false;
+    bool reactivationMenu_ = true;
 };
 
 }  // namespace zd

@@ -273,3 +273,29 @@ TEST_F(GridMultiFixture, MarkedRowsModelUnderTheModelTester) {
     g->grMulti()->modele()->reload();
     EXPECT_TRUE(g->modeleLignes()->marquee(g->grMulti()->modele()->rowOf(6)));
 }
+
+TEST_F(GridMultiFixture, SavedLayoutSortAndIndexFallback) {
+    auto g = grille();
+    g->setGrid_id("biens_multi");
+    std::vector<FieldDef> f{{"GRID_ID", Type::Character, 40}, {"COL_NO", Type::Numeric, 2},
+                            {"COL_WIDTH", Type::Numeric, 3}, {"COL_ORDER", Type::Numeric, 2},
+                            {"ROW_HIGHT", Type::Numeric, 3}};
+    // Column 1 stands at place 4: the sort takes field 4, PRIX.
+    xbase::workAreas().useCursor(
+        std::make_shared<xbase::MemCursor>(
+            f, std::vector<std::vector<Value>>{{Value::text("biens_multi"), Value::number(1, 2, 0),
+                                                Value::number(80, 3, 0), Value::number(4, 2, 0),
+                                                Value::number(16, 3, 0)}}),
+        "Grid_Dim");
+    g->mtri(1);
+    EXPECT_EQ(xbase::orderName("BIENS"), "IPRIXA");
+    EXPECT_EQ(cursor->recno(), 2);  // the first in that order
+    // No row for column 2: psindex, when set.
+    g->mtri(2);
+    EXPECT_EQ(xbase::orderName("BIENS"), "IPRIXA");
+    g->psindex = "IVILLED";
+    g->mtri(2);
+    EXPECT_EQ(xbase::orderName("BIENS"), "IVILLED");
+    EXPECT_EQ(rowsShown(*g), (std::vector<std::string>{"durand", "Petit", "bernard", "Andre", "Martin"}));
+    xbase::workAreas().close("Grid_Dim");
+}
