@@ -149,6 +149,11 @@ std::string CompteRappro::identite() const {
     return xbase::padRight(banque, 5) + xbase::padRight(guichet, 5) + xbase::padRight(numcompte, 11);
 }
 
+std::shared_ptr<rapprochement>& goMetierVekRapp() {
+    static std::shared_ptr<rapprochement> o;
+    return o;
+}
+
 rapprochement::rapprochement() : _pTableauDesComptes(1), _pTableauMulti(1) {
     Init();
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -173,5 +174,9 @@ class rapprochement {
 
 // The product letter as the reconciliation branches on it ("L" is "J").
 std::string produitRappro();
+
+// The reconciliation object of the hosting reconciliation window
+// (goMetierVekRapp), which that window creates; empty otherwise.
+std::shared_ptr<rapprochement>& goMetierVekRapp();
 
 }  // namespace zd

@@ -2,17 +2,12 @@
 
 #include <set>
 
+#include "common/accounting/rapprochement.h"
 #include "common/ui/conventions.h"
-#include "common/ui/rapprochement.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
-
-std::shared_ptr<Rapprochement>& goMetierVekRapp() {
-    static std::shared_ptr<Rapprochement> o;
-    return o;
-}
 
 namespace {
 const char* const kOptions[3] = {"Tous les comptes banque du relevé",
@@ -24,12 +19,11 @@ std::string padded6(const std::string& v) {
     return t;
 }
 
-void fill(VcxCboStd* cbo, const Rapprochement::Tableau& rows) {
+void fill(VcxCboStd* cbo, const std::vector<LigneDeux>& rows) {
     cbo->clear();
-    for (const auto& row : rows) {
-        cbo->addItem(row.empty() ? std::string() : row[0]);
-        const int id = cbo->newItemId();
-        cbo->addListItem(row.size() > 1 ? row[1] : std::string(), id, 2);
+    for (const LigneDeux& row : rows) {
+        cbo->addItem(row[0]);
+        cbo->addListItem(row[1], cbo->newItemId(), 2);
     }
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/connectors/telviotables.h"
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
 #include "common/data/sql.h"
@@ -44,13 +45,6 @@ std::function<std::string()> VcxCmdMaileva::identification = [] {
 
 namespace {
 
-FieldDef c(const char* n, int w) { return {n, Type::Character, w, 0}; }
-FieldDef n(const char* n, int w) { return {n, Type::Numeric, w, 0}; }
-FieldDef d(const char* n) { return {n, Type::Date, 8, 0}; }
-FieldDef t(const char* n) { return {n, Type::DateTime, 8, 0}; }
-FieldDef m(const char* n) { return {n, Type::Memo, 4, 0}; }
-FieldDef l(const char* n) { return {n, Type::Logical, 1, 0}; }
-
 bool on(const std::string& v) { return trimmed(v) == "O"; }
 
 std::string enMinuscules(const std::string& s) { return plat::text::lower(trimmed(s)); }
@@ -58,8 +52,8 @@ std::string enMinuscules(const std::string& s) { return plat::text::lower(trimme
 // The two columns of the SQL tables, at the end.
 std::vector<FieldDef> avecColonnesSql(std::vector<FieldDef> f) {
     if (on(globals().gcsql)) {
-        f.push_back(c("PK_DOSSIER", 3));
-        f.push_back(c("PK_FOLIO", 1));
+        f.push_back({"PK_DOSSIER", Type::Character, 3, 0});
+        f.push_back({"PK_FOLIO", Type::Character, 1, 0});
     }
     return f;
 }
@@ -85,31 +79,12 @@ std::string derniers150(std::string s) {
 }  // namespace
 
 const std::vector<FieldDef>& champsFicDestMaileva() {
-    static const std::vector<FieldDef> f = {
-        c("QP_IMM", 6),      c("QP_COP", 6),      c("QP_INDIV", 6),   c("QP_NOM", 60),
-        c("QP_FICPJ", 200),  c("QP_NOMDEST", 60), c("QP_AD1DEST", 38), c("QP_AD2DEST", 38),
-        c("QP_CPDEST", 5),   c("QP_VILDEST", 38), c("QP_PAYDEST", 30), c("IV_IMM", 6),
-        c("IV_COP", 6),      c("IV_NOM", 60),     c("IV_NOMDEST", 60), c("IV_AD1DEST", 38),
-        c("IV_AD2DEST", 38), c("IV_CPDEST", 5),   c("IV_VILDEST", 38), c("IV_PAYDEST", 30),
-        c("IV_NOCMDE", 10),  l("SELECTION"),      m("QP_PJS"),         m("QP_FC"),
-        d("QP_DATENV"),      n("AT_NOCMDE", 15),  n("AT_ORDRE", 5),    c("AT_TYPDOC", 25),
-        c("AT_DIFFERE", 1),  d("AT_DATENV"),      c("AT_USER", 70),    n("AT_IDDOC", 15),
-        c("AT_ETAT", 1),     n("AT_RECNO", 12),
-    };
+    static const std::vector<FieldDef> f = structureFicDestMaileva(false);
     return f;
 }
 
 const std::vector<FieldDef>& champsFicCmdeTelvio() {
-    static const std::vector<FieldDef> f = {
-        n("AT_NOCMDE", 15),   n("AT_IDCMDE", 15),   t("AT_DATNEW"),       c("AT_TYPCMDE", 1),
-        c("AT_INITM", 6),     c("AT_EMAILM", 254),  c("AT_INITA", 6),     c("AT_EMAILA", 254),
-        t("AT_DATIMAG"),      n("AT_NBEX", 3),      n("AT_NBP", 3),       c("AT_IMM", 6),
-        c("AT_TYPENV", 1),    d("AT_DLA"),          m("AT_CMT"),          c("AT_NOMGAR", 40),
-        c("AT_PHONGAR", 30),  c("AT_MAILGAR", 254), m("AT_ADRGAR"),       m("AT_INFOGAR"),
-        d("AT_DATGAR"),       c("AT_DEPSEUL", 1),   t("AT_DATREC"),       c("AT_DIFFERE", 1),
-        t("AT_DATENV"),       c("AT_USER", 70),     c("AT_ETAT", 1),      c("AT_COMPTE", 100),
-        c("AT_PAPIER", 1),    c("AT_TIMBRE", 1),
-    };
+    static const std::vector<FieldDef> f = structureFicCmdeTelvio(false);
     return f;
 }
 
@@ -117,7 +92,7 @@ const std::vector<TagTravail>& tagsFicDestMaileva() {
     static const std::vector<TagTravail> t = {
         {"_Code", "qp_imm+qp_cop+qp_indiv+qp_nom"},
         {"_Nom", "qp_imm+qp_nom+qp_cop+qp_indiv"},
-        {"_DatEnv", "QP_DatEnv"},
+        {"_DatEnv", "DTOS(QP_DATENV)"},
         {"INOCMDE", "AT_NOCMDE"},
         {"ICMDCOP", "ALLTRIM(STR(AT_NOCMDE,15))+qp_cop"},
     };
@@ -126,7 +101,7 @@ const std::vector<TagTravail>& tagsFicDestMaileva() {
 
 const std::vector<TagTravail>& tagsFicCmdeTelvio() {
     static const std::vector<TagTravail> t = {
-        {"IETATNO", "AT_ETAT+STRTRAN(STR(AT_NOCMDE,10),' ','0')"},
+        {"IETATNO", "AT_ETAT+PADL(ALLTRIM(STR(AT_NOCMDE,15)),10,'0')"},
         {"INOCMDA", "AT_IDCMDE"},
         {"INOCMDK", "AT_NOCMDE"},
     };

@@ -38,8 +38,9 @@ class FenetreImpression {
     virtual void montrer() {}
 };
 
-// Fields of the two work tables, as the history tables share them; the two
-// SQL columns pk_dossier and pk_folio come after them in SQL mode.
+// Fields of the two work tables (the sending module's), as the history
+// tables share them; the two SQL columns pk_dossier and pk_folio come after
+// them in SQL mode. The tags are the same on work and history tables.
 const std::vector<xbase::FieldDef>& champsFicDestMaileva();
 const std::vector<xbase::FieldDef>& champsFicCmdeTelvio();
 struct TagTravail {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/ui/rapprochement.h"
+#include "common/accounting/rapprochement.h"
 #include "common/ui/vcxchoixrappro.h"
 #include "platform/ui/scriptedboxes.h"
 #include "platform/xbase/memcursor.h"
@@ -20,7 +20,7 @@ struct ChoixFixture : ::testing::Test {
 
     void SetUp() override {
         globals().glogiciel = "K";
-        auto r = std::make_shared<Rapprochement>();
+        auto r = std::make_shared<rapprochement>();
         r->_pTableauCoproprietes = {{"", ""}, {"512", "Banque Nord"}, {"512100", "Caisse Sud"}};
         r->_pTableauUser = {{"", ""}, {"DUPONT Marie", "7"}, {"MARTIN Paul", "12"}};
         goMetierVekRapp() = r;
