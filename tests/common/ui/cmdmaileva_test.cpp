@@ -52,30 +52,7 @@ struct Fenetre : FenetreImpression {
     void montrer() override { calls.push_back("montrer"); }
 };
 
-struct Hote : ApplicationHote {
-    struct Ini : GestionIni {
-        std::map<std::string, std::string> values;
-        std::string getini(const std::string&, const std::string& cle,
-                           const std::string&) override {
-            auto it = values.find(cle);
-            return it == values.end() ? std::string() : it->second;
-        }
-        void writeini(const std::string&, const std::string&, const std::string&,
-                      const std::string&) override {}
-    } ini;
-    struct M : Menu {
-        void activew_actived() override {}
-        void activew_deactived() override {}
-    } menu;
-    std::string appname() const override { return "K"; }
-    std::string mois(int) const override { return {}; }
-    GestionIni& pogestionini() override { return ini; }
-    Menu& omenu() override { return menu; }
-    void modifiermenugeneral(bool) override {}
-    int propn_exist_module() const override { return 0; }
-    void setPropn_exist_module(int) override {}
-    std::string qulicone() const override { return {}; }
-};
+using Hote = zdtest::HoteTest;
 
 struct MailevaFixture : ::testing::Test {
     zdtest::GlobalsGuard guard;

@@ -189,29 +189,7 @@ TEST_F(SecondFixture, F5ReloadsTheParameterTablesInSqlModeOnly) {
 }
 
 namespace {
-struct Hote : ApplicationHote {
-    struct Ini : GestionIni {
-        std::string getini(const std::string&, const std::string&, const std::string&) override {
-            return {};
-        }
-        void writeini(const std::string&, const std::string&, const std::string&,
-                      const std::string&) override {}
-    } ini;
-    struct M : Menu {
-        int reactivations = 0;
-        void activew_actived() override { ++reactivations; }
-        void activew_deactived() override {}
-    } menu;
-    int modules = 0;
-    std::string appname() const override { return "K"; }
-    std::string mois(int) const override { return {}; }
-    GestionIni& pogestionini() override { return ini; }
-    Menu& omenu() override { return menu; }
-    void modifiermenugeneral(bool) override {}
-    int propn_exist_module() const override { return modules; }
-    void setPropn_exist_module(int n) override { modules = n; }
-    std::string qulicone() const override { return "qul.ico"; }
-};
+using Hote = zdtest::HoteTest;
 }  // namespace
 
 TEST_F(SecondFixture, ModuleCountTimersAndModuleBar) {

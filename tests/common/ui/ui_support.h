@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
+#include <map>
 #include <string>
 
+#include "common/data/applicationhote.h"
 #include "common/data/globals.h"
 #include "common/ui/pictures.h"
 
@@ -50,6 +52,35 @@ struct PictureFolder {
         zd::setPictureFolder(dir.path);
     }
     ~PictureFolder() { zd::setPictureFolder(QString()); }
+};
+
+// A hosting product's application object: settings by key, its menu
+// reactivations and the count of its module windows.
+struct HoteTest : zd::ApplicationHote {
+    struct Ini : GestionIni {
+        std::map<std::string, std::string> values;
+        std::string getini(const std::string&, const std::string& cle,
+                           const std::string&) override {
+            auto it = values.find(cle);
+            return it == values.end() ? std::string() : it->second;
+        }
+        void writeini(const std::string&, const std::string&, const std::string&,
+                      const std::string&) override {}
+    } ini;
+    struct M : Menu {
+        int reactivations = 0;
+        void activew_actived() override { ++reactivations; }
+        void activew_deactived() override {}
+    } menu;
+    int modules = 0;
+    std::string appname() const override { return "K"; }
+    std::string mois(int) const override { return {}; }
+    GestionIni& pogestionini() override { return ini; }
+    Menu& omenu() override { return menu; }
+    void modifiermenugeneral(bool) override {}
+    int propn_exist_module() const override { return modules; }
+    void setPropn_exist_module(int n) override { modules = n; }
+    std::string qulicone() const override { return "qul.ico"; }
 };
 
 }  // namespace zdtest
