@@ -133,7 +133,9 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole &&
         role != OctetsRole)
         return {};
-    const xbase::Value v = read(recno, field);
+    const xbase::Value v = col.affichage && role == Qt::DisplayRole
+                               ? col.affichage(read(recno, field))
+                               : read(recno, field);
     if (col.genre == GenreColonne::Case) {
         if (role == Qt::CheckStateRole) return int(checked(v) ? Qt::Checked : Qt::Unchecked);
         return {};

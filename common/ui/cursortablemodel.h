@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,8 @@ struct ColonneGrille {
     QString image;     // picture of a BoutonImage column
     int largeur = 75;  // designed width in pixels
     bool lectureSeule = false;
+    // What the column shows of the field's value (none: the value itself).
+    std::function<xbase::Value(const xbase::Value&)> affichage;
 };
 
 class CursorTableModel : public QAbstractTableModel, private xbase::RecordListener {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "common/data/globals.h"
+#include "common/data/methodes.h"
 #include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
 #include "platform/text/case.h"
@@ -379,6 +380,12 @@ void VcxGridMulti::maffecteindex() {
         col.lectureSeule = true;
         // Logical fields (the mark among them) show as check boxes.
         if (c.field(i).type == xbase::Type::Logical) col.genre = GenreColonne::Case;
+        // Server date-times show as dates, a null as nothing.
+        if (c.field(i).type == xbase::Type::DateTime && trimmed(globals().gcsql) == "O")
+            col.affichage = [](const xbase::Value& v) {
+                const xbase::Value d = Methodes::_mcvcur(v);
+                return d.type() == xbase::Type::Date && d.julian() == 0 ? xbase::Value::null() : d;
+            };
         colonnes.push_back(col);
     }
     xbase::setOrder(ordre, alias_);

@@ -299,3 +299,25 @@ TEST_F(GridMultiFixture, SavedLayoutSortAndIndexFallback) {
     EXPECT_EQ(rowsShown(*g), (std::vector<std::string>{"durand", "Petit", "bernard", "Andre", "Martin"}));
     xbase::workAreas().close("Grid_Dim");
 }
+
+TEST(GridMultiSql, ServerDateTimesShowAsDates) {
+    zdtest::GlobalsGuard guard;
+    globals().gcsql = "O";
+    std::vector<FieldDef> f{{"LIB", Type::Character, 10},
+                            {"QUAND", Type::DateTime, 8, 0, true},
+                            {"SELECTION", Type::Logical, 1}};
+    auto c = std::make_shared<xbase::MemCursor>(
+        f, std::vector<std::vector<Value>>{
+               {Value::text("a"), Value::dateTime(xbase::julianFromYmd(2024, 3, 5), 3600000),
+                Value::logical(false)},
+               {Value::text("b"), Value::null(Type::DateTime), Value::logical(false)}});
+    xbase::workAreas().useCursor(c, "SQLC");
+    {
+        VcxGridMulti g;
+        g.setMcficselection("SQLC");
+        g.Init();
+        EXPECT_EQ(g.modeleLignes()->index(0, 1).data().toString(), QStringLiteral("05/03/2024"));
+        EXPECT_FALSE(g.modeleLignes()->index(1, 1).data().isValid());
+    }
+    xbase::workAreas().close("SQLC");
+}
