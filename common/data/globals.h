@@ -222,8 +222,7 @@ struct Globals {
 
     // Connectors (documents, PDF, remembered messages, mailing and rights
     // launchers), set by their launchers or by a hosting product.
-    std::string gcarchive;  // "O": the document archive is in use
-    std::string grepged;    // archive root
+    std::string grepged;    // archive root (gcarchive "O": the archive is in use)
     bool gbGEDArchivable = false;  // product "K": archivable flags in force
     std::string gcMultiDossier;    // "O": one archive folder per dossier
     // Overwrite-all state of the archiving run of the hosting window
@@ -232,7 +231,6 @@ struct Globals {
     std::string gveketat, gvekdoc, gvekutil, gvekprgg, gvekprgs, gvekfesric, gvekacces;
     std::string gcgestvek, gcgestprop;
     bool ggestioncopro = false;
-    std::string gcmaileva, gcTelvioPlus;
     std::string gintfondheader, ginttexteheader;
     xbase::Value gmailevadocaenvoyer, gmailevacopro;
     // PDF procedures: folders, dossier settings and the open batch.
