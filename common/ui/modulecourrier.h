@@ -1,7 +1,8 @@
 // What the sending button hands over to: the launcher of the postal-mailing
-// and document-sending module (vek_maileva) and the loading of the
-// document-archive classes (Kged) and of product "J"'s own (Jged). The
-// connectors install the real ones; until then nothing is launched.
+// and document-sending module (vek_maileva, the connectors' own by default)
+// and the loading of the document-archive classes (Kged) and of product
+// "J"'s own (Jged). The archive classes are part of the program, so nothing
+// needs loading unless a host installs its own loader. Tests put their own.
 #pragma once
 
 #include <functional>
@@ -19,5 +20,7 @@ struct ModuleCourrier {
         bibliotheque;
 };
 ModuleCourrier& moduleCourrier();
+// What moduleCourrier() starts as.
+ModuleCourrier moduleCourrierParDefaut();
 
 }  // namespace zd

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/connectors/telviotables.h"
+#include "common/connectors/vekmaileva.h"
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
 #include "common/data/sql.h"
@@ -28,8 +29,16 @@ using xbase::FieldDef;
 using xbase::Type;
 using xbase::Value;
 
+ModuleCourrier moduleCourrierParDefaut() {
+    ModuleCourrier c;
+    c.vek_maileva = [](const std::string& produit, const std::string& genre, const std::string& fenetre) {
+        vek_maileva(Value::text(produit), genre, Value::text(fenetre));
+    };
+    return c;
+}
+
 ModuleCourrier& moduleCourrier() {
-    static ModuleCourrier m;
+    static ModuleCourrier m = moduleCourrierParDefaut();
     return m;
 }
 

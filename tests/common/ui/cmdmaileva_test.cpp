@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "common/connectors/formulaires.h"
+#include "common/connectors/vekmaileva.h"
 #include "common/data/applicationhote.h"
 #include "common/ui/conventions.h"
 #include "common/ui/modulecourrier.h"
@@ -14,6 +16,7 @@
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "ui_support.h"
@@ -382,4 +385,30 @@ TEST_F(MailevaFixture, ProductJSwapsTheClassLibrariesAroundTheLaunch) {
     b.penvoivalide = false;
     b.Click("DOC", "");
     EXPECT_TRUE(events.empty());
+}
+
+namespace {
+struct Ouvreur : OuvreurFormulaires {
+    std::vector<std::string> ouverts;
+    void ouvrir(const std::string&, const std::string& nom, const std::vector<xbase::Value>& a) override {
+        ouverts.push_back(nom + "," + (a.size() > 2 && a[2].isText() ? a[2].str() : std::string()));
+    }
+};
+}  // namespace
+
+TEST(ModuleCourrierParDefaut, TheButtonHandsOverToTheConnectorsLauncher) {
+    zdtest::GlobalsGuard guard;
+    zdtest::TempDir dir;
+    const std::string profil = dir.file("Kprofile.ini").toStdString();
+    std::ofstream(profil, std::ios::binary) << "[SYSTEM]\r\ngRepPrg=" << dir.path.toStdString() << "/\r\n";
+    const std::string avant = profilQuilvanaParDefaut();
+    profilQuilvanaParDefaut() = profil;
+    auto ouvreur = std::make_shared<Ouvreur>();
+    auto precedent = setOuvreurFormulaires(ouvreur);
+    const bool deleted = xbase::settings().deleted;  // the launcher sets it for the run
+    moduleCourrierParDefaut().vek_maileva("K", "IMPR", "kmain");
+    xbase::settings().deleted = deleted;
+    setOuvreurFormulaires(precedent);
+    profilQuilvanaParDefaut() = avant;
+    EXPECT_EQ(ouvreur->ouverts, std::vector<std::string>{"MailevaEnvoi,kmain"});
 }
