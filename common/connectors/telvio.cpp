@@ -9,6 +9,7 @@
 #include <random>
 
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/data/ini.h"
 #include "common/data/temporaires.h"
 #include "platform/net/http.h"
@@ -70,11 +71,6 @@ std::shared_ptr<http>& client() {
     return c;
 }
 
-std::string trim(std::string_view s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
-}
 
 std::string upper(std::string_view s) {
     return plat::text::upper(s);
@@ -179,7 +175,7 @@ std::string retoursMarques(std::string s) {
 }
 
 std::string valeurTable(std::string_view code, std::initializer_list<const char*> values) {
-    const std::string c = trim(code);
+    const std::string c = alltrim(code);
     if (c.empty() || c.find_first_not_of("0123456789") != std::string::npos) return {};
     const size_t n = std::stoul(c);
     if (n < 1 || n > values.size()) return {};
@@ -195,7 +191,7 @@ std::string sansSecret(std::string text, const http& h) {
         if (end == std::string::npos) end = text.size();
         text.replace(p + key.size(), end - (p + key.size()), "***");
     }
-    for (const std::string& secret : {trim(h.pCleSecrete), trim(h.pAccesSecret)}) {
+    for (const std::string& secret : {alltrim(h.pCleSecrete), alltrim(h.pAccesSecret)}) {
         if (secret.size() < 4) continue;
         for (const std::string& form : {secret, http::composant(secret)})
             for (size_t p = text.find(form); p != std::string::npos; p = text.find(form, p))
@@ -206,7 +202,7 @@ std::string sansSecret(std::string text, const http& h) {
 }
 
 std::string nomFichier(std::string_view chemin) {
-    return trim(plat::winpath::justFName(trim(chemin)));
+    return alltrim(plat::winpath::justFName(alltrim(chemin)));
 }
 
 }  // namespace
@@ -218,15 +214,15 @@ void setTelvioAleas(TelvioAleas a) {
 }
 
 void enregistrerFenetreTelvio(const std::string& nom, FenetreEnvoiTelvio* fenetre) {
-    fenetres()[upper(trim(nom))] = fenetre;
+    fenetres()[upper(alltrim(nom))] = fenetre;
 }
 
 void oublierFenetreTelvio(const std::string& nom) {
-    fenetres().erase(upper(trim(nom)));
+    fenetres().erase(upper(alltrim(nom)));
 }
 
 FenetreEnvoiTelvio* trouverFenetreTelvio(const std::string& nom) {
-    const auto it = fenetres().find(upper(trim(nom)));
+    const auto it = fenetres().find(upper(alltrim(nom)));
     return it == fenetres().end() ? nullptr : it->second;
 }
 
@@ -270,7 +266,7 @@ TelvioReponse TelvioReponse::fromBody(const std::string& body, bool ancienne) {
         r.json_ = std::move(j);
         return r;
     }
-    const std::string texte = trim(validUtf8(body) ? body : plat::text::toUtf8(body));
+    const std::string texte = alltrim(validUtf8(body) ? body : plat::text::toUtf8(body));
     r.json_["Code"] = 0;
     if (ancienne) {
         r.json_["Message"] = plat::text::toUtf8(plat::text::cp("Impossible de récupérer le message d'erreur"));
@@ -411,14 +407,14 @@ std::vector<std::string> http::parametresCommande() {
     xbase::Cursor& c = commande();
     std::vector<std::string> p;
     const auto textIf = [&](const char* name, std::string_view field, bool utf8Bytes) {
-        const std::string v = trim(champ(c, field));
+        const std::string v = alltrim(champ(c, field));
         if (v.empty()) return;
         const std::string w = valeur(v);
         p.push_back(std::string(name) + "=" + (utf8Bytes ? murlencode(mconv(w)) : composant(w)));
     };
     p.push_back("send_type=" + composant(telvioSendType(champ(c, "AT_TYPCMDE"))));
     const bool sansPapier = pbPaperDisabled || ancienne_, sansTimbre = pbStampDisabled || ancienne_;
-    const std::string typenv = trim(champ(c, "AT_TYPENV"));
+    const std::string typenv = alltrim(champ(c, "AT_TYPENV"));
     p.push_back("delivery_type=" + telvioDeliveryType(typenv));
     p.push_back("dla=" + composant(isoForm(c.get("AT_DLA"))));
     if (!sansPapier) p.push_back("paper=" + telvioPaper(champ(c, "AT_PAPIER")));
@@ -429,7 +425,7 @@ std::vector<std::string> http::parametresCommande() {
     textIf("assistant_email", "AT_EMAILA", true);
     if (!emptyDate(c.get("AT_DATIMAG"))) p.push_back("event_date=" + composant(isoForm(c.get("AT_DATIMAG"))));
     p.push_back("nbr_pages=" + composant(decimal(nombre(c, "AT_NBP"))));
-    const std::string imm = trim(champ(c, "AT_IMM"));
+    const std::string imm = alltrim(champ(c, "AT_IMM"));
     if (!imm.empty()) {
         p.push_back("building_number=" + composant(valeur(imm)));
         xbase::WorkAreas& w = xbase::workAreas();
@@ -439,7 +435,7 @@ std::vector<std::string> http::parametresCommande() {
             if (xbase::seek(xbase::Value::text(champ(c, "AT_IMM")), "hkimm", false)) {
                 xbase::Cursor& b = w.cursor("hkimm");
                 const auto building = [&](const char* name, const char* field, bool utf8Bytes) {
-                    const std::string v = valeur(trim(champ(b, field)));
+                    const std::string v = valeur(alltrim(champ(b, field)));
                     if (!v.empty())
                         p.push_back(std::string(name) + "=" + (utf8Bytes ? murlencode(mconv(v)) : composant(v)));
                 };
@@ -448,7 +444,7 @@ std::vector<std::string> http::parametresCommande() {
                 building("building_address_3", "IM_ADR2", true);
                 building("building_zip_code", "IM_CP", false);
                 building("building_city", "IM_VIL", true);
-                const std::string pays = trim(champ(b, "IM_PAYS"));
+                const std::string pays = alltrim(champ(b, "IM_PAYS"));
                 const std::string P = upper(pays);
                 if (!(P.empty() || P == "FRANCE" || P == "FRA" || P == "FR"))
                     p.push_back("building_country=" + murlencode(mconv(valeur(pays))));
@@ -460,7 +456,7 @@ std::vector<std::string> http::parametresCommande() {
         textIf("janitor_phone", "AT_PHONGAR", false);
         for (auto [name, field] : {std::pair{"janitor_address", "AT_ADRGAR"},
                                    std::pair{"janitor_informations", "AT_INFOGAR"}}) {
-            const std::string v = trim(champ(c, field));
+            const std::string v = alltrim(champ(c, field));
             if (!v.empty()) p.push_back(std::string(name) + "=" + composant(retoursMarques(v)));
         }
         if (!emptyDate(c.get("AT_DATGAR")))
@@ -528,7 +524,7 @@ TelvioReponse http::mcreatecmd() {
                                                        : !telvioDeliveryType(v).empty();
         // The older copy knows the send types 1 to 4 only.
         if (ancienne_ && std::string(code) == "AT_TYPCMDE") {
-            const std::string t = trim(v);
+            const std::string t = alltrim(v);
             known = t == "1" || t == "2" || t == "3" || t == "4";
         }
         // A code outside its table would make a malformed order: it is
@@ -537,7 +533,7 @@ TelvioReponse http::mcreatecmd() {
             TelvioReponse r;
             r.set("code", 0);
             r.set("message", plat::text::toUtf8(plat::text::cp("Code inconnu dans la commande : ") +
-                                                std::string(code) + " = " + trim(v)));
+                                                std::string(code) + " = " + alltrim(v)));
             return r;
         }
     }
@@ -557,7 +553,7 @@ std::string http::corpsDocument(const std::string& b) const {
     // A name in a part header cannot end the header or the value.
     for (char& ch : nom)
         if (ch == '"' || ch == '\r' || ch == '\n') ch = '_';
-    std::ifstream in(plat::winpath::toHost(trim(champ(d, "QP_FICPJ"))), std::ios::binary);
+    std::ifstream in(plat::winpath::toHost(alltrim(champ(d, "QP_FICPJ"))), std::ios::binary);
     const std::string octets((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string crlf = "\r\n";
     std::string body;
@@ -565,7 +561,7 @@ std::string http::corpsDocument(const std::string& b) const {
     body += "--" + b + crlf + "Content-Disposition: form-data; name=\"order_id\"" + crlf +
             "Content-Type: text/plain" + crlf + crlf + decimal(nombre(c, "AT_IDCMDE")) + crlf;
     body += "--" + b + crlf + "Content-Disposition: form-data; name=\"document_type\"" + crlf +
-            "Content-Type: text/plain" + crlf + crlf + trim(champ(d, "AT_TYPDOC")) + crlf;
+            "Content-Type: text/plain" + crlf + crlf + alltrim(champ(d, "AT_TYPDOC")) + crlf;
     body += "--" + b + crlf + "Content-Disposition: form-data; name=\"file\"; filename=\"" +
             mconv(nom) + "\"" + crlf + "Content-Type: application/octet-stream" + crlf + crlf;
     body += octets;
@@ -605,15 +601,15 @@ void http::mlog(const TelvioReponse& reponse, const std::string& operation, cons
                 const std::string& idCommande, const std::string& documentNom,
                 const std::string& dossier) {
     const Globals& g = globals();
-    const std::string fichier = trim(dossier).empty() || ancienne_
+    const std::string fichier = alltrim(dossier).empty() || ancienne_
                                     ? g.gvekdossier + "Telvio.log"
-                                    : g.gvekdata + trim(dossier) + "\\Telvio.log";
+                                    : g.gvekdata + alltrim(dossier) + "\\Telvio.log";
     std::string record = maintenant() + " " + operation + "\r\n";
-    if (!trim(imm).empty()) record += plat::text::cp("Copropriété : ") + imm + "\r\n";
-    record += "Commande : " + trim(idCommande) + "\r\n";
-    record += "Document : " + trim(plat::winpath::justFName(documentNom)) + "\r\n";
+    if (!alltrim(imm).empty()) record += plat::text::cp("Copropriété : ") + imm + "\r\n";
+    record += "Commande : " + alltrim(idCommande) + "\r\n";
+    record += "Document : " + alltrim(plat::winpath::justFName(documentNom)) + "\r\n";
     record += "Code : " + decimal(reponse.number("code").value_or(0)) + "\r\n";
-    record += "Message : " + sansSecret(trim(reponse.text("message")), *this) + "\r\n";
+    record += "Message : " + sansSecret(alltrim(reponse.text("message")), *this) + "\r\n";
     record += std::string(41, '-') + "\r\n";
     std::ofstream out(plat::winpath::toHost(fichier), std::ios::binary | std::ios::app);
     if (!out) return;  // nothing is shown when the log cannot be written

@@ -5,6 +5,7 @@
 #include "common/connectors/telvio.h"
 #include "common/data/assistance.h"
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/data/ini.h"
 #include "common/data/progression.h"
 #include "common/data/sql.h"
@@ -28,11 +29,6 @@ constexpr const char* kCommandes = "FicCmdeTelvio";
 constexpr const char* kDocuments = "FicDestMaileva";
 constexpr int kEssais = 3;
 
-std::string trim(std::string_view s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
-}
 
 std::string decimal(double v) {
     char buf[40];
@@ -117,7 +113,7 @@ struct Documents {
 
 std::string utilisateur() {
     const std::string poste = sqlEnvironment().workstation ? sqlEnvironment().workstation() : std::string();
-    return plat::text::upper(trim(poste));
+    return plat::text::upper(alltrim(poste));
 }
 
 double dernierNumero() {
@@ -159,7 +155,7 @@ std::pair<std::string, std::string> compte(bool autonome) {
     const Globals& g = globals();
     const std::string libelle = texte(cmd, "AT_COMPTE");
     const auto lire = [](xbase::Cursor& c) {
-        return std::pair{trim(texte(c, "TOKEN")), trim(texte(c, "TOKENS"))};
+        return std::pair{alltrim(texte(c, "TOKEN")), alltrim(texte(c, "TOKENS"))};
     };
     xbase::WorkAreas& w = xbase::workAreas();
     xbase::WorkAreas::Saved keep(w);
@@ -172,7 +168,7 @@ std::pair<std::string, std::string> compte(bool autonome) {
     }
     if (g.gcsql == "O") {
         SqlVariables vars;
-        vars.set("lccompte", xbase::Value::text(trim(libelle)));
+        vars.set("lccompte", xbase::Value::text(alltrim(libelle)));
         vars.set("gcdossier", xbase::Value::text(g.gcdossier));
         vars.set("gcfolio", xbase::Value::text(g.gcfolio));
         const char* curseur = "curCptTelvio";
@@ -196,7 +192,7 @@ std::pair<std::string, std::string> compte(bool autonome) {
 
 bool refusee(const TelvioReponse& r) {
     if (r.has("code")) return true;
-    return r.has("success") && plat::text::upper(trim(r.text("success"))) == "FALSE";
+    return r.has("success") && plat::text::upper(alltrim(r.text("success"))) == "FALSE";
 }
 
 }  // namespace
@@ -205,14 +201,14 @@ bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
     const Globals& g = globals();
     const std::string user = utilisateur();
     bool resultat = true;
-    const std::string client = trim(ginird("VERSION", "gtneilcon", g.gvekprg + "version.ini"));
+    const std::string client = alltrim(ginird("VERSION", "gtneilcon", g.gvekprg + "version.ini"));
     const std::string metier = g.glogiciel == "K" ? "Syndic" : cp("Gérance");
-    const bool produitK = trim(g.glogiciel) == "K";
+    const bool produitK = alltrim(g.glogiciel) == "K";
     FenetreEnvoiTelvio* fenetre = trouverFenetreTelvio(nomFenetre);
     if (!fenetre)
         throw xbase::Error(xbase::kAliasNotFound, cp("Fenêtre d'envoi introuvable : ") + nomFenetre);
-    const bool autonome = plat::text::upper(trim(fenetre->pFormParent)) == "AUCUN";
-    const bool panneau = plat::text::upper(trim(nomFenetre)) == "MAILEVAENVOI";
+    const bool autonome = plat::text::upper(alltrim(fenetre->pFormParent)) == "AUCUN";
+    const bool panneau = plat::text::upper(alltrim(nomFenetre)) == "MAILEVAENVOI";
     const bool envoi = genre == "T";
     const auto message = [&](const std::string& m1, const std::string& m2) {
         if (!panneau) return;
@@ -234,7 +230,7 @@ bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
     xbase::setOrder(autonome ? "idossier" : "", kCommandes);
     for (cmd.goTop(); !cmd.eof(); cmd.skip()) {
         const std::string imm = texte(cmd, "AT_IMM");
-        const std::string dossierLog = autonome ? trim(texte(cmd, "AT_DOSSIER")) : std::string();
+        const std::string dossierLog = autonome ? alltrim(texte(cmd, "AT_DOSSIER")) : std::string();
         // The older copy finds accounts and documents as in window mode.
         const bool parDossier = autonome && !ancienne();
         const auto [token, secret] = compte(parDossier);
@@ -260,7 +256,7 @@ bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
             if (!choisi) continue;  // nothing to send: state and number stay
             message(cp("Création d'une commande en cours ..."), fenetre->mess.message2);
             if (parDossier && fenetre->pbMultiDossier)
-                lireParametres(g.gvekdata + trim(texte(cmd, "AT_DOSSIER")) + "\\Telvio.ini");
+                lireParametres(g.gvekdata + alltrim(texte(cmd, "AT_DOSSIER")) + "\\Telvio.ini");
             bool creee = false;
             for (int essai = 0; essai < kEssais;) {
                 TelvioReponse r = mcreatecmd();
@@ -331,7 +327,7 @@ bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
                 mettre(d, "AT_USER", xbase::Value::text(user));
             }
             if (!d.get("SELECTION").boolean()) return true;
-            const std::string fichier = trim(texte(d, "QP_FICPJ"));
+            const std::string fichier = alltrim(texte(d, "QP_FICPJ"));
             if (!plat::winpath::fileExists(fichier)) {
                 mettre(d, "SELECTION", xbase::Value::logical(false));
                 return true;
@@ -355,7 +351,7 @@ bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
             const std::string cop = texte(d, "QP_COP");
             if (envoyes > 0 && cop != dernierCop) ++changements;
             dernierCop = cop;
-            const std::string type = trim(texte(d, "AT_TYPDOC"));
+            const std::string type = alltrim(texte(d, "AT_TYPDOC"));
             if (type == "anonymous") ++anonymes;
             if (type == "nominative") ++nominatifs;
             ++envoyes;
@@ -431,7 +427,7 @@ void http::menvoiinfostelvio(const std::string& client, const std::string& metie
     std::string corps = cp("N° client : ") + client + "\r" + cp("Métier : ") + metier + "\r" +
                         cp("N° de commande : ") + idCommande + "\r" + "Type de commande : " +
                         typeCommande + "\r" + "Nombre de documents : " + std::to_string(documents) + "\r";
-    if (trim(g.glogiciel) == "K")
+    if (alltrim(g.glogiciel) == "K")
         corps += cp("Nombre de copropriétaires : ") + std::to_string(changements) + "\r" +
                  "Nombre de documents anonymes : " + std::to_string(anonymes) + "\r" +
                  "Nombre de documents nominatifs : " + std::to_string(nominatifs) + "\r";

@@ -6,16 +6,14 @@
 
 #include "common/data/couleurs.h"
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/ui/accesfonction.h"
 #include "platform/ui/cp1252.h"
 
 namespace zd {
 
 std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
+    return alltrim(s);
 }
 
 int shiftAltCtrl(Qt::KeyboardModifiers m) {
