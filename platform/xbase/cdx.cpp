@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <set>
 
@@ -105,6 +106,34 @@ LeafPacking leafPacking(uint32_t maxRecno, size_t kl) {
     return p;
 }
 
+static_assert(std::endian::native == std::endian::little);
+
+// Eight bytes at a time: packing runs once per entry of every leaf written.
+size_t commonPrefixBytes(const char* a, const char* b, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + size_t(__builtin_ctzll(x ^ y) / 8);  // little-endian
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+size_t trailingPadBytes(const char* k, size_t n, char pad) {
+    const uint64_t word = 0x0101010101010101ull * uint8_t(pad);
+    size_t t = 0;
+    while (t + 8 <= n) {
+        uint64_t x;
+        std::memcpy(&x, k + n - t - 8, 8);
+        if (x != word) break;
+        t += 8;
+    }
+    while (t < n && k[n - 1 - t] == pad) ++t;
+    return t;
+}
+
 size_t packLeaf(uint8_t* n, const CdxEntry* entries, size_t available, size_t kl, char pad,
                 bool compressTrail, const LeafPacking& p) {
     std::memset(n, 0, kPageSize);
@@ -113,12 +142,8 @@ size_t packLeaf(uint8_t* n, const CdxEntry* entries, size_t available, size_t kl
     std::string_view prev;
     while (count < available) {
         std::string_view k = entries[count].key;
-        size_t trail = 0;
-        if (compressTrail)
-            while (trail < kl && k[kl - 1 - trail] == pad) ++trail;
-        size_t dup = 0;
-        if (count > 0)
-            while (dup < kl - trail && k[dup] == prev[dup]) ++dup;
+        size_t trail = compressTrail ? trailingPadBytes(k.data(), kl, pad) : 0;
+        size_t dup = count > 0 ? commonPrefixBytes(k.data(), prev.data(), kl - trail) : 0;
         size_t len = kl - dup - trail;
         if (used + eb + len > kLeafSpace) break;
         uint64_t v = uint64_t(entries[count].recno) | (uint64_t(dup) << p.recBits) |

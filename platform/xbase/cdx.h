@@ -64,6 +64,10 @@ struct LeafPacking {
 };
 LeafPacking leafPacking(uint32_t maxRecno, size_t kl);
 
+// The bytes two keys share at their start, and the pad bytes ending one.
+size_t commonPrefixBytes(const char* a, const char* b, size_t n);
+size_t trailingPadBytes(const char* k, size_t n, char pad);
+
 struct CdxEntry {
     std::string_view key;
     uint32_t recno;

@@ -107,6 +107,17 @@ const LeafEntries& PageFile::leaf(uint32_t off, size_t kl, char pad) {
     return out;
 }
 
+void PageFile::keepLeaf(uint32_t off, LeafEntries entries) {
+    auto it = pages_.find(off);
+    if (it == pages_.end() || it->second.bytes.size() != kPageSize) return;
+    Page& p = it->second;
+    if (p.leaf) decodedBytes_ -= p.leaf->keys.size();
+    p.leaf = std::make_unique<LeafEntries>(std::move(entries));
+    decodedBytes_ += p.leaf->keys.size();
+    ages_.splice(ages_.begin(), ages_, p.age);
+    evict();
+}
+
 bool PageFile::checkVersion(uint32_t headerOff) {
     uint8_t v[4];
     if (file_.readAt(v, 4, uint64_t(headerOff) + TagHeader::kVersion) != 4)
@@ -471,45 +482,103 @@ void TagTree::insert(std::string_view key, uint32_t recno) {
     std::vector<Step> path;
     uint32_t off = pathTo(key, recno, path);
     Leaf l = leaf(off);
-    std::vector<Entry> entries;
-    entries.reserve(l.size() + 1);
-    size_t at = l.size();
-    for (size_t i = 0; i < l.size(); ++i) {
-        std::string_view k = l.key(i, kl_);
-        int c = std::memcmp(k.data(), key.data(), kl_);
+    const size_t n = l.size();
+    size_t lo = n;
+    for (size_t i = 0; i < n; ++i) {
+        int c = std::memcmp(l.key(i, kl_).data(), key.data(), kl_);
         if (c == 0 && l.recno(i) == recno) return;  // there already
-        if (at == l.size() && (c > 0 || (c == 0 && l.recno(i) > recno))) at = i;
-        entries.push_back({std::string(k), l.recno(i)});
+        if (lo == n && (c > 0 || (c == 0 && l.recno(i) > recno))) lo = i;
     }
-    entries.insert(entries.begin() + std::ptrdiff_t(at), Entry{std::string(key), recno});
-    rewriteLeaf(path, off, entries);
+    // One flat copy (the decoded leaf goes with the first write).
+    LeafEntries e;
+    if (lo == n && n > 0 && appendToLeaf(path, off, l, key, recno, e)) return;
+    e.keys.reserve((n + 1) * kl_);
+    e.keys.append(l.e->keys, 0, lo * kl_);
+    e.keys.append(key.data(), kl_);
+    e.keys.append(l.e->keys, lo * kl_, (n - lo) * kl_);
+    e.recnos.reserve(n + 1);
+    e.recnos.assign(l.e->recnos.begin(), l.e->recnos.begin() + std::ptrdiff_t(lo));
+    e.recnos.push_back(recno);
+    e.recnos.insert(e.recnos.end(), l.e->recnos.begin() + std::ptrdiff_t(lo), l.e->recnos.end());
+    rewriteLeaf(path, off, e);
 }
 
 void TagTree::remove(std::string_view key, uint32_t recno) {
     std::vector<Step> path;
     uint32_t off = pathTo(key, recno, path);
     Leaf l = leaf(off);
-    std::vector<Entry> entries;
-    entries.reserve(l.size());
-    bool found = false;
-    for (size_t i = 0; i < l.size(); ++i) {
-        std::string_view k = l.key(i, kl_);
-        if (!found && l.recno(i) == recno && std::memcmp(k.data(), key.data(), kl_) == 0) {
-            found = true;
-            continue;
+    const size_t n = l.size();
+    size_t at = n;
+    for (size_t i = 0; i < n; ++i)
+        if (l.recno(i) == recno && std::memcmp(l.key(i, kl_).data(), key.data(), kl_) == 0) {
+            at = i;
+            break;
         }
-        entries.push_back({std::string(k), l.recno(i)});
-    }
-    if (!found) damaged(file_->path(), "key to remove not found");
-    rewriteLeaf(path, off, entries);
+    if (at == n) damaged(file_->path(), "key to remove not found");
+    LeafEntries e;
+    e.keys.reserve((n - 1) * kl_);
+    e.keys.append(l.e->keys, 0, at * kl_);
+    e.keys.append(l.e->keys, (at + 1) * kl_, (n - at - 1) * kl_);
+    e.recnos.reserve(n - 1);
+    e.recnos.assign(l.e->recnos.begin(), l.e->recnos.begin() + std::ptrdiff_t(at));
+    e.recnos.insert(e.recnos.end(), l.e->recnos.begin() + std::ptrdiff_t(at + 1), l.e->recnos.end());
+    rewriteLeaf(path, off, e);
 }
 
-void TagTree::rewriteLeaf(std::vector<Step>& path, uint32_t off, std::vector<Entry>& entries) {
+// A key after every other of its leaf (the common case of records appended
+// in key order) is added at the page's end when it fits in the page's own
+// packing: the bytes a repacking of the whole leaf would give, at the cost
+// of one entry.
+bool TagTree::appendToLeaf(std::vector<Step>& path, uint32_t off, const Leaf& l,
+                           std::string_view key, uint32_t recno, LeafEntries& e) {
+    const uint8_t* old = file_->page(off);
+    const size_t n = l.size();
+    const size_t eb = old[LeafHeader::kEntryBytes];
+    const int recBits = old[LeafHeader::kRecnoBits], dupBits = old[LeafHeader::kDupBits];
+    const uint32_t recMask = le32(old + LeafHeader::kRecnoMask);
+    const uint8_t dupMask = old[LeafHeader::kDupMask], trailMask = old[LeafHeader::kTrailMask];
+    const size_t free = le16(old + LeafHeader::kFreeSpace);
+    if (le16(old + NodeHeader::kKeyCount) != n || eb == 0 || eb > 8 || recBits + dupBits >= 64 ||
+        free > kLeafSpace || n * eb > kLeafSpace - free || (recno & ~recMask) != 0)
+        return false;
+    // Our own packing gives the record number a field of its own size.
+    uint32_t maxRec = recno;
+    for (uint32_t r : l.e->recnos) maxRec = std::max(maxRec, r);
+    if (leafPacking(maxRec, kl_).entryBytes != eb) return false;
+    const size_t trail = pad_ == ' ' ? trailingPadBytes(key.data(), kl_, pad_) : 0;
+    const std::string_view prev = l.key(n - 1, kl_);
+    const size_t dup = commonPrefixBytes(key.data(), prev.data(), kl_ - trail);
+    const size_t len = kl_ - dup - trail;
+    if (dup > dupMask || trail > trailMask || eb + len > free) return false;
+    uint8_t pg[kPageSize];
+    std::memcpy(pg, old, kPageSize);
+    const size_t keyPos = kPageSize - (kLeafSpace - free - n * eb);
+    const uint64_t v = uint64_t(recno) | (uint64_t(dup) << recBits) |
+                       (uint64_t(trail) << (recBits + dupBits));
+    for (size_t b = 0; b < eb; ++b) pg[LeafHeader::kSize + n * eb + b] = uint8_t(v >> (8 * b));
+    std::memcpy(pg + keyPos - len, key.data() + dup, len);
+    putLe16(pg + NodeHeader::kKeyCount, uint16_t(n + 1));
+    putLe16(pg + LeafHeader::kFreeSpace, uint16_t(free - eb - len));
+    e.left = l.left();
+    e.right = l.right();
+    e.keys.reserve((n + 1) * kl_);
+    e.keys.assign(l.e->keys);
+    e.keys.append(key.data(), kl_);
+    e.recnos.reserve(n + 1);
+    e.recnos.assign(l.e->recnos.begin(), l.e->recnos.end());
+    e.recnos.push_back(recno);
+    file_->write(off, pg, kPageSize);
+    file_->keepLeaf(off, std::move(e));
+    if (!path.empty()) mendParent(path, path.size() - 1, key.substr(0, kl_), recno);
+    return true;
+}
+
+void TagTree::rewriteLeaf(std::vector<Step>& path, uint32_t off, LeafEntries& entries) {
     const bool isRoot = path.empty();
     const uint8_t* old = file_->page(off);
     const uint32_t left = le32(old + NodeHeader::kLeft), right = le32(old + NodeHeader::kRight);
     const bool trail = pad_ == ' ';
-    if (entries.empty()) {
+    if (entries.size() == 0) {
         if (isRoot) return emptyRoot(off);
         unlinkAndFree(off, left, right);
         replaceChild(path, path.size() - 1, {});
@@ -518,9 +587,9 @@ void TagTree::rewriteLeaf(std::vector<Step>& path, uint32_t off, std::vector<Ent
     std::vector<CdxEntry> view;
     view.reserve(entries.size());
     uint32_t maxRec = 0;
-    for (const Entry& e : entries) {
-        view.push_back({e.key, e.recno});
-        maxRec = std::max(maxRec, e.recno);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        view.push_back({entries.key(i, kl_), entries.recnos[i]});
+        maxRec = std::max(maxRec, entries.recnos[i]);
     }
     const LeafPacking packing = leafPacking(maxRec, kl_);
     // Pieces of at most half the entries each while more than one page is
@@ -558,9 +627,13 @@ void TagTree::rewriteLeaf(std::vector<Step>& path, uint32_t off, std::vector<Ent
     size_t last = 0;
     for (auto& [pg, count] : pieces) {
         last += count;
-        up.push_back({entries[last - 1].key, entries[last - 1].recno, pg});
+        up.push_back({std::string(entries.key(last - 1, kl_)), entries.recnos[last - 1], pg});
     }
     if (pieces.size() == 1) {
+        // The page decodes to these entries: kept decoded, as a read would.
+        entries.left = left;
+        entries.right = right;
+        file_->keepLeaf(off, std::move(entries));
         if (!isRoot) mendParent(path, path.size() - 1, up[0].key, up[0].recno);
         return;
     }
@@ -585,6 +658,16 @@ void TagTree::replaceChild(std::vector<Step>& path, size_t level, std::vector<In
 
 void TagTree::mendParent(std::vector<Step>& path, size_t level, std::string_view key,
                          uint32_t recno) {
+    {
+        // Unchanged (the common case of a key inside the child's range):
+        // nothing to decode.
+        const uint8_t* n = file_->page(path[level].off);
+        const size_t count = le16(n + NodeHeader::kKeyCount);
+        if (path[level].idx < count && key.size() == kl_) {
+            const uint8_t* e = n + NodeHeader::kSize + path[level].idx * (kl_ + 8);
+            if (be32(e + kl_) == recno && std::memcmp(e, key.data(), kl_) == 0) return;
+        }
+    }
     std::vector<Interior> entries = readInterior(path[level].off);
     if (path[level].idx >= entries.size()) damaged(file_->path(), "bad interior step");
     Interior& e = entries[path[level].idx];

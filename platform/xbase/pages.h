@@ -60,6 +60,8 @@ class PageFile {
     // The leaf page at off decoded for keys of kl bytes padded with pad;
     // kept with the page.
     const LeafEntries& leaf(uint32_t off, size_t kl, char pad);
+    // The leaf just written at off, kept decoded (what leaf() would read).
+    void keepLeaf(uint32_t off, LeafEntries entries);
     // The change counter of the tag whose header is at headerOff, read from
     // the file; the cache is dropped when it differs from the one seen
     // last, and true returned.
@@ -169,15 +171,13 @@ class TagTree {
         uint32_t recno;
         uint32_t child;
     };
-    struct Entry {
-        std::string key;
-        uint32_t recno;
-    };
     // The interior steps down to the leaf for (key, recno): the first child
     // whose greatest is not below it, else the last.
     uint32_t pathTo(std::string_view key, uint32_t recno, std::vector<Step>& path);
     std::vector<Interior> readInterior(uint32_t off);
-    void rewriteLeaf(std::vector<Step>& path, uint32_t off, std::vector<Entry>& entries);
+    void rewriteLeaf(std::vector<Step>& path, uint32_t off, LeafEntries& entries);
+    bool appendToLeaf(std::vector<Step>& path, uint32_t off, const Leaf& l, std::string_view key,
+                      uint32_t recno, LeafEntries& e);
     void rewriteInterior(std::vector<Step>& path, size_t level, std::vector<Interior>& entries);
     // The parent's entry for the child at path[level] shows its new greatest.
     void mendParent(std::vector<Step>& path, size_t level, std::string_view key, uint32_t recno);

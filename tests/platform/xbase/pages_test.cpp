@@ -131,3 +131,48 @@ TEST(Pages, AdditionsAndRemovalsInPlaceKeepTheTreeWhole) {
         }
     }
 }
+
+// Records appended in key order add each key at the end of its leaf without
+// repacking it: the pages must still read back the same, from the disk
+// (another reader, no cached leaf) as through the writer, across the record
+// numbers where the entries need one more byte, with duplicates, shared
+// prefixes and trailing blanks.
+TEST(Pages, KeysAppendedInOrderReadBackFromTheDisk) {
+    struct Case {
+        size_t keyLength;
+        uint32_t firstRecno;
+        int count;
+    } cases[] = {{10, 1, 1500}, {10, 65000, 1500}, {24, 16700000, 800}, {240, 1, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key length " + std::to_string(c.keyLength) + ", from record " +
+                     std::to_string(c.firstRecno));
+        xbasetest::TempDir dir;
+        std::string path = dir.file("t.cdx");
+        writeTag(path, c.keyLength, {});
+        CdxTag def = readCdx(path, false).tags.at(0);
+        auto file = std::make_shared<PageFile>(path, true);
+        TagTree tree(file, def.headerOffset, def.root, c.keyLength, ' ');
+        Entries want;
+        for (int i = 0; i < c.count; ++i) {
+            // Runs of equal keys, then a longer one, then one with fewer
+            // trailing blanks: prefixes and trails of every size.
+            std::string k = "AG" + std::to_string(1000 + i / 3);
+            if (i % 7 == 0) k += "X";
+            k.resize(c.keyLength, ' ');
+            uint32_t r = c.firstRecno + uint32_t(i);
+            tree.insert(k, r);
+            want.emplace(k, r);
+        }
+        EXPECT_EQ(readBack(tree), want);
+        EXPECT_EQ(readWhole(path), want);
+        auto again = std::make_shared<PageFile>(path, false);
+        CdxTag now = readCdx(path, false).tags.at(0);
+        TagTree fresh(again, now.headerOffset, now.root, c.keyLength, ' ');
+        EXPECT_EQ(readBack(fresh), want);
+        for (auto& [k, r] : want) {
+            TreePos p = fresh.atOrAfter(k, r);
+            ASSERT_TRUE(p.valid());
+            EXPECT_EQ(p.recno, r);
+        }
+    }
+}
