@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <list>
 #include <set>
@@ -13,6 +14,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr.h"
 #include "platform/xbase/fileio.h"
+#include "platform/xbase/format.h"
 #include "platform/xbase/names.h"
 #include "platform/xbase/pages.h"
 #include "platform/xbase/settings.h"
@@ -69,6 +71,42 @@ class KeepPosition {
 }  // namespace
 
 // ------------------------------------------------------------------ tags
+
+namespace {
+
+// A key that is a character field of the table as it stands, or UPPER() of
+// one: its keys are the field's bytes (upper-cased), without the expression
+// evaluator. The field's index, -1 for any other key.
+int plainFieldKey(std::string_view expr, const Cursor& c, int keyLength, bool& upper) {
+    auto word = [](std::string_view w) {
+        if (w.empty() || !(std::isalpha(uint8_t(w[0])) || w[0] == '_')) return false;
+        for (char ch : w)
+            if (!(std::isalnum(uint8_t(ch)) || ch == '_')) return false;
+        return true;
+    };
+    auto trim = [](std::string_view w) {
+        while (!w.empty() && w.front() == ' ') w.remove_prefix(1);
+        while (!w.empty() && w.back() == ' ') w.remove_suffix(1);
+        return w;
+    };
+    expr = trim(expr);
+    upper = false;
+    if (expr.size() > 7 && upperAscii(std::string(expr.substr(0, 5))) == "UPPER" &&
+        expr.back() == ')') {
+        std::string_view rest = trim(expr.substr(5));
+        if (rest.empty() || rest.front() != '(') return -1;
+        expr = trim(rest.substr(1, rest.size() - 2));
+        upper = true;
+    }
+    if (!word(expr)) return -1;
+    const int i = c.fieldIndex(expr);
+    if (i < 0) return -1;
+    const FieldDef& f = c.fields()[size_t(i)];
+    if (f.type != Type::Character || f.width != keyLength) return -1;
+    return i;
+}
+
+}  // namespace
 
 struct TagOrder {
     CdxTagDef def;
@@ -140,45 +178,55 @@ struct TagOrder {
 
     // Every record evaluated again; the order built from one sort.
     // Record numbers in key order (then record order): the first eight key
-    // bytes, read as one number, sorted
-    // by radix (a pass per byte, skipped where every key has the same
-    // byte); only runs that tie on them compare the rest of their keys.
+    // bytes, read as one number, sorted by radix (a pass per byte, skipped
+    // where every key has the same byte); only runs that tie on them
+    // compare the rest of their keys.
     void sortMembers(std::vector<uint32_t>& members) const {
+        // The next eight key bytes ride along, so that runs tying on the
+        // first eight are ordered without reaching into the keys.
         struct Item {
-            uint64_t head;
+            uint64_t head, tail;
             uint32_t recno;
         };
         if (!std::is_sorted(members.begin(), members.end())) std::sort(members.begin(), members.end());
         const size_t n = members.size(), k = kl(), headBytes = std::min<size_t>(8, k);
-        std::vector<Item> items(n), spare(n);
-        for (size_t i = 0; i < n; ++i) {
+        const size_t tailBytes = k > 8 ? std::min<size_t>(8, k - 8) : 0;
+        auto word = [](const char* p, size_t len) {
             uint8_t b[8] = {};
-            std::memcpy(b, keyPtr(members[i]), headBytes);
+            std::memcpy(b, p, len);
             uint64_t h = 0;
             for (uint8_t x : b) h = (h << 8) | x;
-            items[i] = {h, members[i]};
+            return h;
+        };
+        std::vector<Item> items(n), spare(n);
+        // One pass counts every byte of the heads.
+        std::vector<size_t> counts(8 * 257, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const char* p = keyPtr(members[i]);
+            uint64_t h = word(p, headBytes);
+            items[i] = {h, tailBytes ? word(p + 8, tailBytes) : 0, members[i]};
+            for (int b = 0; b < 8; ++b) ++counts[size_t(b) * 257 + ((h >> (8 * b)) & 0xFF) + 1];
         }
-        for (int shift = 0; shift < 64; shift += 8) {
-            size_t count[257] = {};
-            for (const Item& it : items) ++count[((it.head >> shift) & 0xFF) + 1];
-            if (std::find(count + 1, count + 257, n) != count + 257) continue;
-            for (size_t b = 1; b < 257; ++b) count[b] += count[b - 1];
+        for (int b = 0; b < 8; ++b) {
+            size_t* count = counts.data() + size_t(b) * 257;
+            if (std::find(count + 1, count + 257, n) != count + 257) continue;  // one byte value
+            for (size_t v = 1; v < 257; ++v) count[v] += count[v - 1];
+            const int shift = 8 * b;
             for (const Item& it : items) spare[count[(it.head >> shift) & 0xFF]++] = it;
             items.swap(spare);
         }
-        const size_t rest = k - headBytes;
-        if (rest > 0) {
-            for (size_t i = 0; i < n;) {
-                size_t j = i + 1;
-                while (j < n && items[j].head == items[i].head) ++j;
-                if (j - i > 1)
-                    std::sort(items.begin() + long(i), items.begin() + long(j),
-                              [&](const Item& a, const Item& b) {
-                                  int c = std::memcmp(keyPtr(a.recno) + 8, keyPtr(b.recno) + 8, rest);
-                                  return c < 0 || (c == 0 && a.recno < b.recno);
-                              });
-                i = j;
-            }
+        const size_t rest = k > 16 ? k - 16 : 0;
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && items[j].head == items[i].head) ++j;
+            if (j - i > 1 && tailBytes)
+                std::sort(items.begin() + long(i), items.begin() + long(j),
+                          [&](const Item& a, const Item& b) {
+                              if (a.tail != b.tail) return a.tail < b.tail;
+                              int c = rest ? std::memcmp(keyPtr(a.recno) + 16, keyPtr(b.recno) + 16, rest) : 0;
+                              return c < 0 || (c == 0 && a.recno < b.recno);
+                          });
+            i = j;
         }
         for (size_t i = 0; i < n; ++i) members[i] = items[i].recno;
     }
@@ -206,10 +254,24 @@ struct TagOrder {
         resize(size_t(n));
         std::vector<uint32_t> members;
         members.reserve(size_t(n));
+        bool upper = false;
+        const int field = def.keyType == KeyType::Character
+                              ? plainFieldKey(def.keyExpr, c, def.keyLength, upper)
+                              : -1;
         for (int64_t r = 1; r <= n; ++r) {
             c.position(r);
-            std::string k = compute(c);
-            std::memcpy(keys.data() + size_t(r - 1) * kl(), k.data(), kl());
+            char* at = keys.data() + size_t(r - 1) * kl();
+            Value v;
+            if (field >= 0 && (v = c.get(field)).isText() && v.str().size() <= kl()) {
+                const std::string& f = v.str();
+                std::memcpy(at, f.data(), f.size());
+                std::memset(at + f.size(), ' ', kl() - f.size());
+                if (upper)
+                    for (size_t i = 0; i < kl(); ++i) at[i] = char(upperByte(uint8_t(at[i])));
+            } else {
+                std::string k = compute(c);
+                std::memcpy(at, k.data(), kl());
+            }
             if (member(c)) {
                 in[size_t(r - 1)] = 1;
                 members.push_back(uint32_t(r));

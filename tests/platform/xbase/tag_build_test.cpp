@@ -19,6 +19,7 @@ TEST(TagBuild, OrderIsKeyThenRecordForEveryKeyShape) {
         const char* expr;
         const char* cond;
     } cases[] = {{"SHORT", "left(c, 3)", ""},   {"EXACT", "left(c, 8)", ""},
+                 {"MID", "left(c, 12)", ""},
                  {"LONG", "c", ""},             {"NUM", "n", ""},
                  {"UPPERF", "upper(c)", "n > 0"}};
     xbasetest::TempDir dir;
@@ -55,5 +56,34 @@ TEST(TagBuild, OrderIsKeyThenRecordForEveryKeyShape) {
         std::vector<std::pair<std::string, int64_t>> wantText;
         for (auto& [k, r] : want) wantText.emplace_back(keyText(d.keyType, k), r);
         EXPECT_EQ(ix->walk(n), wantText);
+    }
+}
+
+// A key that is a field, or UPPER() of one, is built from the field's bytes
+// without the evaluator: the same keys as the evaluator gives (a copy of
+// each key the evaluator must compute is built beside it), for accented
+// letters, NULL values, spellings with blanks and other case.
+TEST(TagBuild, FieldKeysAreTheEvaluatorsKeys) {
+    xbasetest::TempDir dir;
+    std::string path = dir.file("f.dbf");
+    Table::create(path, {xbasetest::fd("NOM", Type::Character, 12, 0, true),
+                         xbasetest::fd("N", Type::Numeric, 4)});
+    auto t = Table::open(path, true);
+    const char* names[] = {"\xe9t\xe9", "Etage", "\xe0 vendre", "zo\xe9", "aBc", "", "abc  d"};
+    for (int i = 0; i < 400; ++i)
+        t->appendRecord({i % 9 == 4 ? Value::null(Type::Character) : Value::text(names[i % 7]),
+                         Value::number(i)});
+    auto ix = Indexes::openStructural(*t, path);
+    struct Pair {
+        const char *plain, *evaluated;
+    } pairs[] = {{"nom", "nom+''"}, {"UPPER(NOM)", "upper(nom)+''"}, {" Upper ( nom ) ", "upper(''+nom)"}};
+    int n = 0;
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.plain);
+        ix->createTag({"P" + std::to_string(n), p.plain, "", false, false});
+        ix->createTag({"E" + std::to_string(n), p.evaluated, "", false, false});
+        n += 2;
+        EXPECT_EQ(ix->tagDef(n - 1).keyLength, ix->tagDef(n).keyLength);
+        EXPECT_EQ(ix->walk(n - 1), ix->walk(n));
     }
 }
