@@ -241,8 +241,8 @@ CdxTagDef readDef(Reader& r, uint32_t off, std::string name, uint32_t* root) {
 
 using Entry = CdxEntry;
 
-// Lays the B-tree of entries out as pages starting at file offset base;
-// returns the root's offset.
+// Lays the B-tree of entries out as pages appended to out, whose byte 0
+// lies at file offset base; returns the root's offset.
 uint32_t buildTree(const std::vector<Entry>& entries, size_t kl, char pad, bool compressTrail,
                    uint32_t base, std::vector<uint8_t>& out) {
     uint32_t maxRec = 0;
@@ -408,10 +408,8 @@ void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tag
         entries.reserve(t->size());
         for (size_t i = 0; i < t->size(); ++i) entries.push_back({t->key(i), t->recnos[i]});
         bool isChar = t->def.keyType == KeyType::Character;
-        std::vector<uint8_t> nodes;
-        uint32_t root =
-            buildTree(entries, kl, keyPadByte(t->def.keyType), isChar, uint32_t(out.size()), nodes);
-        out.insert(out.end(), nodes.begin(), nodes.end());
+        // Straight into the file's bytes, where the pages will lie.
+        uint32_t root = buildTree(entries, kl, keyPadByte(t->def.keyType), isChar, 0, out);
         uint8_t opt = kOptCompact | kOptCompound;
         if (t->def.unique) opt |= kOptUnique;
         if (!t->def.forExpr.empty()) opt |= kOptFor;
@@ -420,9 +418,7 @@ void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tag
     }
     std::sort(dirEntries.begin(), dirEntries.end(),
               [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    std::vector<uint8_t> dirNodes;
-    uint32_t dirRoot = buildTree(dirEntries, 10, ' ', true, uint32_t(out.size()), dirNodes);
-    out.insert(out.end(), dirNodes.begin(), dirNodes.end());
+    uint32_t dirRoot = buildTree(dirEntries, 10, ' ', true, 0, out);
     putHeader(out.data(), dirRoot, 10, kOptCompact | kOptCompound | kOptStructure, false, "", "",
               'C');
     putLe32(out.data() + TagHeader::kOwnRecords, tableRecords);
