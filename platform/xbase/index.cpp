@@ -1202,11 +1202,13 @@ void Indexes::endChange(bool done) {
         std::sort(s.touched.begin(), s.touched.end());
         s.touched.erase(std::unique(s.touched.begin(), s.touched.end()), s.touched.end());
         for (uint32_t h : s.touched) s.pages->bumpVersion(h);
+        const bool clear = done && !s.markedStale;
         if (auto* tb = dynamic_cast<Table*>(&cursor_)) {
             FileStamp st = tb->stamp();
-            s.pages->setWrittenFor(st.recordCount, st.size);
+            s.pages->setWrittenFor(st.recordCount, st.size, clear);
+        } else if (clear) {
+            s.pages->setChanging(false);
         }
-        if (done && !s.markedStale) s.pages->setChanging(false);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -389,11 +389,14 @@ void PageFile::setChanging(bool on) {
     write(TagHeader::kOwnChanging, &b, 1);
 }
 
-void PageFile::setWrittenFor(uint32_t records, uint64_t tableSize) {
-    uint8_t b[12];
+void PageFile::setWrittenFor(uint32_t records, uint64_t tableSize, bool clearChanging) {
+    // The mark's byte follows the table's count and size: one write for
+    // both at the end of a change.
+    static_assert(TagHeader::kOwnChanging == TagHeader::kOwnRecords + 12);
+    uint8_t b[13] = {};
     putLe32(b, records);
     putLe64(b + 4, tableSize);
-    write(TagHeader::kOwnRecords, b, sizeof b);
+    write(TagHeader::kOwnRecords, b, clearChanging ? 13 : 12);
 }
 
 uint32_t PageFile::writtenForRecords() {

@@ -47,8 +47,9 @@ class PageFile {
     // page of a change is written, cleared after the last.
     bool changing();
     void setChanging(bool on);
-    // Record count and size of the table the file is current for.
-    void setWrittenFor(uint32_t records, uint64_t tableSize);
+    // Record count and size of the table the file is current for; with
+    // clearChanging, the "being changed" mark goes in the same write.
+    void setWrittenFor(uint32_t records, uint64_t tableSize, bool clearChanging = false);
     uint32_t writtenForRecords();
     // The index lock that writers of pages hold (readers take it shared).
     bool lock(bool write);
