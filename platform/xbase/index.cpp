@@ -896,6 +896,7 @@ std::shared_ptr<Indexes> Indexes::openStructural(Cursor& table, const std::strin
         remember(set);
     }
     const bool alone = tb && tb->exclusive();
+    if (set->pages) set->pages->forgetOwnBumps();
     for (auto& t : set->tags)
         if (t->tree) t->tree->setStable(alone);
     return std::make_shared<Indexes>(Made{}, table, std::move(set));
@@ -1201,7 +1202,9 @@ void Indexes::endChange(bool done) {
     try {
         std::sort(s.touched.begin(), s.touched.end());
         s.touched.erase(std::unique(s.touched.begin(), s.touched.end()), s.touched.end());
-        for (uint32_t h : s.touched) s.pages->bumpVersion(h);
+        auto* held = dynamic_cast<Table*>(&cursor_);
+        const bool alone = held && held->exclusive();
+        for (uint32_t h : s.touched) s.pages->bumpVersion(h, alone);
         const bool clear = done && !s.markedStale;
         if (auto* tb = dynamic_cast<Table*>(&cursor_)) {
             FileStamp st = tb->stamp();
@@ -1351,7 +1354,13 @@ void Indexes::changed() {
     writeSet(*set_);
     // The header's index flag may have changed, and with it where the
     // table's locks lie.
-    if (auto* tb = dynamic_cast<Table*>(&cursor_)) tb->refreshLockPlaces();
+    if (auto* tb = dynamic_cast<Table*>(&cursor_)) {
+        tb->refreshLockPlaces();
+        // The tags now on the new file's pages: a table held alone has no
+        // other writer whose changes they must look for.
+        for (auto& t : set_->tags)
+            if (t->tree) t->tree->setStable(tb->exclusive());
+    }
 }
 
 void Indexes::flush() {

@@ -370,13 +370,20 @@ void PageFile::release(uint32_t off) {
     write(TagHeader::kFreeList, o, 4);
 }
 
-void PageFile::bumpVersion(uint32_t headerOff) {
+void PageFile::bumpVersion(uint32_t headerOff, bool alone) {
     uint8_t v[4];
-    file_.readAt(v, 4, uint64_t(headerOff) + TagHeader::kVersion);
-    uint32_t next = le32(v) + 1;
+    auto seen = versions_.find(headerOff);
+    uint32_t next;
+    if (alone && seen != versions_.end() && ownBumps_.count(headerOff)) {
+        next = seen->second + 1;  // ours since the hold began: no one else writes
+    } else {
+        file_.readAt(v, 4, uint64_t(headerOff) + TagHeader::kVersion);
+        next = le32(v) + 1;
+    }
     putLe32(v, next);
     write(headerOff + TagHeader::kVersion, v, 4);
     versions_[headerOff] = next;  // our own change: the cache is current
+    ownBumps_.insert(headerOff);
 }
 
 bool PageFile::changing() {

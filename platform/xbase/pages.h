@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/xbase/fileio.h"
@@ -42,7 +43,12 @@ class PageFile {
     uint32_t allocate();
     void release(uint32_t off);  // onto the free list
     // The tag's change counter moved on, as every writer does when done.
-    void bumpVersion(uint32_t headerOff);
+    // alone: the table is held exclusively, the counter last seen is the
+    // file's.
+    void bumpVersion(uint32_t headerOff, bool alone = false);
+    // A new hold of the table begins: counters are read again before a
+    // bump trusts its own last one.
+    void forgetOwnBumps() { ownBumps_.clear(); }
     // The "being changed" mark of the file header: set before the first
     // page of a change is written, cleared after the last.
     bool changing();
@@ -93,6 +99,7 @@ class PageFile {
     std::unordered_map<uint32_t, Page> pages_;
     std::list<uint32_t> ages_;  // most recently used first
     std::unordered_map<uint32_t, uint32_t> versions_;
+    std::unordered_set<uint32_t> ownBumps_;
 };
 
 // A place in a tag: a leaf and an entry of it, with that entry's key.

@@ -391,3 +391,43 @@ TEST_F(IndexFileTest, WorkAreaFunctions) {
 }
 
 }  // namespace
+
+// A table held alone counts its changes without reading the counter back
+// each time: the counter on disk still moves on with every change, also in a
+// second exclusive hold that starts from what another writer left.
+TEST(IndexFile, ChangeCounterMovesWithEveryChangeOfATableHeldAlone) {
+    xbasetest::TempDir dir;
+    std::string dbf = dir.file("v.dbf");
+    Table::create(dbf, {xbasetest::fd("K", Type::Character, 6)});
+    auto counter = [&] {
+        CdxTag tag = readCdx(dir.file("v.cdx"), false).tags.at(0);
+        std::ifstream in(dir.file("v.cdx"), std::ios::binary);
+        in.seekg(std::streamoff(tag.headerOffset) + 8);
+        unsigned char b[4] = {};
+        in.read(reinterpret_cast<char*>(b), 4);
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    };
+    uint32_t start = 0;
+    for (int hold = 0; hold < 2; ++hold) {
+        auto t = Table::open(dbf, true);
+        auto ix = Indexes::openStructural(*t, dbf);
+        if (hold == 0) {
+            ix->createTag(spec("K", "k"));
+            start = counter();
+        }
+        for (int i = 0; i < 4; ++i) t->appendRecord({Value::text("K" + std::to_string(hold * 10 + i))});
+        EXPECT_EQ(counter(), start + 4 * uint32_t(hold + 1));
+        ix.reset();
+        t->close();
+        if (hold == 0) {
+            // Another writer moved it on meanwhile.
+            std::fstream f(dir.file("v.cdx"), std::ios::binary | std::ios::in | std::ios::out);
+            CdxTag tag = readCdx(dir.file("v.cdx"), false).tags.at(0);
+            f.seekp(std::streamoff(tag.headerOffset) + 8);
+            uint32_t v = counter() + 100;
+            start += 100;
+            unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+            f.write(reinterpret_cast<char*>(b), 4);
+        }
+    }
+}
