@@ -72,20 +72,23 @@ uint32_t MemoFile::nextFree() const {
 
 std::string MemoFile::read(uint32_t block) const {
     if (block == 0) return {};
-    uint64_t size = file_.size();
     uint64_t off = uint64_t(block) * blockSize_;
     if (kind_ == Kind::Fpt) {
-        if (off < dbf::FptHeader::kSize || off + dbf::FptBlock::kSize > size)
+        // One read for the block's header and a short memo's text.
+        uint8_t head[512];
+        size_t got = off < dbf::FptHeader::kSize ? 0 : file_.readAt(head, sizeof head, off);
+        if (got < dbf::FptBlock::kSize)
             bad(file_.path(), "block " + std::to_string(block) + " past the end");
-        uint8_t bh[dbf::FptBlock::kSize];
-        file_.readAt(bh, sizeof bh, off);
-        uint32_t len = dbf::be32(bh + dbf::FptBlock::kLength);
-        if (off + dbf::FptBlock::kSize + len > size)
+        uint32_t len = dbf::be32(head + dbf::FptBlock::kLength);
+        if (dbf::FptBlock::kSize + uint64_t(len) <= got)
+            return std::string(reinterpret_cast<const char*>(head) + dbf::FptBlock::kSize, len);
+        if (off + dbf::FptBlock::kSize + len > file_.size())
             bad(file_.path(), "memo of block " + std::to_string(block) + " runs past the end");
         std::string out(len, '\0');
-        if (len) file_.readAt(out.data(), len, off + dbf::FptBlock::kSize);
+        file_.readAt(out.data(), len, off + dbf::FptBlock::kSize);
         return out;
     }
+    uint64_t size = file_.size();
     // .dbt: text up to the first 0x1A, read a block at a time.
     if (off < dbf::kDbtBlockSize || off >= size)
         bad(file_.path(), "block " + std::to_string(block) + " past the end");
