@@ -104,12 +104,22 @@ int main(int argc, char** argv) {
         }
         if (environment("ZD_QUIT_AFTER_START")) quitAfterFirstActivation(app);
         zd::runFrmkdprcpl(host.window(), zd::mainWindowHooks());
+        zd::ErrorHandler::resumeCancel();
     };
 
+    // Cancel in gerreur: every event loop returns, and one started later
+    // returns at once, so the Cancel reaches the top without another event.
+    zd::ErrorHandler::setCancelAction([] { QCoreApplication::exit(zd::kExitCancelled); });
     zd::Startup startup(std::move(env), host, tables, std::move(hooks));
     zd::StartOutcome outcome;
     try {
         outcome = startup.run();
+        zd::ErrorHandler::resumeCancel();
+    } catch (const zd::RunCancelled&) {
+        // Cancel in gerreur: the stack is unwound, the windows are gone; the
+        // tables close before the statics do.
+        tables.closeAll();
+        return zd::kExitCancelled;
     } catch (const std::exception& e) {
         // An error outside every recovery unit (development mode, or the
         // steps before the handler): the default handling ends the run.

@@ -199,11 +199,8 @@ StartOutcome Startup::run() {
     // Step 16.
     CallLevel program("braluweb");
     if (!development_) {
+        // Cancel unwinds to the program's top, which closes the tables.
         ErrorHandler::setLogFolder(startHost_);
-        ErrorHandler::setCancelAction([this] {
-            tables_.closeAll();
-            if (hooks_.closeAllTables) hooks_.closeAllTables();
-        });
         ErrorHandler::install();
     }
 

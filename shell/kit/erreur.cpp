@@ -1,7 +1,6 @@
 #include "shell/kit/erreur.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "platform/ui/boxes.h"
@@ -18,6 +17,8 @@ struct HandlerState {
     std::string folder;
     std::function<std::optional<CurrentTable>()> probe;
     std::function<void()> cancel;
+    // A Cancel held at an entry point until the event loops have ended.
+    bool cancelHeld = false;
     std::vector<std::string> chain;
     // The chain as it stood where an exception was raised, taken by the
     // first level that unwinds.
@@ -105,7 +106,18 @@ void gerreur(const ErreurInfo& info) {
         return;
     }
     if (s.cancel) s.cancel();
-    std::exit(kExitCancelled);
+    throw RunCancelled{};
+}
+
+void ErrorHandler::resumeCancel() {
+    HandlerState& s = state();
+    if (!s.cancelHeld) return;
+    s.cancelHeld = false;
+    throw RunCancelled{};
+}
+
+void RecoveryUnit::holdCancel() {
+    state().cancelHeld = true;
 }
 
 CallLevel::CallLevel(std::string name) : unwinding_(std::uncaught_exceptions()) {
@@ -164,6 +176,19 @@ void RecoveryUnit::handleCurrentException() {
         info.table = CurrentTable{xbase::workAreas().alias(), xbase::workAreas().recno()};
     }
     gerreur(info);
+}
+
+void RecoveryUnit::handleAtEntry() {
+    // Only a Cancel action that throws its own exception (tests) gets out
+    // of here.
+    try {
+        if (ErrorHandler::installed())
+            handleCurrentException();
+        else
+            reportWithoutHandler();
+    } catch (const RunCancelled&) {
+        holdCancel();
+    }
 }
 
 void RecoveryUnit::reportWithoutHandler() {

@@ -5,9 +5,10 @@
 // rubric) with RecoveryUnit. An exception raised inside a unit unwinds to
 // it; while the handler is installed, gerreur appends its block to
 // error.log and asks OK/Cancel. OK goes on after the unit (the caller moves
-// to its next unit); Cancel ends the process through the cancel action,
-// which closes the tables first. Without the handler (development mode,
-// start-up before the handler step) the exception goes on up.
+// to its next unit); Cancel throws RunCancelled, which unwinds every unit to
+// the top of the program: there the tables are closed and the run ends with
+// kExitCancelled. Without the handler (development mode, start-up before the
+// handler step) the exception goes on up.
 #pragma once
 
 #include <ctime>
@@ -26,6 +27,10 @@ namespace zd {
 inline constexpr int kErreurSansNumero = 1098;
 // Exit code of a run ended by Cancel in gerreur.
 inline constexpr int kExitCancelled = 3;
+
+// Cancel in gerreur. Not a std::exception, so that no handler on the way
+// takes it for an error of its own; only the top of the program catches it.
+struct RunCancelled {};
 
 // Names of the current call chain (see CallLevel), outermost first.
 const std::vector<std::string>& callChain();
@@ -79,13 +84,18 @@ struct ErrorHandler {
     static void setLogFolder(std::string folder);
     // The selected table; by default the current work area's.
     static void setCurrentTable(std::function<std::optional<CurrentTable>()> probe);
-    // Ends the run after Cancel; it must not return. Default: std::exit.
+    // Runs on Cancel before RunCancelled is thrown (tests throw their own
+    // exception from it). None by default.
     static void setCancelAction(std::function<void()> action);
+    // A Cancel stopped at an entry point (it cannot cross the event loop)
+    // waits here, the cancel action having ended the loops: this throws it
+    // again once they have returned. Does nothing when no Cancel waits.
+    static void resumeCancel();
 };
 
 // Writes the block, shows the box (platform/ui: exclamation icon, OK and
 // Cancel, title "Information utilisateur"). Returns on OK with the handler installed
-// again; Cancel runs the cancel action.
+// again; on Cancel runs the cancel action, then throws RunCancelled.
 void gerreur(const ErreurInfo& info);
 
 // One level of the call chain: a program, procedure or method name.
@@ -106,7 +116,8 @@ class CallLevel {
 // timer, a key) runs its body through entry(): nothing ever leaves it, so no
 // exception crosses the event loop. With the handler installed it behaves as
 // run(); without it (development mode) the error is shown in a plain box, as
-// the run-time's default handling does, and the event loop goes on.
+// the run-time's default handling does, and the event loop goes on. A Cancel
+// is held and thrown again after the loops (resumeCancel).
 class RecoveryUnit {
   public:
     explicit RecoveryUnit(std::string program,
@@ -119,15 +130,19 @@ class RecoveryUnit {
     bool run(Body&& body) {
         if (!ErrorHandler::installed()) {
             body();
+            ErrorHandler::resumeCancel();
             return true;
         }
         try {
             body();
-            return true;
+        } catch (const RunCancelled&) {
+            throw;
         } catch (...) {
             handleCurrentException();
             return false;
         }
+        ErrorHandler::resumeCancel();
+        return true;
     }
 
     template <class Body>
@@ -135,13 +150,11 @@ class RecoveryUnit {
         try {
             body();
             return true;
+        } catch (const RunCancelled&) {
+            holdCancel();
+            return false;
         } catch (...) {
-            // Only a Cancel action that returns by throwing (tests) gets
-            // out of here; the program's own ends the process.
-            if (ErrorHandler::installed())
-                handleCurrentException();
-            else
-                reportWithoutHandler();
+            handleAtEntry();
             return false;
         }
     }
@@ -149,6 +162,8 @@ class RecoveryUnit {
   private:
     void handleCurrentException();
     void reportWithoutHandler();
+    void handleAtEntry();
+    static void holdCancel();
     CallLevel level_;
     int line_;
 };

@@ -468,4 +468,18 @@ TEST_F(ErreurProcessTest, CancelEndsTheProcessWithItsTableIntact) {
     EXPECT_EQ(zdtest::readAll(root_ / "peer.txt"), "2 N1,N2\n");
 }
 
+// Cancel unwinds the stack to the top, which closes the table before any
+// static goes; OK leaves the same traces after a normal end.
+TEST_F(ErreurProcessTest, CancelUnwindsToTheTopBeforeTheStaticsGo) {
+    for (const char* answer : {"2", "1"}) {
+        SCOPED_TRACE(answer);
+        fs::remove(start_ / "pile.txt");
+        fs::remove(start_ / "statiques.txt");
+        fs::remove(start_ / "plsbi.dbf");
+        EXPECT_EQ(driver(answer), answer[0] == '2' ? 3 : 0);
+        EXPECT_EQ(zdtest::readAll(start_ / "pile.txt"), "deroulee\n");
+        EXPECT_EQ(zdtest::readAll(start_ / "statiques.txt"), "plsbi fermee\n");
+    }
+}
+
 }  // namespace

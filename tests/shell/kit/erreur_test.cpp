@@ -281,3 +281,42 @@ TEST_F(ErreurTest, AnEventWhoseHandlerFailsGoesToTheHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cancel without a cancel action of the test's own: the run unwinds.
+class CancelTest : public ErreurTest {
+  protected:
+    void SetUp() override {
+        ErreurTest::SetUp();
+        zd::ErrorHandler::setCancelAction({});
+        answer({plat::ui::Cancel});
+    }
+};
+
+TEST_F(CancelTest, OuterUnitsLetTheCancelThroughWithoutAskingAgain) {
+    bool after = false;
+    EXPECT_THROW(zd::RecoveryUnit("braluweb").run([&] {
+        zd::RecoveryUnit("pentree").run([] { throw xbase::Error(1705, "occup\xE9"); });
+        after = true;
+    }),
+                 zd::RunCancelled);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(CancelTest, AnEntryPointHoldsTheCancelUntilResumed) {
+    // As if an entry point ran inside a unit's event loop: the unit goes
+    // no further than its body once the loop has returned.
+    bool entered = false;
+    EXPECT_THROW(zd::RecoveryUnit("braluweb").run([&] {
+        EXPECT_FALSE(zd::RecoveryUnit("clic").entry([] { throw xbase::Error(1, "absent"); }));
+        entered = true;
+    }),
+                 zd::RunCancelled);
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_NO_THROW(zd::ErrorHandler::resumeCancel());
+}
+
+}  // namespace
