@@ -21,6 +21,7 @@
 #include "platform/xbase/order.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/scope.h"
 
 namespace zd {
 
@@ -338,22 +339,13 @@ Resultat pcbrcol(const AppelConvertisseur& a, ContexteBien& ctx) {
             "SELECT * FROM jocoloc WHERE no_loc = ?lcnoloc AND no_coloc = ?lcnocoloc"
             " AND Pk_Archive = 0 AND Pk_Dossier = ?lcpkdossier AND Pk_Folio = ?lcpkfolio",
             "jocoloc", true, &vars);
-        std::string out;
-        if (r >= 0 && w.areaOf("jocoloc") != 0) {
-            w.select("jocoloc");
-            xbase::Cursor& c = w.cursor("jocoloc");
-            c.goTop();
-            if (!c.eof()) {
-                try {
-                    out = formaterParType(ctx.evaluer(champ), a);
-                } catch (...) {
-                    w.close("jocoloc");
-                    throw;
-                }
-            }
-        }
-        w.close("jocoloc");
-        return out;
+        ClosedAtEnd jocoloc("jocoloc");
+        if (r < 0 || w.areaOf("jocoloc") == 0) return std::string();
+        w.select("jocoloc");
+        xbase::Cursor& c = w.cursor("jocoloc");
+        c.goTop();
+        if (c.eof()) return std::string();
+        return formaterParType(ctx.evaluer(champ), a);
     }
     ouvrirSource(ctx.valeurs().lcRep, "jocoloc", "coloc");
     if (!seekEgal("jocoloc", Value::text(noLoc + numColoc))) return std::string();

@@ -19,6 +19,7 @@
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/scope.h"
 
 namespace zd {
 
@@ -771,18 +772,9 @@ std::string ValRub(std::string_view rubrique) {
     if (v.lcgrbral.empty()) return {};
 
     // prbbral is put back as the caller had it.
-    const bool ouvert = w.areaOf("prbbral") != 0;
-    std::string ordre;
-    int64_t recno = 0;
-    bool fin = false;
-    if (ouvert) {
-        ordre = xbase::orderName("prbbral");
-        Cursor& p = w.cursor("prbbral");
-        fin = p.eof();
-        recno = p.recno();
-    }
     std::string out;
-    try {
+    {
+        AreaScope prbbral("prbbral");
         gsele("prbbral", "gr_ordre");
         Cursor& p = w.cursor("prbbral");
         if (seekPrefixe("prbbral", v.lcgrbral + v.lctrbral + std::string(rubrique))) {
@@ -806,19 +798,6 @@ std::string ValRub(std::string_view rubrique) {
                     out.resize(static_cast<size_t>(longueur));
             }
         }
-    } catch (...) {
-        if (!ouvert) gclose("prbbral");
-        throw;
-    }
-    if (!ouvert) {
-        gclose("prbbral");
-    } else {
-        xbase::setOrder(ordre, "prbbral");
-        Cursor& p = w.cursor("prbbral");
-        if (fin)
-            finFichier(p);
-        else
-            p.go(recno);
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/scope.h"
 #include "transfer/pbraltr.h"
 #include "shell/kit/kthermo.h"
 #include "transfer/ptransf2_fenetre.h"
@@ -35,11 +36,13 @@ HooksPcomm Pcomm::completer(HooksPcomm hooks, Pcomm* self) {
         };
     if (!hooks.transfert)
         hooks.transfert = [self] {
+            // The screen's window for this run only: the maker must not
+            // outlive the screen it captures.
             OptionsTransfert& o = optionsTransfert();
-            auto saved = o.fenetre;
-            if (!o.fenetre) o.fenetre = [self] { return std::make_unique<FenetreTransfert>(self); };
+            auto fenetre = o.fenetre;
+            if (!fenetre) fenetre = [self] { return std::make_unique<FenetreTransfert>(self); };
+            SwapGuard garde(o.fenetre, std::move(fenetre));
             pbraltr();
-            o.fenetre = saved;
         };
     if (!hooks.details)
         hooks.details = [self] {

@@ -206,6 +206,22 @@ TEST_F(PcommTest, FailingTransferStillClosesTheLogAndGivesTheButtonsBack) {
     EXPECT_EQ(journal(), kFin);
 }
 
+// The screen lends pbraltr its window maker for the run only: when the run
+// throws, the maker it found is back, and no maker outlives the screen.
+TEST_F(PcommTest, FailingTransferPutsTheWindowMakerBack) {
+    zd::optionsTransfert().fenetre = {};
+    zd::HooksPcomm h;
+    h.preparation = [] {};
+    {
+        zd::Pcomm w(nullptr, h);
+        w.logique().choisir(0);
+        xbase::workAreas().close("ptrsfrt");
+        EXPECT_ANY_THROW(w.logique().lancer());  // no error handler in this test
+        EXPECT_FALSE(zd::optionsTransfert().fenetre);
+    }
+    EXPECT_FALSE(zd::optionsTransfert().fenetre);
+}
+
 TEST_F(PcommTest, UntickedPhasesLeaveTheirPartAlone) {
     int prep = 0, transf = 0;
     zd::HooksPcomm h;

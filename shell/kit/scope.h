@@ -1,0 +1,62 @@
+// Scope types for what a treatment changes for a while and must put back,
+// also when it is left by an exception.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zd {
+
+// Gives target a value for the scope; the value it had comes back at the
+// end. For process-wide hooks lent to a run.
+template <class T>
+class SwapGuard {
+  public:
+    SwapGuard(T& target, T value) : target_(target), saved_(std::exchange(target, std::move(value))) {}
+    ~SwapGuard() { target_ = std::move(saved_); }
+    SwapGuard(const SwapGuard&) = delete;
+    SwapGuard& operator=(const SwapGuard&) = delete;
+
+  private:
+    T& target_;
+    T saved_;
+};
+
+// A table a treatment uses under its alias for the scope. Opened by the
+// scope: closed at the end (gclose). Already open: left at the end with the
+// order and the record pointer (a record, or end of file) it had.
+class AreaScope {
+  public:
+    explicit AreaScope(std::string_view alias);
+    // A failure to put the table back is raised, unless the scope is left by
+    // an exception already.
+    ~AreaScope() noexcept(false);
+    bool wasOpen() const { return open_; }
+    AreaScope(const AreaScope&) = delete;
+    AreaScope& operator=(const AreaScope&) = delete;
+
+  private:
+    void putBack();
+    std::string alias_;
+    bool open_;
+    std::string order_;
+    long long recno_ = 0;
+    bool atEnd_ = false;
+    int unwinding_;
+};
+
+// A table a query makes under alias for the scope: closed at the end,
+// whatever was open under that name (a no-op when none is).
+class ClosedAtEnd {
+  public:
+    explicit ClosedAtEnd(std::string_view alias) : alias_(alias) {}
+    ~ClosedAtEnd();
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+  private:
+    std::string alias_;
+};
+
+}  // namespace zd
