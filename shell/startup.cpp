@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/data/globals.h"
+#include "platform/text/case.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
@@ -32,21 +33,15 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The entry of folder named name without regard to case, as Windows finds
 // it; empty when there is none.
 std::string findCaseless(const std::string& folder, const std::string& name) {
     std::error_code ec;
     fs::path direct = fs::path(folder) / name;
     if (fs::exists(direct, ec)) return direct.string();
-    std::string wanted = lower(name);
+    std::string wanted = plat::text::lowerAscii(name);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lower(it->path().filename().string()) == wanted) return it->path().string();
+        if (plat::text::lowerAscii(it->path().filename().string()) == wanted) return it->path().string();
     }
     return {};
 }

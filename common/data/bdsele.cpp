@@ -11,6 +11,7 @@
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
 #include "common/data/messages.h"
+#include "platform/text/case.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/error.h"
@@ -21,13 +22,6 @@
 namespace zd {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return r;
-}
 
 std::string trim(std::string_view s) {
     size_t b = s.find_first_not_of(' ');
@@ -41,7 +35,7 @@ std::string trim(std::string_view s) {
 // never silently opens a table differently from what the caller wrote.
 xbase::UseOptions useOptions(std::string_view clause) {
     xbase::UseOptions o;
-    std::istringstream words{lower(clause)};
+    std::istringstream words{plat::text::lowerAscii(clause)};
     std::string w;
     while (words >> w) {
         if (w == "excl" || w == "exclusive" || w == "exclu" || w == "exclus")
@@ -118,13 +112,13 @@ void bdsele(std::string_view tcalias, std::string_view tcordre, std::string_view
 }
 
 bool bdouvrirConnait(std::string_view tctable) {
-    const std::string n = lower(trim(tctable));
+    const std::string n = plat::text::lowerAscii(trim(tctable));
     return inListe(n) || n == "menu" || n == "comhisto";
 }
 
 void bdouvrir(std::string_view tctable) {
     xbase::WorkAreas& w = xbase::workAreas();
-    const std::string name = lower(trim(tctable));
+    const std::string name = plat::text::lowerAscii(trim(tctable));
     if (w.areaOf(name) != 0) {
         w.select(name);
         return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/winpath/winpath.h"
+#include "platform/xbase/names.h"
 
 namespace zd {
 
@@ -15,13 +16,6 @@ namespace {
 
 constexpr size_t kHeader = 32;
 constexpr unsigned char kEnd = 0x1A;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return out;
-}
 
 double readDouble(const unsigned char* p) {
     uint64_t bits = 0;
@@ -45,7 +39,7 @@ std::optional<int32_t> dayNumber(double d) {
 }  // namespace
 
 std::optional<xbase::Value> MemVariables::value(std::string_view name) const {
-    auto it = values_.find(upper(name));
+    auto it = values_.find(xbase::upperAscii(name));
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
@@ -57,7 +51,7 @@ std::optional<std::string> MemVariables::text(std::string_view name) const {
 }
 
 void MemVariables::set(std::string_view name, xbase::Value v) {
-    values_[upper(name)] = std::move(v);
+    values_[xbase::upperAscii(name)] = std::move(v);
 }
 
 MemVariables readMemHost(const std::string& hostPath) {

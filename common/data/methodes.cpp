@@ -8,6 +8,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/names.h"
 
 namespace zd {
 
@@ -16,13 +17,6 @@ using xbase::Value;
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (auto& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return u;
-}
-
 std::string trim(std::string_view s) {
     size_t b = s.find_first_not_of(' ');
     if (b == std::string_view::npos) return {};
@@ -30,7 +24,7 @@ std::string trim(std::string_view s) {
 }
 
 bool isNamed(std::string_view name, const char* what) {
-    return upper(trim(name)) == upper(what);
+    return xbase::upperAscii(trim(name)) == xbase::upperAscii(what);
 }
 
 std::string two(int n) {
@@ -265,11 +259,11 @@ bool Methodes::_mgather(std::string_view table, std::string_view objectName, Sql
                         bool connect, std::optional<std::string> mode) {
     SqlCallLevel level("methodes._mgather");
     const std::string t = trim(table), o = trim(objectName);
-    const std::string m = mode ? upper(trim(*mode)) : std::string();
+    const std::string m = mode ? xbase::upperAscii(trim(*mode)) : std::string();
     const bool all = m != "INSERT" && m != "UPDATE";
     const bool insert = all || m == "INSERT", update = all || m == "UPDATE";
     if (!scope.findObject(o))
-        throw xbase::Error(xbase::kVariableNotFound, "Variable '" + upper(o) + "' is not found.");
+        throw xbase::Error(xbase::kVariableNotFound, "Variable '" + xbase::upperAscii(o) + "' is not found.");
 
     std::vector<xbase::FieldDef> columns;
     bool filledHere = false;
@@ -382,12 +376,12 @@ void Methodes::_mscattertimetodate(std::string_view table, SqlVariables& scope,
     SqlCallLevel level("methodes._mscattertimetodate");
     if (!sqlCursors().select(table))
         throw xbase::Error(xbase::kAliasNotFound,
-                           "Alias '" + upper(trim(table)) + "' is not found.");
+                           "Alias '" + xbase::upperAscii(trim(table)) + "' is not found.");
     xbase::Cursor& c = *sqlCursors().find(table);
     const std::string o = objectName ? trim(*objectName) : std::string();
     ScatterObject* obj = o.empty() ? nullptr : scope.findObject(o);
     if (!o.empty() && !obj)
-        throw xbase::Error(xbase::kVariableNotFound, "Variable '" + upper(o) + "' is not found.");
+        throw xbase::Error(xbase::kVariableNotFound, "Variable '" + xbase::upperAscii(o) + "' is not found.");
     for (const auto& f : c.fields()) {
         const std::string col = trim(f.name);
         if (isNamed(col, "pk_id") || isNamed(col, "timestamp_column") ||
@@ -472,15 +466,15 @@ void Methodes::_mclosetables() {
 }
 
 void storeMethodesGlobal(const std::string& name, std::shared_ptr<Methodes> object) {
-    methodesGlobals()[upper(name)] = std::move(object);
+    methodesGlobals()[xbase::upperAscii(name)] = std::move(object);
 }
 
 Methodes& methodesGlobal(std::string_view name) {
-    if (upper(name) == "GOSQLM") return goSQLm();
-    auto it = methodesGlobals().find(upper(name));
+    if (xbase::upperAscii(name) == "GOSQLM") return goSQLm();
+    auto it = methodesGlobals().find(xbase::upperAscii(name));
     if (it == methodesGlobals().end())
         throw xbase::Error(xbase::kVariableNotFound,
-                           "Variable '" + upper(name) + "' is not found.");
+                           "Variable '" + xbase::upperAscii(name) + "' is not found.");
     return *it->second;
 }
 

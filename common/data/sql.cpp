@@ -16,6 +16,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
@@ -71,13 +72,6 @@ std::string trimStatement(std::string_view s) {
     size_t b = s.find_first_not_of(ws);
     if (b == std::string_view::npos) return {};
     return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
-}
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (auto& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return u;
 }
 
 void wipe(std::string& s) {
@@ -270,7 +264,7 @@ int sql::attempt(std::string_view statement, std::string_view cursor, const SqlV
         statement, [vars](std::string_view n) { return vars ? vars->resolve(n) : std::nullopt; });
     if (!bound.missing.empty()) {
         lastError() = {xbase::kVariableNotFound,
-                       "Variable '" + upper(bound.missing) + "' is not found."};
+                       "Variable '" + xbase::upperAscii(bound.missing) + "' is not found."};
         return -1;
     }
     plat::odbc::ExecResult r = session_->execute(bound.text, bound.params);
@@ -386,7 +380,7 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
     SqlCallLevel level("sql.sqlorder");
     SqlCursors& cs = sqlCursors();
     if (!cs.select(cursor))
-        throw xbase::Error(xbase::kAliasNotFound, "Alias '" + upper(cursor) + "' is not found.");
+        throw xbase::Error(xbase::kAliasNotFound, "Alias '" + xbase::upperAscii(cursor) + "' is not found.");
     std::string t = trim(tag);
     if (globals().gcsql != "O" || t.empty()) {
         cs.setOrder(cursor, t);
@@ -398,7 +392,7 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
         cs.setOrder(cursor, t);
         return;
     }
-    std::string table = upper(trim(catalogueTable ? *catalogueTable : std::string(cursor)));
+    std::string table = xbase::upperAscii(trim(catalogueTable ? *catalogueTable : std::string(cursor)));
     xbase::Cursor* cat = catalogue();
     if (!cat) {
         // Product letters that never load the catalogue: the cursor goes on
@@ -406,7 +400,7 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
         cs.setOrder(cursor, "");
         return;
     }
-    const std::string wanted = xbase::padRight(table, 30) + xbase::padRight(upper(t), 20);
+    const std::string wanted = xbase::padRight(table, 30) + xbase::padRight(xbase::upperAscii(t), 20);
     std::string expression;
     bool found = false;
     const int fTable = cat->fieldIndex("NOMTABLE"), fTag = cat->fieldIndex("NOMTAG"),
@@ -419,18 +413,18 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
             cs.setOrder("xGroutab", "NomIndex");
             if (xbase::seek(Value::text(wanted), "xGroutab", false)) {
                 found = true;
-                expression = upper(trim(cat->get(fList).str()));
+                expression = xbase::upperAscii(trim(cat->get(fList).str()));
             }
             cs.setOrder("xGroutab", savedOrder);
         } else {
             for (int64_t r = 1; r <= cat->recordCount() && !found; ++r) {
                 cat->position(r);
                 if (cat->deleted()) continue;
-                std::string k = xbase::padRight(upper(cat->get(fTable).str()), 30) +
-                                xbase::padRight(upper(cat->get(fTag).str()), 20);
+                std::string k = xbase::padRight(xbase::upperAscii(cat->get(fTable).str()), 30) +
+                                xbase::padRight(xbase::upperAscii(cat->get(fTag).str()), 20);
                 if (k == wanted) {
                     found = true;
-                    expression = upper(trim(cat->get(fList).str()));
+                    expression = xbase::upperAscii(trim(cat->get(fList).str()));
                 }
             }
         }
@@ -449,7 +443,7 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
         cs.setOrder(cursor, t);
         return;
     }
-    box(cp("Le TAG : ") + upper(t) + cp(" de la table : ") + table +
+    box(cp("Le TAG : ") + xbase::upperAscii(t) + cp(" de la table : ") + table +
             cp(" n'a pas été trouvé dans xGROUTAB !") + "\r" + cp("Voulez-vous vous arrêter ?"),
         cp("Information technique de SQLOrder !"), plat::ui::Buttons::YesNo,
         plat::ui::Icon::Question, plat::ui::DefaultButton::Second);
@@ -461,7 +455,7 @@ void sql::sqlstruwithcdx(std::string_view cursor, std::string_view model, bool) 
     SqlCallLevel level("sql.sqlstruwithcdx");
     SqlCursors& cs = sqlCursors();
     if (!cs.select(cursor))
-        throw xbase::Error(xbase::kAliasNotFound, "Alias '" + upper(cursor) + "' is not found.");
+        throw xbase::Error(xbase::kAliasNotFound, "Alias '" + xbase::upperAscii(cursor) + "' is not found.");
     if (globals().gcsql != "O") return;
     xbase::Cursor& c = *cs.find(cursor);
     const int64_t keep = c.eof() ? 0 : c.recno();
@@ -472,14 +466,14 @@ void sql::sqlstruwithcdx(std::string_view cursor, std::string_view model, bool) 
     if (fTable < 0 || fTag < 0 || fList < 0)
         throw xbase::Error(xbase::kFieldNotFound, "Variable 'NOMTAG' is not found.");
     // The catalogue's rows of the model, in tag-name order (its NomIndex order).
-    const std::string m = upper(trim(model));
+    const std::string m = xbase::upperAscii(trim(model));
     std::vector<std::pair<std::string, std::string>> defs;
     const int64_t catKeep = cat->eof() ? 0 : cat->recno();
     for (int64_t r = 1; r <= cat->recordCount(); ++r) {
         cat->position(r);
         if (cat->deleted()) continue;
-        if (upper(trim(cat->get(fTable).str())) != m) continue;
-        defs.emplace_back(upper(cat->get(fTag).str()), cat->get(fList).str());
+        if (xbase::upperAscii(trim(cat->get(fTable).str())) != m) continue;
+        defs.emplace_back(xbase::upperAscii(cat->get(fTag).str()), cat->get(fList).str());
     }
     cat->position(catKeep);
     std::stable_sort(defs.begin(), defs.end(),
@@ -488,7 +482,7 @@ void sql::sqlstruwithcdx(std::string_view cursor, std::string_view model, bool) 
     for (const auto& [tagName, list] : defs) {
         std::string t = trim(tagName);
         if (t.empty()) continue;
-        cs.buildTag(cursor, t, upper(trim(list)));
+        cs.buildTag(cursor, t, xbase::upperAscii(trim(list)));
         last = t;
     }
     if (keep == 0)
@@ -563,10 +557,10 @@ void sql::sqlcopystru(std::string_view serverTable, std::string_view localFile,
     // A free table keeps ten characters of a name, as the run-time's copy does.
     std::vector<std::string> taken;
     for (auto& f : fields) {
-        std::string n = upper(f.name).substr(0, 10);
+        std::string n = xbase::upperAscii(f.name).substr(0, 10);
         for (int k = 1; std::find(taken.begin(), taken.end(), n) != taken.end(); ++k) {
             std::string digits = std::to_string(k);
-            n = upper(f.name).substr(0, 10 - digits.size()) + digits;
+            n = xbase::upperAscii(f.name).substr(0, 10 - digits.size()) + digits;
         }
         taken.push_back(n);
         f.name = n;
@@ -620,20 +614,20 @@ std::string sql::sqldecode(std::string_view text, std::string_view folder) {
 }
 
 void storeSqlGlobal(const std::string& name, std::shared_ptr<sql> object) {
-    sqlGlobals()[upper(name)] = std::move(object);
+    sqlGlobals()[xbase::upperAscii(name)] = std::move(object);
 }
 
 sql* findSqlGlobal(std::string_view name) {
-    auto it = sqlGlobals().find(upper(name));
+    auto it = sqlGlobals().find(xbase::upperAscii(name));
     return it == sqlGlobals().end() ? nullptr : it->second.get();
 }
 
 sql& sqlGlobal(std::string_view name) {
-    if (name == "goSQL" || upper(name) == "GOSQL") return goSQL();
+    if (name == "goSQL" || xbase::upperAscii(name) == "GOSQL") return goSQL();
     sql* s = findSqlGlobal(name);
     if (!s)
         throw xbase::Error(xbase::kVariableNotFound,
-                           "Variable '" + upper(name) + "' is not found.");
+                           "Variable '" + xbase::upperAscii(name) + "' is not found.");
     return *s;
 }
 

@@ -1,5 +1,7 @@
 #include "common/data/sqlvariables.h"
 
+#include "platform/xbase/names.h"
+
 namespace zd {
 
 namespace {
@@ -46,10 +48,7 @@ void ScatterObject::set(std::string_view name, xbase::Value v) {
 }
 
 std::string SqlVariables::key(std::string_view name) {
-    std::string k(name);
-    for (auto& c : k)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return k;
+    return xbase::upperAscii(name);
 }
 
 void SqlVariables::set(std::string_view name, xbase::Value v) {

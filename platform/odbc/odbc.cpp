@@ -9,6 +9,7 @@
 #include <openssl/crypto.h>
 
 #include "platform/xbase/error.h"
+#include "platform/xbase/names.h"
 
 namespace plat::odbc {
 
@@ -236,12 +237,6 @@ struct Column {
     Fetch fetch = Fetch::Text;
 };
 
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
 Column mapColumn(const std::string& name, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits,
                  SQLSMALLINT nullable) {
     Column c;
@@ -417,7 +412,7 @@ void nameColumns(std::vector<Column>& cols) {
     int unnamed = 0;
     std::vector<std::string> seen;
     for (auto& c : cols) {
-        std::string n = upper(c.def.name);
+        std::string n = xbase::upperAscii(c.def.name);
         if (n.empty()) n = ++unnamed == 1 ? "EXP" : "EXP_" + std::to_string(unnamed);
         std::string base = n;
         for (int k = 2; std::find(seen.begin(), seen.end(), n) != seen.end(); ++k)

@@ -13,6 +13,11 @@ unsigned char lowerByte(unsigned char c);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 
+// Only A-Z become a-z, every other byte stays: for host file names (UTF-8
+// on this side) and the words of a clause, where the code page's own
+// letters must not move.
+std::string lowerAscii(std::string_view s);
+
 // Case-insensitive comparison of cp1252 names: <0, 0, >0.
 int compareNoCase(std::string_view a, std::string_view b);
 bool equalsNoCase(std::string_view a, std::string_view b);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/boxes.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/pslog.h"
 
@@ -27,12 +28,6 @@ struct HandlerState {
 
 HandlerState& state() {
     static HandlerState s;
-    return s;
-}
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
@@ -62,7 +57,7 @@ std::string erreurBlock(const ErreurInfo& info, const std::tm& when) {
     b += crlf;
     b += lineLabel + std::to_string(info.line) + crlf;
     if (info.table) {
-        b += "Table courante : " + upperAscii(info.table->alias) +
+        b += "Table courante : " + xbase::upperAscii(info.table->alias) +
              "   enreg : " + std::to_string(info.table->recno) + crlf;
     }
     return b;

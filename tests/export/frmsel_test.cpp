@@ -19,6 +19,7 @@
 #include "platform/ui/scriptedboxes.h"
 #include "sel_fixture.h"
 #include "shell/kit/ini_procs.h"
+#include "support/qt_environment.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ using namespace seltest;
 class FrmSelTest : public SelectionFolder {
   protected:
     void SetUp() override {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_export";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
+        zdtest::application();
         SelectionFolder::SetUp();
         boxes = std::make_shared<plat::ui::ScriptedBoxes>();
         scope = std::make_unique<plat::ui::ScopedBoxes>(boxes);

@@ -26,6 +26,7 @@
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
 #include "shell/kit/tables.h"
+#include "support/qt_environment.h"
 
 namespace preptest {
 
@@ -56,10 +57,7 @@ class AppEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "test_export";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        zdtest::application();
     }
 };
 inline const bool kAppEnvironment = (::testing::AddGlobalTestEnvironment(new AppEnvironment), true);

@@ -9,15 +9,12 @@
 #include <QMenuBar>
 
 #include "common/data/globals.h"
+#include "support/qt_environment.h"
 
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    return zdtest::application();
 }
 
 class Recorder : public zd::HostWindow {

@@ -22,18 +22,14 @@
 #include "shell/startup.h"
 #include "shell/startup_hooks.h"
 #include "shell/startup_tables.h"
+#include "support/qt_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 QApplication& application() {
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    return zdtest::application();
 }
 
 // Sets an environment variable for the test's length.

@@ -24,6 +24,7 @@
 #include "shell/kit/erreur.h"
 #include "shell/startup_hooks.h"
 #include "shell/startup_tables.h"
+#include "support/qt_environment.h"
 
 namespace {
 
@@ -701,10 +702,7 @@ TEST_F(ApplicationHooksTest, SqlLogsAndReloadsAreBoundToTheShell) {
 // The main window's buttons reach the selection and the transfer, which
 // both refuse while no portal account is usable.
 TEST(MainWindowHooks, SelectionAndTransferRefuseWithoutAUsableAccount) {
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    zdtest::application();
     auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
     plat::ui::ScopedBoxes scoped(boxes);
     zd::globals() = zd::Globals{};

@@ -2,6 +2,8 @@
 // when the run starts unless one exists and deleted when it ends:
 //   [[maybe_unused]] ::testing::Environment* const kQtEnv =
 //       ::testing::AddGlobalTestEnvironment(new zdtest::QtEnvironment("test_x"));
+// or, where a fixture needs it first, application(): made on first use and
+// kept to the end of the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,5 +31,13 @@ class QtEnvironment : public ::testing::Environment {
     char* argv_[2] = {nullptr, nullptr};
     QApplication* app_ = nullptr;
 };
+
+inline QApplication& application() {
+    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    return *new QApplication(argc, argv);
+}
 
 }  // namespace zdtest

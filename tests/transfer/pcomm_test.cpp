@@ -13,6 +13,7 @@
 #include "transfer/pcomm_fenetre.h"
 #include "transfer/ptransf2_fenetre.h"
 #include "transfert_fixture.h"
+#include "support/qt_environment.h"
 
 namespace fs = std::filesystem;
 using plat::text::cp;
@@ -26,11 +27,7 @@ using transfertest::T;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "pcomm_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    return zdtest::application();
 }
 
 const std::string kRefus = "Action impossible, vous devez s\xE9lectionner un annonceur";

@@ -22,17 +22,14 @@
 #include "transfer/pbralwiz_fenetre.h"
 #include "transfer/psparam_fenetre.h"
 #include "transfer/psparaph.h"
+#include "support/qt_environment.h"
 
 namespace {
 
 using namespace paramtest;
 
 void application() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "psparam_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    zdtest::application();
 }
 
 class PsparamTest : public Installation {

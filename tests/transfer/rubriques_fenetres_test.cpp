@@ -10,17 +10,14 @@
 #include "platform/xbase/workarea.h"
 #include "transfer/pgrbral_fenetre.h"
 #include "transfer/prbbral_fenetre.h"
+#include "support/qt_environment.h"
 
 namespace {
 
 using namespace paramtest;
 
 void application() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "rubriques_fenetres_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    zdtest::application();
 }
 
 class FenetresTest : public Installation {

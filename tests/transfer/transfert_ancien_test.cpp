@@ -7,15 +7,12 @@
 
 #include "platform/text/cp1252.h"
 #include "transfer/kcomm.h"
+#include "support/qt_environment.h"
 
 namespace {
 
 void application() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "transfert_ancien_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    zdtest::application();
 }
 
 using plat::text::cp;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/ui/cp1252.h"
+#include "support/qt_environment.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ constexpr int kSafety = 5000;
 class QtBoxesTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_platform_ui";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        zdtest::application();
     }
 
     // Runs f on the first modal dialog that appears.
