@@ -45,11 +45,24 @@ std::optional<std::string> code(const Value& v) {
     return rtrim(v.str());
 }
 
-Resultat table(const Value& v, std::initializer_list<std::pair<const char*, const char*>> rows) {
-    auto c = code(v);
+// Labels by code, the labels in the code page.
+using Libelles = std::vector<std::pair<std::string, std::string>>;
+
+template <class Rows>
+Libelles libelles(const Rows& rows) {
+    Libelles out;
+    for (auto& [k, texte] : rows) out.emplace_back(k, cp(texte));
+    return out;
+}
+Libelles libelles(std::initializer_list<std::pair<const char*, const char*>> rows) {
+    return libelles<decltype(rows)>(rows);
+}
+
+// The label of code c; empty for no code or one the list does not hold.
+std::string libelle(const Libelles& rows, const std::optional<std::string>& c) {
     if (!c) return std::string();
     for (auto& [k, out] : rows)
-        if (*c == k) return cp(out);
+        if (*c == k) return out;
     return std::string();
 }
 
@@ -70,20 +83,15 @@ const std::string& item(const std::vector<std::string>& items, size_t n, std::st
 
 Resultat convertir(const Value& v,
                    std::initializer_list<std::pair<const char*, const char*>> rows) {
-    return table(v, rows);
+    return libelle(libelles(rows), code(v));
 }
 
 // Code-to-label converters: one expression, one table.
 EntreeConvertisseur etiquette(const char* nom,
                               std::initializer_list<std::pair<const char*, const char*>> rows) {
-    std::vector<std::pair<std::string, std::string>> copie;
-    for (auto& r : rows) copie.emplace_back(r.first, cp(r.second));
-    return {nom, 0, false, [copie](const AppelConvertisseur& a, ContexteBien& ctx) -> Resultat {
-                auto c = code(ctx.evaluer(a.expression));
-                if (!c) return std::string();
-                for (auto& [k, out] : copie)
-                    if (*c == k) return out;
-                return std::string();
+    return {nom, 0, false,
+            [liste = libelles(rows)](const AppelConvertisseur& a, ContexteBien& ctx) -> Resultat {
+                return libelle(liste, code(ctx.evaluer(a.expression)));
             }};
 }
 
@@ -161,10 +169,8 @@ Resultat pcbr7adr(const AppelConvertisseur& a, ContexteBien& ctx) {
     return std::string("?");
 }
 
-using Titres = std::vector<std::pair<std::string, std::string>>;
-
-const std::map<std::string, Titres>& titres7() {
-    static const std::map<std::string, Titres> m = [] {
+const std::map<std::string, Libelles>& titres7() {
+    static const std::map<std::string, Libelles> m = [] {
         std::map<std::string, std::vector<std::pair<const char*, const char*>>> src = {
             {"a",
              {{"a", "Appartement"},
@@ -206,9 +212,8 @@ const std::map<std::string, Titres>& titres7() {
             {"i", {{"il", "Immeuble Loué"}, {"iv", "Immeuble Vide"}}},
             {"p", {{"g", "Garage/Box"}, {"p", "Parking"}}},
         };
-        std::map<std::string, Titres> out;
-        for (auto& [k, rows] : src)
-            for (auto& [c, t] : rows) out[k].emplace_back(c, cp(t));
+        std::map<std::string, Libelles> out;
+        for (auto& [k, rows] : src) out[k] = libelles(rows);
         return out;
     }();
     return m;
@@ -224,9 +229,7 @@ Resultat pcbr7tit(const AppelConvertisseur& a, ContexteBien& ctx) {
     if (!t || !c) return std::string();
     auto it = titres7().find(*t);
     if (it == titres7().end()) return std::string();
-    for (auto& [k, titre] : it->second)
-        if (k == *c) return titre;
-    return std::string();
+    return libelle(it->second, c);
 }
 
 Resultat pcbr7txt(const AppelConvertisseur& a, ContexteBien& ctx) {

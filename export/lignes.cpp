@@ -60,6 +60,36 @@ bool chercher(std::string_view alias, const std::string& cle) {
     return chercher(alias, Value::text(cle));
 }
 
+// The transaction letter of an ebien type_trans: V when empty or a sale,
+// S, L; none for another type.
+std::optional<std::string> transactionEbien(const std::string& typeTrans) {
+    const std::string bas = lower(typeTrans);
+    if (bas.empty() || bas.find("vente") != std::string::npos) return "V";
+    if (bas.find("saison") != std::string::npos) return "S";
+    if (bas.find("location") != std::string::npos) return "L";
+    return std::nullopt;
+}
+
+// The first pgrbral row of a source genre for a transaction; recno 0 (and
+// pg at its end) when there is none.
+struct Genre {
+    int64_t recno = 0;
+    std::string bralG;
+};
+Genre chercherGenre(Cursor& pg, const std::string& genre, const std::string& transaction) {
+    Genre found;
+    int fG = pg.fieldIndex("ovrin_g"), fTr = pg.fieldIndex("bral_tr");
+    for (pg.goTop(); !pg.eof(); pg.skip()) {
+        if (rtrim(texteValeur(pg.get(fG))) == genre &&
+            rtrim(texteValeur(pg.get(fTr))) == transaction) {
+            found.recno = pg.recno();
+            found.bralG = rtrim(champ(pg, "bral_g"));
+            break;
+        }
+    }
+    return found;
+}
+
 std::string padl0(std::string s, size_t n) {
     s = alltrim(s);
     if (s.size() < n) s.insert(0, n - s.size(), '0');
@@ -162,10 +192,6 @@ class Constructeur {
     // of a transaction, genre row by genre and transaction).
     std::unordered_map<std::string, std::optional<std::string>> dossiers_;
     std::unordered_map<std::string, std::optional<std::string>> transactions_;
-    struct Genre {
-        int64_t recno = 0;
-        std::string bralG;
-    };
     std::unordered_map<std::string, Genre> genres_;
     std::map<std::string, IndexMemoire> vues_;
     std::map<std::string, IndexMemoire> lots_;
@@ -291,19 +317,7 @@ std::optional<Rejet> Constructeur::genrePgrbral(const std::string& genre) {
     Cursor& pg = xbase::workAreas().cursor("pgrbral");
     std::string cle = xbase::orderName("pgrbral") + '\x1f' + genre + '\x1f' + v_.lctrbral;
     auto it = genres_.find(cle);
-    if (it == genres_.end()) {
-        Genre found;
-        int fG = pg.fieldIndex("ovrin_g"), fTr = pg.fieldIndex("bral_tr");
-        for (pg.goTop(); !pg.eof(); pg.skip()) {
-            if (rtrim(texteValeur(pg.get(fG))) == genre &&
-                rtrim(texteValeur(pg.get(fTr))) == v_.lctrbral) {
-                found.recno = pg.recno();
-                found.bralG = rtrim(champ(pg, "bral_g"));
-                break;
-            }
-        }
-        it = genres_.emplace(cle, found).first;
-    }
+    if (it == genres_.end()) it = genres_.emplace(cle, chercherGenre(pg, genre, v_.lctrbral)).first;
     if (it->second.recno == 0) {
         finFichier(pg);
         return Rejet{
@@ -322,15 +336,9 @@ std::optional<Rejet> Constructeur::sources001a003() {
         return Rejet{cp("Affaire ") + v_.lcdossier + v_.lcnumero + cp(" non trouvée."),
                      cp(" : PB Affaire Ovrin non trouvée")};
     std::string tt = alltrim(champ(eb, "type_trans"));
-    std::string bas = lower(tt);
-    if (bas.empty() || bas.find("vente") != std::string::npos)
-        v_.lctrbral = "V";
-    else if (bas.find("saison") != std::string::npos)
-        v_.lctrbral = "S";
-    else if (bas.find("location") != std::string::npos)
-        v_.lctrbral = "L";
-    else
-        return Rejet{cp("Type de transaction '") + tt + cp("' inconnu."), {}};
+    auto transaction = transactionEbien(tt);
+    if (!transaction) return Rejet{cp("Type de transaction '") + tt + cp("' inconnu."), {}};
+    v_.lctrbral = *transaction;
     if (auto r = ptrControle(v_.lctrbral, v_.lctrbral, tt, true)) return r;
     ouvrirSource(v_.lcRep, "ebien2", "code2");
     Cursor& eb2 = xbase::workAreas().cursor("ebien2");
@@ -752,23 +760,13 @@ std::string ValRub(std::string_view rubrique) {
     v.lcnumero = alltrim(champ(plsbi, "numero"));
     if (v.lcsource != "001" && v.lcsource != "002" && v.lcsource != "003") return {};
     Cursor& eb = w.cursor("ebien");
-    std::string bas = lower(alltrim(champ(eb, "type_trans")));
-    if (bas.empty() || bas.find("vente") != std::string::npos)
-        v.lctrbral = "V";
-    else if (bas.find("saison") != std::string::npos)
-        v.lctrbral = "S";
-    else if (bas.find("location") != std::string::npos)
-        v.lctrbral = "L";
-    else
-        return {};
-    std::string genre = rtrim(champ(eb, "genre"));
+    auto transaction = transactionEbien(alltrim(champ(eb, "type_trans")));
+    if (!transaction) return {};
+    v.lctrbral = *transaction;
     gsele("pgrbral");
-    Cursor& pg = w.cursor("pgrbral");
-    for (pg.goTop(); !pg.eof(); pg.skip())
-        if (rtrim(champ(pg, "ovrin_g")) == genre && rtrim(champ(pg, "bral_tr")) == v.lctrbral)
-            break;
-    if (pg.eof()) return {};
-    v.lcgrbral = rtrim(champ(pg, "bral_g"));
+    const Genre genre = chercherGenre(w.cursor("pgrbral"), rtrim(champ(eb, "genre")), v.lctrbral);
+    if (genre.recno == 0) return {};
+    v.lcgrbral = genre.bralG;
     if (v.lcgrbral.empty()) return {};
 
     // prbbral is put back as the caller had it.
