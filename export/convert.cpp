@@ -66,7 +66,8 @@ std::string libelle(const Libelles& rows, const std::optional<std::string>& c) {
     return std::string();
 }
 
-// Text of a value for joining: null as empty, text as stored, others as shown.
+// The number an argument of converter nom must hold; anything else, null
+// included, is an invalid argument.
 double nombreArgument(const Value& v, std::string_view nom) {
     if (v.isNull() || !v.isNumber())
         throw ShellError(kArgumentsInvalides,
