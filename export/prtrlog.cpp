@@ -38,8 +38,7 @@ std::string hostFolder(const std::string& folder) {
 }  // namespace
 
 EtatRun& etatRun() {
-    static EtatRun e;
-    return e;
+    return globals().run;
 }
 
 std::string nomPrTrLog(const std::tm& t) {

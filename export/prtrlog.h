@@ -7,17 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/data/globals.h"
+
 namespace zd {
 
-struct EtatRun {
-    long long gnNbATransf = 0;
-    long long gnNbValides = 0;
-    long long gnNbNonValides = 0;
-    int gnNocolplsbi = 1;
-    std::string gcbralrapporttransfert;
-};
-
-// The run's counts and slot (declared by the transfer screen; one instance).
+// The run's counts and slot: globals().run.
 EtatRun& etatRun();
 
 // "PrTr_" + yyyymmdd + "_" + hhmm + ".log".

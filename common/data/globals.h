@@ -16,6 +16,16 @@ namespace zd {
 class ApplicationHote;
 class ConvertisseurEuro;
 
+// The preparation and transfer run's counts, slot and report (declared by
+// the transfer screen at each run).
+struct EtatRun {
+    long long gnNbATransf = 0;
+    long long gnNbValides = 0;
+    long long gnNbNonValides = 0;
+    int gnNocolplsbi = 1;
+    std::string gcbralrapporttransfert;
+};
+
 struct Globals {
     // Product letter of the hosting program; this application is "D".
     std::string glogiciel = "D";
@@ -243,6 +253,8 @@ struct Globals {
     std::vector<std::vector<std::string>> gaimpencours;
     double gntaillefichier = 0;
     bool gltailleok = false;
+
+    EtatRun run;
 };
 
 Globals& globals();
