@@ -53,8 +53,10 @@ mkdir -p "$FTP/racine/base/DEMO01" "$FTP/racine/photos/DEMO01"
 IFS= read -r PASSE <"$FTP/passe"
 (umask 077 && printf 'demo:%s:elradfmw\n' "$PASSE" >"$FTP/comptes")
 unset PASSE
+# Uploads are read at a modest pace, so that the transfer window is caught
+# while it runs.
 /usr/bin/python3 tests/support/ftpserver.py --root "$FTP/racine" --log "$FTP/commandes.log" \
-  --users "$FTP/comptes" --lifetime 600 >"$FTP/port" 2>"$FTP/serveur.log" &
+  --users "$FTP/comptes" --read-limit 400000 --lifetime 600 >"$FTP/port" 2>"$FTP/serveur.log" &
 SERVER=$!
 for _ in $(seq 1 100); do grep -q '^PORT ' "$FTP/port" 2>/dev/null && break; sleep 0.1; done
 PORT=$(sed -n 's/^PORT //p' "$FTP/port")
@@ -124,9 +126,11 @@ click "$PCOMM" 384 380  # the run button
 QUESTION=$(window "^Transfert Zelbor Diffusion\$")  # listings were rejected: go on?
 capture "$QUESTION" transfer-question.png
 click "$QUESTION" 350 74  # "Oui"
-# The transfer window is not captured while it runs: under Xvfb a busy
-# window shows its first picture only.
+# The transfer window itself still shows black here while it runs; the
+# screen behind it is captured during the run.
 window "^Transfert vers " >/dev/null
+sleep 2
+capture "$PCOMM" transfer-screen-running.png
 gone "^Transfert vers "
 capture "$PCOMM" transfer-screen.png
 

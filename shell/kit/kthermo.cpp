@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
@@ -128,12 +129,53 @@ FrmPatientez::FrmPatientez(QWidget* parent)
     centrer(this);
 }
 
+namespace {
+
+// Swallows what the user types or clicks while a treatment holds the
+// interface thread, and the window manager's close requests.
+class SansSaisie : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::ContextMenu:
+                return true;
+            case QEvent::Close:
+                return e->spontaneous();
+            default:
+                return false;
+        }
+    }
+};
+
+}  // namespace
+
 void laisserPeindre(bool maintenant) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
     static QElapsedTimer depuis;
     if (!maintenant && depuis.isValid() && depuis.elapsed() < 40) return;
     depuis.start();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Every window-system event goes through, input swallowed by the
+    // filter: excluding input at the queue instead leaves a window shown
+    // right after a closed box unexposed (black) for the whole run.
+    static SansSaisie filtre;
+    static int profondeur = 0;
+    if (profondeur++ == 0) app->installEventFilter(&filtre);
+    struct Retrait {
+        QApplication* app;
+        ~Retrait() {
+            if (--profondeur == 0) app->removeEventFilter(&filtre);
+        }
+    } retrait{app};
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 }  // namespace zd

@@ -82,7 +82,8 @@ Qt::WindowFlags drapeauxFenetreAttente();
 // During a long treatment run from a button (transfer, preparation,
 // photos, intake): lets the pending paint and timer events through, so
 // the progress is seen and the windows closed just before are drawn
-// over, without taking any user input. At most every 40 ms unless
+// over; what the user types or clicks meanwhile is dropped, as are the
+// window manager's close requests. At most every 40 ms unless
 // `maintenant`; nothing without a running QApplication.
 void laisserPeindre(bool maintenant = false);
 
