@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/ui/scriptedboxes.h"
@@ -234,3 +238,29 @@ TEST(KitFenetre, LeftOnlyThroughItsClosingStep) {
 }
 
 }  // namespace
+
+TEST(LaisserPeindre, TimersGoThroughWhileInputIsDropped) {
+    QWidget fenetre;
+    auto* bouton = new QPushButton(QStringLiteral("Quitter"), &fenetre);
+    fenetre.show();
+    int clics = 0, ticks = 0;
+    QObject::connect(bouton, &QPushButton::clicked, [&] { ++clics; });
+    QTimer::singleShot(0, [&] { ++ticks; });
+    const QPoint centre = bouton->rect().center();
+    QCoreApplication::postEvent(bouton, new QMouseEvent(QEvent::MouseButtonPress, centre, bouton->mapToGlobal(centre),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(bouton, new QMouseEvent(QEvent::MouseButtonRelease, centre, bouton->mapToGlobal(centre),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(bouton, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+    zd::laisserPeindre(true);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(clics, 0);
+    EXPECT_TRUE(fenetre.isVisible());
+    // Afterwards input reaches the windows again.
+    QCoreApplication::postEvent(bouton, new QMouseEvent(QEvent::MouseButtonPress, centre, bouton->mapToGlobal(centre),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(bouton, new QMouseEvent(QEvent::MouseButtonRelease, centre, bouton->mapToGlobal(centre),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clics, 1);
+}
