@@ -11,21 +11,12 @@ namespace {
 
 using namespace comptatest;
 
-class LivreSql : public EnSql<Rappro> {
-  protected:
-    void SetUp() override {
-        EnSql<Rappro>::SetUp();
-        server.db.sqlite(R"(
-CREATE TABLE rappdt (pk_id INTEGER PRIMARY KEY, date DATETIME, piece VARCHAR(10), journal VARCHAR(3),
-  libelle VARCHAR(30), debit NUMERIC(12,2), credit NUMERIC(12,2), mvtrecno INT, compte VARCHAR(6),
-  montant NUMERIC(12,2), RMulti VARCHAR(1), selection BIT, reference VARCHAR(10), pk_dossier CHAR(3),
-  pk_folio CHAR(1), pk_archive INT DEFAULT 0);
+// The tables both fixtures share, as the Dorsemi database holds them.
+constexpr const char* kTablesCommunes = R"(
 CREATE TABLE rappba (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), date DATETIME, piece VARCHAR(7),
   libelle VARCHAR(30), debit NUMERIC(12,2), credit NUMERIC(12,2), pointe BIT, Banque VARCHAR(5),
   Guichet VARCHAR(5), Cpte VARCHAR(11), RMulti VARCHAR(1), pk_dossier CHAR(3), pk_folio CHAR(1),
   pk_archive INT DEFAULT 0);
-INSERT INTO rappba VALUES (1,'512000','2024-04-02 00:00:00','F1','VIR',100,0,0,'','','','','001','G',0),
-  (2,'512000','2024-04-03 00:00:00','F9','CB',0,7,0,'','','','','001','G',0);
 CREATE TABLE rappbq (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), solde NUMERIC(12,2), daterel DATETIME,
   datedebrel DATETIME, datefinrel DATETIME, soldefinal NUMERIC(12,2), pointage NUMERIC(12,2),
   solderapp NUMERIC(12,2), soldecompt NUMERIC(12,2), difference NUMERIC(12,2), refpoint VARCHAR(10),
@@ -33,11 +24,25 @@ CREATE TABLE rappbq (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), solde NUMERIC
 CREATE TABLE rappsais (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
 CREATE TABLE comcompt (pk_id INTEGER PRIMARY KEY, ncompte VARCHAR(12), libelle VARCHAR(30), gdebit NUMERIC(12,2),
   gcredit NUMERIC(12,2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
-INSERT INTO comcompt VALUES (1,'512000','Banque Centrale',0,0,'001','G',0);
 CREATE TABLE comjour (pk_id INTEGER PRIMARY KEY, kjourn3 VARCHAR(12), coderef VARCHAR(3), pk_dossier CHAR(3),
   pk_folio CHAR(1), pk_archive INT);
 CREATE TABLE jrefbque (pk_id INTEGER PRIMARY KEY, coderef VARCHAR(3), codeetabl VARCHAR(5), codeguich VARCHAR(5),
   numcompt VARCHAR(11), domiciliat VARCHAR(30), numrib VARCHAR(2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
+)";
+
+class LivreSql : public EnSql<Rappro> {
+  protected:
+    void SetUp() override {
+        EnSql<Rappro>::SetUp();
+        server.db.sqlite(kTablesCommunes);
+        server.db.sqlite(R"(
+CREATE TABLE rappdt (pk_id INTEGER PRIMARY KEY, date DATETIME, piece VARCHAR(10), journal VARCHAR(3),
+  libelle VARCHAR(30), debit NUMERIC(12,2), credit NUMERIC(12,2), mvtrecno INT, compte VARCHAR(6),
+  montant NUMERIC(12,2), RMulti VARCHAR(1), selection BIT, reference VARCHAR(10), pk_dossier CHAR(3),
+  pk_folio CHAR(1), pk_archive INT DEFAULT 0);
+INSERT INTO rappba VALUES (1,'512000','2024-04-02 00:00:00','F1','VIR',100,0,0,'','','','','001','G',0),
+  (2,'512000','2024-04-03 00:00:00','F9','CB',0,7,0,'','','','','001','G',0);
+INSERT INTO comcompt VALUES (1,'512000','Banque Centrale',0,0,'001','G',0);
 CREATE TABLE commouvt (pk_id INTEGER PRIMARY KEY, compte VARCHAR(12), date2 DATETIME, piece VARCHAR(10),
   journal VARCHAR(3), libelle VARCHAR(30), montantd NUMERIC(12,2), montantc NUMERIC(12,2), vrappro VARCHAR(1),
   refpoint VARCHAR(10), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
@@ -118,30 +123,16 @@ class MultiSql : public EnSql<Rappro> {
     void SetUp() override {
         EnSql<Rappro>::SetUp();
         zd::globals().gRapproMulti = true;
+        server.db.sqlite(kTablesCommunes);
         server.db.sqlite(R"(
 CREATE TABLE rappdt (pk_id INTEGER PRIMARY KEY, date DATETIME, piece VARCHAR(10), libelle VARCHAR(30),
   debit NUMERIC(12,2), credit NUMERIC(12,2), mvtrecno INT, compte VARCHAR(6), montant NUMERIC(12,2),
   selection BIT, pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT DEFAULT 0);
-CREATE TABLE rappba (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), date DATETIME, piece VARCHAR(7),
-  libelle VARCHAR(30), debit NUMERIC(12,2), credit NUMERIC(12,2), pointe BIT, Banque VARCHAR(5),
-  Guichet VARCHAR(5), Cpte VARCHAR(11), RMulti VARCHAR(1), pk_dossier CHAR(3), pk_folio CHAR(1),
-  pk_archive INT DEFAULT 0);
 INSERT INTO rappba VALUES (1,'512000','2024-03-02 00:00:00','OLD','Ancien',5,0,0,'','','','','001','G',0),
   (2,'512100','2024-03-02 00:00:00','KEEP','Autre',5,0,0,'','','','','001','G',0);
-CREATE TABLE rappbq (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), solde NUMERIC(12,2), daterel DATETIME,
-  datedebrel DATETIME, datefinrel DATETIME, soldefinal NUMERIC(12,2), pointage NUMERIC(12,2),
-  solderapp NUMERIC(12,2), soldecompt NUMERIC(12,2), difference NUMERIC(12,2), refpoint VARCHAR(10),
-  RappUser VARCHAR(40), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT DEFAULT 0);
-CREATE TABLE rappsais (pk_id INTEGER PRIMARY KEY, compte VARCHAR(6), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
-CREATE TABLE comcompt (pk_id INTEGER PRIMARY KEY, ncompte VARCHAR(12), libelle VARCHAR(30), gdebit NUMERIC(12,2),
-  gcredit NUMERIC(12,2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
 INSERT INTO comcompt VALUES (1,'512000','Banque Centrale',100,40,'001','G',0),
   (2,'512000','Autre dossier',0,0,'002','G',0);
-CREATE TABLE comjour (pk_id INTEGER PRIMARY KEY, kjourn3 VARCHAR(12), coderef VARCHAR(3), pk_dossier CHAR(3),
-  pk_folio CHAR(1), pk_archive INT);
 INSERT INTO comjour VALUES (1,'519999','BQ1','001','G',1),(2,' 512000 ','BQ1','001','G',0);
-CREATE TABLE jrefbque (pk_id INTEGER PRIMARY KEY, coderef VARCHAR(3), codeetabl VARCHAR(5), codeguich VARCHAR(5),
-  numcompt VARCHAR(11), domiciliat VARCHAR(30), numrib VARCHAR(2), pk_dossier CHAR(3), pk_folio CHAR(1), pk_archive INT);
 INSERT INTO jrefbque VALUES (1,'BQ1','30004','00123','00012345678',' OPERA ','12','001','G',0);
 )");
     }
