@@ -1,5 +1,6 @@
 #include "transfer/ptransf2_fenetre.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -9,11 +10,34 @@
 
 namespace zd {
 
+namespace {
+
+// A box asked during the run (the rejected listings' question) hands the
+// focus back to the screen behind on closing, and the window manager
+// stacks that screen over this window: it is brought back on top, so
+// the run is seen.
+class CadreTransfert : public QDialog {
+  public:
+    using QDialog::QDialog;
+
+  protected:
+    bool event(QEvent* e) override {
+        const bool traite = QDialog::event(e);
+        if (e->type() == QEvent::WindowUnblocked && isVisible()) {
+            raise();
+            activateWindow();
+        }
+        return traite;
+    }
+};
+
+}  // namespace
+
 FenetreTransfert::FenetreTransfert(QWidget* parent, Systeme systeme)
     : Ptransf2(std::move(systeme)) {
     // No close box, no minimise or maximise: the driver closes it.
-    frm_ = std::make_unique<QDialog>(parent,
-                                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    frm_ = std::make_unique<CadreTransfert>(
+        parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     frm_->setObjectName(QStringLiteral("frmTransf"));
     frm_->setWindowTitle(QStringLiteral("Ecran"));
     frm_->setModal(false);
