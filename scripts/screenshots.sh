@@ -36,7 +36,9 @@ fi
 WORK=$(mktemp -d /tmp/zd_shots_XXXXXX)
 APP="" WM="" SERVER=""
 cleanup() {
+  # The server may be held (stopped): it takes the signal once let go.
   for p in $APP $SERVER $WM; do kill "$p" 2>/dev/null || true; done
+  [ -n "$SERVER" ] && kill -CONT "$SERVER" 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -53,10 +55,12 @@ mkdir -p "$FTP/racine/base/DEMO01" "$FTP/racine/photos/DEMO01"
 IFS= read -r PASSE <"$FTP/passe"
 (umask 077 && printf 'demo:%s:elradfmw\n' "$PASSE" >"$FTP/comptes")
 unset PASSE
-# Uploads are read at a modest pace, so that the transfer window is caught
-# while it runs.
+# Uploads are read at a modest pace, and the server holds the run at its
+# 13th upload (the 12th photo) so that the transfer window is caught at
+# the same point every time.
 /usr/bin/python3 tests/support/ftpserver.py --root "$FTP/racine" --log "$FTP/commandes.log" \
-  --users "$FTP/comptes" --read-limit 400000 --lifetime 600 >"$FTP/port" 2>"$FTP/serveur.log" &
+  --users "$FTP/comptes" --read-limit 400000 --hold-at 13 --lifetime 600 \
+  >"$FTP/port" 2>"$FTP/serveur.log" &
 SERVER=$!
 for _ in $(seq 1 100); do grep -q '^PORT ' "$FTP/port" 2>/dev/null && break; sleep 0.1; done
 PORT=$(sed -n 's/^PORT //p' "$FTP/port")
@@ -99,6 +103,17 @@ capture() {  # window file
   xwd -id "$1" -silent | convert xwd:- -strip "$WORK/shots/$2"
   echo "docs/$2"
 }
+# What the screen shows where the window is, windows over it included.
+capture_ecran() {  # window file
+  sleep 0.5
+  local x y w h
+  x=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left Y: *//p')
+  w=$(xwininfo -id "$1" | sed -n 's/^ *Width: *//p')
+  h=$(xwininfo -id "$1" | sed -n 's/^ *Height: *//p')
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage -strip "$WORK/shots/$2"
+  echo "docs/$2"
+}
 
 (cd "$START" && exec "$ZD_SHOTS_BUILD/bin/braluweb") >"$WORK/braluweb.log" 2>&1 &
 APP=$!
@@ -126,11 +141,13 @@ click "$PCOMM" 384 380  # the run button
 QUESTION=$(window "^Transfert Zelbor Diffusion\$")  # listings were rejected: go on?
 capture "$QUESTION" transfer-question.png
 click "$QUESTION" 350 74  # "Oui"
-# The transfer window itself still shows black here while it runs; the
-# screen behind it is captured during the run.
-window "^Transfert vers " >/dev/null
-sleep 2
-capture "$PCOMM" transfer-screen-running.png
+TRANSFERT=$(window "^Transfert vers ")
+for _ in $(seq 1 300); do grep -qx HOLD "$FTP/commandes.log" && break; sleep 0.1; done
+grep -qx HOLD "$FTP/commandes.log" || { echo "screenshots.sh: the run never reached the held upload" >&2; exit 1; }
+sleep 2  # the program waits on the held upload and paints meanwhile
+capture "$TRANSFERT" transfer-window-running.png
+capture_ecran "$PCOMM" transfer-screen-running.png  # the transfer window over it
+kill -CONT "$SERVER"
 gone "^Transfert vers "
 capture "$PCOMM" transfer-screen.png
 

@@ -18,6 +18,9 @@ password never travels on a command line, where every local user reads it.
 Misbehaviour on command, for the network fault tests:
 --late S         every reply goes out S seconds late (greeting included);
 --read-limit N   uploads are read at N bytes a second at most;
+--hold-at N      the Nth STOR is logged as "HOLD" and the server stops
+                 itself before answering it, until it gets SIGCONT: a
+                 client caught at a known point of its run;
 --fault NAME     one fault of an upload, once --fault-after bytes came:
   cut-control    closes the control connection (and with it the data one);
   reset-data     resets the data connection (RST), then 426;
@@ -29,6 +32,7 @@ Misbehaviour on command, for the network fault tests:
 import argparse
 import logging
 import os
+import signal
 import socket
 import stat
 import struct
@@ -53,6 +57,7 @@ def parse_args():
     p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--late", type=float, default=0.0)
     p.add_argument("--read-limit", type=int, default=0)
+    p.add_argument("--hold-at", type=int, default=0)
     p.add_argument("--fault", default="")
     p.add_argument("--fault-after", type=int, default=65536)
     p.add_argument("--lifetime", type=float, default=120.0)
@@ -128,6 +133,7 @@ def run_ftp(args, log, users):
     refuse = set(c.upper() for c in args.refuse)
     fault = args.fault
     quiet = logging.getLogger("pyftpdlib").info
+    stors = [0]
     authorizer = DummyAuthorizer()
     for entry in users:
         parts = entry.split(":")
@@ -207,6 +213,11 @@ def run_ftp(args, log, users):
                 log.line(cmd + (" " + arg if arg else ""))
             if cmd in stall_on:
                 return None
+            if cmd == "STOR":
+                stors[0] += 1
+                if stors[0] == args.hold_at:
+                    log.line("HOLD")
+                    os.kill(os.getpid(), signal.SIGSTOP)
             if cmd in refuse:
                 return self.respond("500 Command \"%s\" not understood." % cmd)
             if cmd == "STOR" and fault.endswith("-stor"):
