@@ -100,8 +100,39 @@ std::string Startup::tempFolderMessage(const std::string& rejected) {
 }
 
 StartOutcome Startup::run() {
+    setFixedGlobals();
+    if (!settingsFilePresent()) return StartOutcome::NoParamIni;
+    chooseRunMode();
+    closeTables();
+    if (!mapDrives()) return StartOutcome::BadDriveMap;
+    readProfileFolders();
+    if (!chooseTemporaryFolder()) return StartOutcome::TempFolder;
+    prepareDataAccess();
+    if (!gonce()) return StartOutcome::SecondCopy;
+
+    CallLevel program("braluweb");
+    installErrorHandler();
+    setRuntimeSettings();
+    takeHostWindow();
+    if (!portalAccounts()) return StartOutcome::NoPtrsfrt;
+    readSettings();
+    if (!gresolut()) {
+        shutdown();
+        return StartOutcome::ScreenRefused;
+    }
+    if (!linkSources()) {
+        shutdown();
+        return StartOutcome::LinkingRefused;
+    }
+    makeWorkFolders();
+    gscreen();
+    reviseDataAndRunMainWindow();
+    shutdown();
+    return StartOutcome::Ran;
+}
+
+void Startup::setFixedGlobals() {
     Globals& g = globals();
-    // Step 1: the fixed globals.
     development_ = !env_.argument.empty();
     g.glogiciel = "D";
     g.gcacces = "N";
@@ -111,14 +142,17 @@ StartOutcome Startup::run() {
     g.gcseleann.clear();
     g.laannonceur.assign(1, std::string());
     g.gacommann.assign(1, std::string());
+}
 
-    // Step 2: nothing else happens without the settings file.
-    if (findCaseless(startHost_, g.gcinifile).empty()) {
-        stopBox(cp("Fichier PARAM.INI manquant."), "Erreur");
-        return StartOutcome::NoParamIni;
-    }
+// Nothing else happens without the settings file.
+bool Startup::settingsFilePresent() {
+    if (!findCaseless(startHost_, globals().gcinifile).empty()) return true;
+    stopBox(cp("Fichier PARAM.INI manquant."), "Erreur");
+    return false;
+}
 
-    // Step 3.
+void Startup::chooseRunMode() {
+    Globals& g = globals();
     if (development_) {
         plat::ui::MessageBoxRequest r;
         r.text = cp("Mode développement");
@@ -130,76 +164,82 @@ StartOutcome Startup::run() {
         g.glcachehost = true;
         if (hooks_.swallowKeys) hooks_.swallowKeys();
     }
+}
 
-    // Step 4.
+void Startup::closeTables() {
     tables_.closeAll();
     if (hooks_.closeAllTables) hooks_.closeAllTables();
+}
 
-    // Step 5. A drive map that cannot be read would send every Windows
-    // path elsewhere: the start stops on its line.
+// A drive map that cannot be read would send every Windows path elsewhere:
+// the start stops on its line.
+bool Startup::mapDrives() {
+    Globals& g = globals();
     try {
         plat::winpath::mapper().startIn(startHost_);
     } catch (const plat::winpath::PathError& e) {
         stopBox(e.what(), "Erreur");
-        return StartOutcome::BadDriveMap;
+        return false;
     }
     installPathMapping();
     g.gcrepexec = plat::winpath::mapper().startFolder();
     g.grepetat = g.gcrepexec + "Etats\\";
+    return true;
+}
 
-    // Step 6. Without a profile folder (no key, no value) the profile files
-    // are not looked for: reading "jprofile.ini" or "SQL.ini" relative to
-    // the start folder would take another product's settings for ours.
+// Without a profile folder (no key, no value) the profile files are not
+// looked for: reading "jprofile.ini" or "SQL.ini" relative to the start
+// folder would take another product's settings for ours.
+void Startup::readProfileFolders() {
+    Globals& g = globals();
     g.grepuser.clear();
     if (hooks_.jbasereg) {
         std::string value;
         if (hooks_.jbasereg(value) == 0) g.grepuser = value;
     }
-    const bool haveProfile = !trim(g.grepuser).empty();
-
-    // Steps 7 and 8.
     std::string fesric = " ";
-    if (haveProfile && hooks_.ginird) {
+    if (haveProfile() && hooks_.ginird) {
         fesric = hooks_.ginird("SYSTEM", "grepfesric", g.grepuser + "jprofile.ini");
     }
     g.gcrepfesric = fesric + "..\\hgestion\\";
     g.gctypehg = "M";
+}
 
-    // Step 9.
-    if (!chooseTemporaryFolder()) return StartOutcome::TempFolder;
+bool Startup::haveProfile() const {
+    return !trim(globals().grepuser).empty();
+}
 
-    // Steps 10 to 12.
-    g.gcrepdorsemi = haveProfile ? dorsemiProgramFolder(g.grepuser) : std::string();
+void Startup::prepareDataAccess() {
+    Globals& g = globals();
+    g.gcrepdorsemi = haveProfile() ? dorsemiProgramFolder(g.grepuser) : std::string();
     decideSqlMode();
     g.gvekcommun = g.gcrepdorsemi + "..\\..\\vekcommun\\";
-
-    // Step 13: the ODBC layer connects without a login prompt by itself.
+    // The ODBC layer connects without a login prompt by itself.
     if (hooks_.createDataAccess) hooks_.createDataAccess();
+    passSqlSettings();
+}
 
-    // Step 14.
-    if (g.gcsqldorsemi == "O" && hooks_.setSqlSettings && hooks_.ginird) {
-        std::string ini = g.gcrepdorsemi + "SQL.ini";
-        SqlIniSettings s;
-        s.server = trim(hooks_.ginird("PARAM", "server", ini));
-        s.uid = trim(hooks_.ginird("PARAM", "uid", ini));
-        s.pwd = trim(hooks_.ginird("PARAM", "pwd", ini));
-        s.database = trim(hooks_.ginird("PARAM", "database", ini));
-        s.folder = g.gcrepdorsemi;
-        hooks_.setSqlSettings(s);
-    }
+void Startup::passSqlSettings() {
+    Globals& g = globals();
+    if (g.gcsqldorsemi != "O" || !hooks_.setSqlSettings || !hooks_.ginird) return;
+    std::string ini = g.gcrepdorsemi + "SQL.ini";
+    SqlIniSettings s;
+    s.server = trim(hooks_.ginird("PARAM", "server", ini));
+    s.uid = trim(hooks_.ginird("PARAM", "uid", ini));
+    s.pwd = trim(hooks_.ginird("PARAM", "pwd", ini));
+    s.database = trim(hooks_.ginird("PARAM", "database", ini));
+    s.folder = g.gcrepdorsemi;
+    hooks_.setSqlSettings(s);
+}
 
-    // Step 15.
-    if (!gonce()) return StartOutcome::SecondCopy;
+void Startup::installErrorHandler() {
+    if (development_) return;
+    // Cancel unwinds to the program's top, which closes the tables.
+    ErrorHandler::setLogFolder(startHost_);
+    ErrorHandler::install();
+}
 
-    // Step 16.
-    CallLevel program("braluweb");
-    if (!development_) {
-        // Cancel unwinds to the program's top, which closes the tables.
-        ErrorHandler::setLogFolder(startHost_);
-        ErrorHandler::install();
-    }
-
-    // Step 17.
+void Startup::setRuntimeSettings() {
     xbase::Settings& rt = xbase::settings();
     rt.century = true;
     rt.deleted = true;
@@ -207,66 +247,60 @@ StartOutcome Startup::run() {
     rt.reprocess = 1;
     rt.safety = false;
     rt.near = false;
+}
 
-    // Steps 18, 19 and 21 (class libraries, Windows functions, procedure
-    // sets) are the program's own linked code here.
-
-    // Step 20.
+void Startup::takeHostWindow() {
+    Globals& g = globals();
     setCurrentHost(&host_);
     g.gnhosthwnd = host_.handle();
     ghostwind(host_, "cache");
     host_.center();
+}
 
-    // Step 22. Without the accounts table the process ends with the host
-    // window still hidden.
+// Without the accounts table the process ends with the host window still
+// hidden. Recovery unit: the accounts check; after OK the start goes on
+// without a usable account.
+bool Startup::portalAccounts() {
+    Globals& g = globals();
     std::string dataFolder = findCaseless(startHost_, "DATA");
     if (dataFolder.empty() || findCaseless(dataFolder, "ptrsfrt.dbf").empty()) {
         stopBox(cp("Fichier de paramétrage des annonceurs, Ptrsfrt.dbf manquant."), "Erreur");
-        return StartOutcome::NoPtrsfrt;
+        return false;
     }
-    // Recovery unit: the accounts check; after OK the start goes on without
-    // a usable account.
     g.glannexiste = false;
     RecoveryUnit("ptrsfrt").run([&] { g.glannexiste = tables_.openPortalAccounts(dataFolder); });
+    return true;
+}
 
-    // Step 23. Recovery units: each settings step.
+// Recovery units: each settings step.
+void Startup::readSettings() {
     if (hooks_.grevsrc) RecoveryUnit("grevsrc").run(hooks_.grevsrc);
     if (hooks_.psini) RecoveryUnit("psini").run(hooks_.psini);
     if (hooks_.pbralini) RecoveryUnit("pbralini").run(hooks_.pbralini);
+}
 
-    // Step 24.
-    if (!gresolut()) {
-        shutdown();
-        return StartOutcome::ScreenRefused;
-    }
+// After OK on an error that escaped the linking it counts as done: only the
+// linking's own stops end the start.
+bool Startup::linkSources() {
+    if (!hooks_.gliaison) return true;
+    bool linked = true;
+    RecoveryUnit("gliaison").run([&] { linked = hooks_.gliaison(); });
+    return linked;
+}
 
-    // Step 25.
-    if (hooks_.gliaison) {
-        // After OK on an error that escaped the linking it counts as done:
-        // only the linking's own stops end the start.
-        bool linked = true;
-        RecoveryUnit("gliaison").run([&] { linked = hooks_.gliaison(); });
-        if (!linked) {
-            shutdown();
-            return StartOutcome::LinkingRefused;
-        }
-    }
-
-    // Step 26: existing folders stay, failures are ignored.
+// Existing folders stay, failures are ignored.
+void Startup::makeWorkFolders() {
     std::error_code ec;
     for (const char* folder : {"transfert", "transfert/photo", "temp"}) {
         fs::create_directory(startHost_ + folder, ec);
     }
+    Globals& g = globals();
     g.gcreptemp = g.gcrepexec + "temp\\";
+}
 
-    // Steps 27 to 29.
-    gscreen();
+void Startup::reviseDataAndRunMainWindow() {
     if (hooks_.previs) RecoveryUnit("previs").run(hooks_.previs);
     if (hooks_.runMainWindow) RecoveryUnit("frmkdprcpl").run(hooks_.runMainWindow);
-
-    // Step 30.
-    shutdown();
-    return StartOutcome::Ran;
 }
 
 bool Startup::chooseTemporaryFolder() {

@@ -43,34 +43,36 @@ struct StartHooks {
     std::function<int(std::string& repprofile)> jbasereg;
     // Swallows Escape and F1 application-wide (outside development mode).
     std::function<void()> swallowKeys;
-    // Steps 13, 14 and the release at shutdown: goSQL / goSQLm.
+    // The data access objects goSQL / goSQLm: made, given the SQL.ini
+    // settings, released at shutdown.
     std::function<void()> createDataAccess;
     std::function<void(const SqlIniSettings&)> setSqlSettings;
     std::function<void()> releaseDataAccess;
-    // Step 23: first ptr.ini from the rubric table, then the settings.
+    // The settings: first ptr.ini from the rubric table, then the rest.
     std::function<void()> grevsrc;
     std::function<void()> psini;
     std::function<void()> pbralini;
-    // Step 25: source linking; false ends the run through the shutdown.
+    // Source linking; false ends the run through the shutdown.
     std::function<bool()> gliaison;
-    // Step 28: data revision.
+    // Data revision.
     std::function<void()> previs;
-    // Step 29: opens the main window and runs the event loop until it ends.
+    // Opens the main window and runs the event loop until it ends.
     std::function<void()> runMainWindow;
-    // Step 30 and Cancel in gerreur: closes every table (eonce.dbf with them).
+    // The shutdown and Cancel in gerreur: closes every table (eonce.dbf with
+    // them).
     std::function<void()> closeAllTables;
 };
 
 // Where the run ended.
 enum class StartOutcome {
     Ran,             // main window closed, shutdown done
-    NoParamIni,      // step 2
-    BadDriveMap,     // step 5: lecteurs.ini has a line that cannot be read
-    TempFolder,      // step 9
-    SecondCopy,      // step 15
-    NoPtrsfrt,       // step 22
-    ScreenRefused,   // step 24, after the shutdown
-    LinkingRefused,  // step 25, after the shutdown
+    NoParamIni,      // param.ini missing
+    BadDriveMap,     // lecteurs.ini has a line that cannot be read
+    TempFolder,      // no usable temporary folder
+    SecondCopy,      // another copy runs from the folder
+    NoPtrsfrt,       // DATA/ptrsfrt.dbf missing
+    ScreenRefused,   // screen too small, after the shutdown
+    LinkingRefused,  // the linking stopped, after the shutdown
 };
 
 // Holds the single-copy marker and the portal accounts table for the run.
@@ -105,13 +107,31 @@ class Startup {
 
     // "\PRG" cut of the profile folder: the Dorsemi program folder.
     static std::string dorsemiProgramFolder(const std::string& grepuser);
-    // The stop message of step 9.
+    // The stop message when no temporary folder will do.
     static std::string tempFolderMessage(const std::string& rejected);
 
   private:
+    // The steps of run(), in their order.
+    void setFixedGlobals();
+    bool settingsFilePresent();
+    void chooseRunMode();
+    void closeTables();
+    bool mapDrives();
+    void readProfileFolders();
     bool chooseTemporaryFolder();
-    void decideSqlMode();
+    void prepareDataAccess();
+    void installErrorHandler();
+    void setRuntimeSettings();
+    void takeHostWindow();
     bool portalAccounts();
+    void readSettings();
+    bool linkSources();
+    void makeWorkFolders();
+    void reviseDataAndRunMainWindow();
+
+    bool haveProfile() const;
+    void decideSqlMode();
+    void passSqlSettings();
 
     StartEnvironment env_;
     HostWindow& host_;

@@ -86,7 +86,7 @@ bool chercherDest(std::string_view alias, std::string_view dest) {
     return alltrim(c.get("dest").str()) == alltrim(dest);
 }
 
-// Step 12: the photos that went, into the server photo table.
+// The photos that went, into the server photo table.
 void majPbralph(const std::vector<PhotoListee>& photos, const std::string& dossierPhotos) {
     if (std::none_of(photos.begin(), photos.end(), [](auto& p) { return p.envoye; })) return;
     xbase::WorkAreas& w = xbase::workAreas();
@@ -147,6 +147,166 @@ class FenetreCourante {
     FenetreCourante& operator=(const FenetreCourante&) = delete;
 };
 
+void banniere() {
+    const std::tm now = logNow();
+    const std::string etoiles(38, '*');
+    prtrlog(etoiles);
+    prtrlog("* Transfert du " + logDate(now) + cp(" à ") + logTime(now) + " *");
+    prtrlog(etoiles);
+}
+
+bool modeSimulation() {
+    const Globals& g = globals();
+    const bool simulation = ginird("SITE", "SimTr", g.gcrepexec + g.gcinifile) == "O";
+    if (simulation) {
+        plat::ui::messageBox(cp("Mode simulation de transmission"),
+                             int(plat::ui::Buttons::Ok) + int(plat::ui::Icon::Information),
+                             cp("Mode Simulation activé"));
+        prtrlog(cp("Mode simulation de transmission activé"));
+    }
+    prtrlog("");
+    return simulation;
+}
+
+// The clear password never goes into a global: the window asks for it at
+// each connection.
+void publierCompte(const CompteFtp& compte) {
+    Globals& g = globals();
+    g.gcbral_adh = compte.adherent;
+    g.gcpemrolan = compte.pemrolan ? "O" : "N";
+    g.gcbral_ftpsite = compte.site;
+    g.gcbral_ftpcompte = compte.compte;
+    plat::secret::wipe(g.gcbral_ftppasse);
+    g.gcbral_ftpmode = compte.passif ? "P" : "A";
+}
+
+void ouvrirFenetre(Ptransf2& fenetre, const PasseCompte& passe, const std::string& part) {
+    fenetre.setSourcePasse([&passe] { return passe.clair(); });
+    fenetre.ouvrir();
+    fenetre.setCaption("Transfert vers " + part + "...");
+    fenetre.show();
+}
+
+void rapportEtFermeture(Ptransf2& fenetre, const std::string& part) {
+    etatRun().gcbralrapporttransfert = fenetre.EdtInfo();
+    pslog("Fin de transfert " + part);
+    fenetre.show();
+    fenetre.close();
+}
+
+// What one run sends through its window: the listing file, then the
+// photos, then the record of the photos that went.
+class Envoi {
+  public:
+    Envoi(Ptransf2& fenetre, const CompteFtp& compte, bool simulation, const std::string& part,
+          std::chrono::milliseconds pause)
+        : fenetre_(fenetre),
+          simulation_(simulation),
+          part_(part),
+          pause_(pause),
+          adh_(compte.adherent),
+          nom_((compte.pemrolan ? adh_ + "@" : std::string()) + "biens.txt"),
+          dossier_(globals().gcrepexec + "transfert\\"),
+          dossierPhotos_(dossier_ + "photo\\") {}
+
+    void executer() {
+        if (!biensAcceptes() || !fichierPresent() || !rejetsAcceptes()) return;
+        const std::string base = alltrim(globals().gcbral_ftpbasedir);
+        prefixe_ = base.empty() ? std::string() : base + "/";
+        std::vector<PhotoListee> photos;
+        if (envoyerBiens()) {
+            photos = envoyerPhotos();
+        } else {
+            pslog(cp("Transfert Abandonné suite à l'echec d'envoi du fichier des biens."));
+        }
+        deconnecterRas();
+        majPbralph(photos, dossierPhotos_);
+    }
+
+  private:
+    bool biensAcceptes() {
+        if (etatRun().gnNbValides != 0) return true;
+        fenetre_.info(cp("Rien à envoyer !"));
+        prtrlog(cp("Pas de biens à envoyer"));
+        return false;
+    }
+
+    bool fichierPresent() {
+        if (existe(dossier_ + nom_)) return true;
+        fenetre_.info(cp("Rien à envoyer : fichier transfert\\") + nom_ + cp(" non trouvé."));
+        prtrlog("Fichier transfert\\" + nom_ + " inexistant");
+        return false;
+    }
+
+    // With rejected listings the user decides whether the others go.
+    bool rejetsAcceptes() {
+        if (etatRun().gnNbNonValides <= 0) return true;
+        const int reponse = plat::ui::messageBox(
+            cp("Certains biens manquent de renseignements et ne pourront être transférés au "
+               "serveur ") +
+                part_ + "." + "\r" + "Voulez-vous lancer le transfert ?",
+            int(plat::ui::Buttons::YesNo) + int(plat::ui::Icon::Question), "Transfert " + part_);
+        if (reponse != plat::ui::Yes) {
+            fenetre_.info(cp("Transfert non souhaité."));
+            deuxLogs("Il existe des biens 'incomplets' dans " + nom_ + cp(" -> Transfert annulé"));
+            return false;
+        }
+        deuxLogs("Il existe des biens 'incomplets' dans " + nom_ + cp(" -> Transfert forcé"));
+        return true;
+    }
+
+    bool envoyerBiens() {
+        const bool ok =
+            simulation_ ||
+            fenetre_.FtpSendAsync(prefixe_ + "base/" + adh_ + "/", nom_, dossier_, nom_,
+                                  std::atof(alltrim(globals().gctxftp_position).c_str()));
+        deuxLogs("Envoi fichier transfert\\" + nom_ + (ok ? " -> OK" : " -> Echec"));
+        if (!ok && !simulation_) causes(fenetre_);
+        return ok;
+    }
+
+    std::vector<PhotoListee> envoyerPhotos() {
+        std::vector<PhotoListee> photos = listerPhotos(dossierPhotos_);
+        const size_t n = photos.size();
+        for (size_t i = 0; i < n; ++i) {
+            envoyerPhoto(photos[i], i + 1, n);
+            if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
+        }
+        return photos;
+    }
+
+    void envoyerPhoto(PhotoListee& p, size_t rang, size_t n) {
+        const std::string petit = lower(alltrim(p.nom));
+        if (!existe(dossierPhotos_ + p.nom)) {
+            p.envoye = false;
+            deuxLogs("Photo inexistante : " + petit);
+            return;
+        }
+        if (simulation_) {
+            p.envoye = true;
+        } else {
+            fenetre_.info("Photo " + std::to_string(rang) + " sur " + std::to_string(n));
+            p.envoye = fenetre_.FtpSendAsync(prefixe_ + "photos/" + adh_ + "/", petit,
+                                             dossierPhotos_, petit, 0);
+        }
+        deuxLogs("Envoi photo : " + petit + (p.envoye ? " -> OK" : " -> Echec"));
+        if (!p.envoye && !simulation_) causes(fenetre_);
+    }
+
+    void deconnecterRas() {
+        if (simulation_ || globals().gcbral_ras != "1") return;
+        fenetre_.rasdisconnect();
+        deuxLogs(cp("Déconnexion RAS"));
+    }
+
+    Ptransf2& fenetre_;
+    const bool simulation_;
+    const std::string part_;
+    const std::chrono::milliseconds pause_;
+    const std::string adh_, nom_, dossier_, dossierPhotos_;
+    std::string prefixe_;
+};
+
 }  // namespace
 
 OptionsTransfert& optionsTransfert() {
@@ -159,139 +319,24 @@ Ptransf2* ofrmbraltr() {
 }
 
 void pbraltr() {
-    Globals& g = globals();
-    EtatRun& run = etatRun();
     const OptionsTransfert& opts = optionsTransfert();
-
-    // 1. Banner.
-    const std::tm now = logNow();
-    const std::string etoiles(38, '*');
-    prtrlog(etoiles);
-    prtrlog("* Transfert du " + logDate(now) + cp(" à ") + logTime(now) + " *");
-    prtrlog(etoiles);
-
-    // 2. Simulation switch.
-    const bool simulation = ginird("SITE", "SimTr", g.gcrepexec + g.gcinifile) == "O";
-    if (simulation) {
-        plat::ui::messageBox(cp("Mode simulation de transmission"),
-                             int(plat::ui::Buttons::Ok) + int(plat::ui::Icon::Information),
-                             cp("Mode Simulation activé"));
-        prtrlog(cp("Mode simulation de transmission activé"));
-    }
-    prtrlog("");
-
-    // 3. The chosen account. The clear password never goes into a global:
-    // the window asks for it at each connection.
+    banniere();
+    const bool simulation = modeSimulation();
     xbase::Cursor& ptrsfrt = comptes();
     const CompteFtp compte = compteCourant(ptrsfrt);
     PasseCompte passe(ptrsfrt);
-    g.gcbral_adh = compte.adherent;
-    g.gcpemrolan = compte.pemrolan ? "O" : "N";
-    g.gcbral_ftpsite = compte.site;
-    g.gcbral_ftpcompte = compte.compte;
-    plat::secret::wipe(g.gcbral_ftppasse);
-    g.gcbral_ftpmode = compte.passif ? "P" : "A";
+    publierCompte(compte);
+    // Only the upload through the FTP class is handled.
+    if (globals().gcbral_dll != "3") return;
 
-    // 4. Only the upload through the FTP class is handled.
-    if (g.gcbral_dll != "3") return;
-
-    // 5. The window.
     std::unique_ptr<Ptransf2> fenetre =
         opts.fenetre ? opts.fenetre() : std::make_unique<Ptransf2>();
     FenetreCourante courante(fenetre.get());
-    fenetre->setSourcePasse([&passe] { return passe.clair(); });
-    fenetre->ouvrir();
-    const std::string part = alltrim(g.gcpart);
-    fenetre->setCaption("Transfert vers " + part + "...");
-    fenetre->show();
-
-    RecoveryUnit("pbraltr").run([&] {
-        // 6. Nothing accepted.
-        if (run.gnNbValides == 0) {
-            fenetre->info(cp("Rien à envoyer !"));
-            prtrlog(cp("Pas de biens à envoyer"));
-            return;
-        }
-        // 7. The listing file.
-        const std::string adh = compte.adherent;
-        const std::string nom = (compte.pemrolan ? adh + "@" : std::string()) + "biens.txt";
-        const std::string dossier = g.gcrepexec + "transfert\\";
-        if (!existe(dossier + nom)) {
-            fenetre->info(cp("Rien à envoyer : fichier transfert\\") + nom + cp(" non trouvé."));
-            prtrlog("Fichier transfert\\" + nom + " inexistant");
-            return;
-        }
-        // 8. Rejected listings.
-        if (run.gnNbNonValides > 0) {
-            const int reponse = plat::ui::messageBox(
-                cp("Certains biens manquent de renseignements et ne pourront être transférés au "
-                   "serveur ") +
-                    part + "." + "\r" + "Voulez-vous lancer le transfert ?",
-                int(plat::ui::Buttons::YesNo) + int(plat::ui::Icon::Question), "Transfert " + part);
-            if (reponse != plat::ui::Yes) {
-                fenetre->info(cp("Transfert non souhaité."));
-                deuxLogs("Il existe des biens 'incomplets' dans " + nom +
-                         cp(" -> Transfert annulé"));
-                return;
-            }
-            deuxLogs("Il existe des biens 'incomplets' dans " + nom + cp(" -> Transfert forcé"));
-        }
-
-        const std::string base = alltrim(g.gcbral_ftpbasedir);
-        const std::string prefixe = base.empty() ? std::string() : base + "/";
-
-        // 9. The listing file first.
-        const bool biensOk =
-            simulation || fenetre->FtpSendAsync(prefixe + "base/" + adh + "/", nom, dossier, nom,
-                                                std::atof(alltrim(g.gctxftp_position).c_str()));
-        deuxLogs("Envoi fichier transfert\\" + nom + (biensOk ? " -> OK" : " -> Echec"));
-        if (!biensOk && !simulation) causes(*fenetre);
-
-        // 10. Then the photos.
-        const std::string dossierPhotos = dossier + "photo\\";
-        std::vector<PhotoListee> photos;
-        if (biensOk) {
-            photos = listerPhotos(dossierPhotos);
-            const size_t n = photos.size();
-            for (size_t i = 0; i < n; ++i) {
-                PhotoListee& p = photos[i];
-                const std::string petit = lower(alltrim(p.nom));
-                if (existe(dossierPhotos + p.nom)) {
-                    if (simulation) {
-                        p.envoye = true;
-                    } else {
-                        fenetre->info("Photo " + std::to_string(i + 1) + " sur " +
-                                      std::to_string(n));
-                        p.envoye = fenetre->FtpSendAsync(prefixe + "photos/" + adh + "/", petit,
-                                                         dossierPhotos, petit, 0);
-                    }
-                    deuxLogs("Envoi photo : " + petit + (p.envoye ? " -> OK" : " -> Echec"));
-                    if (!p.envoye && !simulation) causes(*fenetre);
-                } else {
-                    p.envoye = false;
-                    deuxLogs("Photo inexistante : " + petit);
-                }
-                if (opts.pause.count() > 0) std::this_thread::sleep_for(opts.pause);
-            }
-        } else {
-            pslog(cp("Transfert Abandonné suite à l'echec d'envoi du fichier des biens."));
-        }
-
-        // 11. Dial-up.
-        if (!simulation && g.gcbral_ras == "1") {
-            fenetre->rasdisconnect();
-            deuxLogs(cp("Déconnexion RAS"));
-        }
-
-        // 12. The server photo table.
-        majPbralph(photos, dossierPhotos);
-    });
-
-    // 13. Report and close.
-    run.gcbralrapporttransfert = fenetre->EdtInfo();
-    pslog("Fin de transfert " + part);
-    fenetre->show();
-    fenetre->close();
+    const std::string part = alltrim(globals().gcpart);
+    ouvrirFenetre(*fenetre, passe, part);
+    RecoveryUnit("pbraltr").run(
+        [&] { Envoi(*fenetre, compte, simulation, part, opts.pause).executer(); });
+    rapportEtFermeture(*fenetre, part);
 }
 
 }  // namespace zd

@@ -141,7 +141,8 @@ TEST_F(StartupTest, FullStartSetsGlobalsFoldersCaptionAndShutsDown) {
     EXPECT_TRUE(fs::exists(start_ / "eonce.dbf"));
     EXPECT_EQ(trace_,
               (std::vector<std::string>{"swallowKeys", "psini", "pbralini", "gliaison", "main"}));
-    // Hidden at step 20, caption at 27, minimised by the shutdown.
+    // Hidden when taken, captioned before the main window, minimised by the
+    // shutdown.
     auto at = [&](const std::string& c) {
         return std::find(host_.calls.begin(), host_.calls.end(), c) - host_.calls.begin();
     };
