@@ -85,8 +85,12 @@ class PreparationPhotos {
 
     void photo_inventaire();
     void photo_definir_action();
-    void balayage();  // step 3
-    void fichiers();  // step 4
+    // The server's photos of the account that the run no longer holds:
+    // marked for deletion.
+    void balayage();
+    // Each photo to add, change or delete as its file in the transfer
+    // folder (an empty one for a deletion).
+    void fichiers();
 
     bool affaire_tester_existence(const std::string& source, const std::string& mandataire,
                                   const std::string& numero);

@@ -23,6 +23,7 @@
 #include "shell/kit/gsele.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/kthermo.h"
+#include "shell/kit/scope.h"
 #include "shell/kit/tables.h"
 #include "shell/kit/texte.h"
 #include "shell/sources/liaison.h"
@@ -598,6 +599,191 @@ bool exists(const Known& k, const std::string& source, const std::string& mand,
     return true;
 }
 
+// ---- the passes of pentree ----------------------------------------------
+
+void startProgress(IntakeProgress& progress, const std::string& caption, long long max) {
+    progress.setlib(caption);
+    progress.setcntmax(max);
+    progress.setcnt(0);
+    progress.affiche();
+}
+
+void endProgress(IntakeProgress& progress, long long max) {
+    progress.setcnt(max);
+    progress.affiche();
+}
+
+// Count pass: the rows each active data folder gives, read once and kept
+// for the import. A folder that cannot be read gives none.
+std::vector<Pass> readFolders(const std::vector<Folder>& prp, const std::vector<Type>& types,
+                              const Register& reg) {
+    std::vector<Pass> passes;
+    for (const Type& t : types) {
+        if (t.source.empty()) continue;
+        for (const Folder* f : dataFolders(prp, t.source))
+            if (f->actif) passes.push_back({t.code, f, {}, false});
+    }
+    for (Pass& p : passes) {
+        bool skipSold = false;
+        if (p.folder->source == "010")
+            skipSold = alltrim(ginird("QUILVANA", "DateVente", globals().gcinifile)) == "O";
+        RecoveryUnit unit("pentree");
+        p.read = unit.run([&] { readFolder(p, reg, skipSold); });
+        if (!p.read) p.rows.clear();
+    }
+    return passes;
+}
+
+long long rowCount(const std::vector<Pass>& passes) {
+    long long total = 0;
+    for (const Pass& p : passes) total += static_cast<long long>(p.rows.size());
+    return total;
+}
+
+// Rows of sources that no transaction type names.
+void dropUnnamedSources(const std::vector<Type>& types, Register& reg) {
+    std::set<std::string> named;
+    for (const Type& t : types)
+        if (!t.source.empty()) named.insert(t.source);
+    Cursor& c = reg.cursor();
+    reg.order("");
+    for (c.goTop(); !c.eof(); c.skip())
+        if (!named.count(cut(c.get(reg.fSource()).str(), 3))) c.remove();
+}
+
+// Import pass: each row read becomes a register row, or refreshes its
+// availability. Recovery unit: one listing.
+void importRows(const std::vector<Pass>& passes, Register& reg, IntakeProgress& progress) {
+    long long count = 0;
+    std::map<std::string, std::string> labels;
+    for (const Pass& p : passes) {
+        const std::string& s = p.folder->source;
+        if (!labels.count(s)) labels[s] = produit(s);
+        progress.setlib(text("Récupération des affaires : ") + labels[s] + " - " +
+                        p.folder->dossier + "...");
+        bool availability = agencySource(s) || lotSource(s);
+        for (const Taken& t : p.rows) {
+            ++count;
+            progress.setcnt(count);
+            progress.affiche();
+            RecoveryUnit unit("pentree");
+            unit.run([&] {
+                reg.findOrAppend(s, t.mandataire, t.number);
+                if (availability && t.unavailable) reg.resetUnavailable();
+            });
+        }
+    }
+}
+
+// What the listings of the source (and dossier, for 004-006) are. A source
+// that cannot be read keeps its rows (Known::Keep); the register's row is
+// current again afterwards.
+Known knownListings(const std::vector<Folder>& prp, const std::string& source,
+                    const std::string& mand, Register& reg) {
+    Known known;
+    Cursor& c = reg.cursor();
+    int64_t here = c.recno();
+    RecoveryUnit unit("pentree");
+    bool ok = unit.run([&] {
+        if (agencySource(source))
+            known = prepareAgency(prp, source, reg);
+        else if (lotSource(source))
+            known = prepareLots(prp, source, mand);
+        else if (source == "007")
+            known = prepareAffaires();
+        else if (source == "009")
+            known = prepareVelcomira(reg);
+    });
+    if (!ok) known = Known{};
+    xbase::workAreas().select("plsbi");
+    if (c.recno() != here) c.go(here);
+    return known;
+}
+
+long long registerRows(Register& reg) {
+    Cursor& c = reg.cursor();
+    reg.order("");
+    long long rows = 0;
+    for (c.goTop(); !c.eof(); c.skip()) ++rows;
+    return rows;
+}
+
+// The register rows whose listing is gone from its source, in key order;
+// each source is read once (once per dossier for 004-006).
+std::vector<int64_t> goneRows(const std::vector<Folder>& prp, Register& reg,
+                              IntakeProgress& progress) {
+    Cursor& c = reg.cursor();
+    reg.order("smn");
+    std::vector<int64_t> gone;
+    std::string prevSource = "*", prevMand = "*";
+    Known known;
+    long long done = 0;
+    for (c.goTop(); !c.eof(); c.skip()) {
+        std::string source = cut(c.get(reg.fSource()).str(), 3);
+        std::string mand = alltrim(c.get(reg.fMand()).str());
+        std::string numero = alltrim(c.get(reg.fNumero()).str());
+        if (source != prevSource || (lotSource(source) && mand != prevMand))
+            known = knownListings(prp, source, mand, reg);
+        prevSource = source;
+        prevMand = mand;
+        if (known.mode == Known::Drop ||
+            (known.mode == Known::Check && !exists(known, source, mand, numero)))
+            gone.push_back(c.recno());
+        progress.setcnt(++done);
+        progress.affiche();
+    }
+    return gone;
+}
+
+// Prune pass: register rows whose listing left its source go.
+void pruneGone(const std::vector<Folder>& prp, Register& reg, IntakeProgress& progress) {
+    long long rows = registerRows(reg);
+    startProgress(progress, text("Recherche des affaires supprimées..."), rows);
+    std::vector<int64_t> gone = goneRows(prp, reg, progress);
+    if (globals().gcsqldorsemi == "O") closeIfOpen("jolot");
+    endProgress(progress, rows);
+    closeIfOpen("ebien");
+    closeIfOpen("jolot");
+    Cursor& c = reg.cursor();
+    reg.order("");
+    for (int64_t r : gone) {
+        c.go(r);
+        c.remove();
+    }
+}
+
+// Sources 001-003 under the agency filter keep the agency's own rows only.
+void filterAgencies(const std::vector<std::string>& sources, Register& reg) {
+    Cursor& c = reg.cursor();
+    for (const std::string& s : sources) {
+        if (!agencySource(s)) continue;
+        std::string code = alltrim(agencyCode(s));
+        if (!globals().glfiltreag) continue;
+        xbase::workAreas().select("plsbi");
+        for (c.goTop(); !c.eof(); c.skip())
+            if (cut(c.get(reg.fSource()).str(), 3) == s &&
+                alltrim(c.get(reg.fMand()).str()) != code)
+                c.remove();
+    }
+}
+
+// Rows without a key go; true when the register then holds deleted rows.
+bool dropKeylessRows(Register& reg) {
+    Cursor& c = reg.cursor();
+    bool anyDeleted = false;
+    xbase::settings().deleted = false;
+    for (c.goTop(); !c.eof(); c.skip()) {
+        if (!c.deleted() && (alltrim(c.get(reg.fSource()).str()).empty() ||
+                             alltrim(c.get(reg.fMand()).str()).empty() ||
+                             (alltrim(c.get(reg.fNumero()).str()).empty() &&
+                              alltrim(c.get(reg.fNumk()).str()).empty())))
+            c.remove();
+        if (c.deleted()) anyDeleted = true;
+    }
+    xbase::settings().deleted = true;
+    return anyDeleted;
+}
+
 }  // namespace
 
 std::unique_ptr<IntakeProgress> makeIntakeProgress(
@@ -651,161 +837,30 @@ void pentree() {
     IntakeHooks& hooks = hooksStore();
     xbase::WorkAreas& w = xbase::workAreas();
     xbase::WorkAreas::Saved saved(w);
-    bool hideDeleted = xbase::settings().deleted;
-    xbase::settings().deleted = true;
-    struct RestoreDeleted {
-        bool v;
-        ~RestoreDeleted() { xbase::settings().deleted = v; }
-    } restoreDeleted{hideDeleted};
+    // Deleted rows stay hidden for the intake, whatever the caller had.
+    SwapGuard<bool> hideDeleted(xbase::settings().deleted, true);
 
     std::vector<Folder> prp = readPrp();
     std::vector<Type> types = readPtr();
     Register reg;
-    Cursor& c = reg.cursor();
 
-    // 1. Count pass: the rows each folder gives, read once and kept for the
-    // import.
-    std::vector<Pass> passes;
-    for (const Type& t : types) {
-        if (t.source.empty()) continue;
-        for (const Folder* f : dataFolders(prp, t.source))
-            if (f->actif) passes.push_back({t.code, f, {}, false});
-    }
-    long long total = 0;
-    for (Pass& p : passes) {
-        bool skipSold = false;
-        if (p.folder->source == "010")
-            skipSold = alltrim(ginird("QUILVANA", "DateVente", globals().gcinifile)) == "O";
-        RecoveryUnit unit("pentree");
-        p.read = unit.run([&] { readFolder(p, reg, skipSold); });
-        if (!p.read) p.rows.clear();
-        total += static_cast<long long>(p.rows.size());
-    }
+    std::vector<Pass> passes = readFolders(prp, types, reg);
+    const long long total = rowCount(passes);
+    dropUnnamedSources(types, reg);
 
-    // 2. Rows of sources that no transaction type names.
-    std::set<std::string> named;
-    for (const Type& t : types)
-        if (!t.source.empty()) named.insert(t.source);
-    reg.order("");
-    for (c.goTop(); !c.eof(); c.skip())
-        if (!named.count(cut(c.get(reg.fSource()).str(), 3))) c.remove();
-
-    // 3. Progress.
     std::unique_ptr<IntakeProgress> progress = makeIntakeProgress(hooks.progress);
     progress->setlib(text("Récupération des affaires ..."));
     progress->show();
     progress->setcntmax(total);
     progress->setcnt(0);
     progress->affiche();
+    importRows(passes, reg, *progress);
+    endProgress(*progress, total);
 
-    // 4. Import pass.
-    long long count = 0;
-    std::map<std::string, std::string> labels;
-    for (Pass& p : passes) {
-        const std::string& s = p.folder->source;
-        if (!labels.count(s)) labels[s] = produit(s);
-        progress->setlib(text("Récupération des affaires : ") + labels[s] + " - " +
-                         p.folder->dossier + "...");
-        bool availability = agencySource(s) || lotSource(s);
-        for (const Taken& t : p.rows) {
-            ++count;
-            progress->setcnt(count);
-            progress->affiche();
-            RecoveryUnit unit("pentree");
-            unit.run([&] {
-                reg.findOrAppend(s, t.mandataire, t.number);
-                if (availability && t.unavailable) reg.resetUnavailable();
-            });
-        }
-    }
-    progress->setcnt(total);
-    progress->affiche();
-
-    // 6. Prune pass, in key order; each source is read once (once per
-    // dossier for 004-006).
-    reg.order("");
-    long long rows = 0;
-    for (c.goTop(); !c.eof(); c.skip()) ++rows;
-    progress->setlib(text("Recherche des affaires supprimées..."));
-    progress->setcntmax(rows);
-    progress->setcnt(0);
-    progress->affiche();
-    reg.order("smn");
-    std::vector<int64_t> gone;
-    std::string prevSource = "*", prevMand = "*";
-    Known known;
-    long long done = 0;
-    for (c.goTop(); !c.eof(); c.skip()) {
-        std::string source = cut(c.get(reg.fSource()).str(), 3);
-        std::string mand = alltrim(c.get(reg.fMand()).str());
-        std::string numero = alltrim(c.get(reg.fNumero()).str());
-        if (source != prevSource || (lotSource(source) && mand != prevMand)) {
-            known = Known{};
-            int64_t here = c.recno();
-            RecoveryUnit unit("pentree");
-            // A source that cannot be read keeps its rows (Known::Keep).
-            bool ok = unit.run([&] {
-                if (agencySource(source))
-                    known = prepareAgency(prp, source, reg);
-                else if (lotSource(source))
-                    known = prepareLots(prp, source, mand);
-                else if (source == "007")
-                    known = prepareAffaires();
-                else if (source == "009")
-                    known = prepareVelcomira(reg);
-            });
-            if (!ok) known = Known{};
-            w.select("plsbi");
-            if (c.recno() != here) c.go(here);
-        }
-        prevSource = source;
-        prevMand = mand;
-        if (known.mode == Known::Drop ||
-            (known.mode == Known::Check && !exists(known, source, mand, numero)))
-            gone.push_back(c.recno());
-        progress->setcnt(++done);
-        progress->affiche();
-    }
-    if (globals().gcsqldorsemi == "O") closeIfOpen("jolot");
-    progress->setcnt(rows);
-    progress->affiche();
-    closeIfOpen("ebien");
-    closeIfOpen("jolot");
-    reg.order("");
-    for (int64_t r : gone) {
-        c.go(r);
-        c.remove();
-    }
-
-    // 7. Agency filter of sources 001-003.
-    std::vector<std::string> sources = hooks.sources ? hooks.sources() : gasources();
-    for (const std::string& s : sources) {
-        if (!agencySource(s)) continue;
-        std::string code = alltrim(agencyCode(s));
-        if (!globals().glfiltreag) continue;
-        w.select("plsbi");
-        for (c.goTop(); !c.eof(); c.skip())
-            if (cut(c.get(reg.fSource()).str(), 3) == s &&
-                alltrim(c.get(reg.fMand()).str()) != code)
-                c.remove();
-    }
-
-    // 8. Rows without a key, 9. pack.
-    bool anyDeleted = false;
-    {
-        xbase::settings().deleted = false;
-        for (c.goTop(); !c.eof(); c.skip()) {
-            if (!c.deleted() && (alltrim(c.get(reg.fSource()).str()).empty() ||
-                                 alltrim(c.get(reg.fMand()).str()).empty() ||
-                                 (alltrim(c.get(reg.fNumero()).str()).empty() &&
-                                  alltrim(c.get(reg.fNumk()).str()).empty())))
-                c.remove();
-            if (c.deleted()) anyDeleted = true;
-        }
-        xbase::settings().deleted = true;
-    }
+    pruneGone(prp, reg, *progress);
+    filterAgencies(hooks.sources ? hooks.sources() : gasources(), reg);
     // A register without deleted rows is left as it is: nothing to pack.
-    if (anyDeleted) packDataTable("plsbi");
+    if (dropKeylessRows(reg)) packDataTable("plsbi");
     w.select("plsbi");
     xbase::setOrder("", "plsbi");
 }
