@@ -332,7 +332,25 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
     setWindowTitle(QString::fromUtf8("Sélection des biens"));
     setModal(true);
     logique_.charger();
+    grille(alias);
+    QWidget* cadreRecherche = recherche();
+    QWidget* cadreFiltre = filtres();
+    QLayout* colFermer = boutonFermer();
+    auto* bas = new QHBoxLayout;
+    bas->addWidget(cadreRecherche, 1);
+    bas->addWidget(cadreFiltre, 4);
+    bas->addLayout(colFermer);
+    auto* tout = new QVBoxLayout(this);
+    tout->addWidget(grid_, 1);
+    tout->addLayout(bas);
+    resize(1000, 620);
 
+    ouvrirFiltres();
+    relier();
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+void FrmSel::grille(const std::string& alias) {
     auto& w = xbase::workAreas();
     std::shared_ptr<xbase::Cursor> partage = w.area(alias)->cursor;
     grid_ = new GrilleSel(this);
@@ -356,14 +374,19 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
     h->setHighlightSections(false);
     for (int c = 0; c < kColonnesSel; ++c)
         grid_->setColumnWidth(c, std::max(colonnesSel()[size_t(c)].largeur, largeurEntete(c)));
+}
 
+QWidget* FrmSel::recherche() {
     recherche_ = new QLineEdit(this);
     recherche_->setObjectName(QStringLiteral("txtRecherche"));
     auto* cadreRecherche = new QGroupBox(QStringLiteral("Recherche"), this);
     cadreRecherche->setObjectName(QStringLiteral("CntRecherche"));
     auto* lr = new QHBoxLayout(cadreRecherche);
     lr->addWidget(recherche_);
+    return cadreRecherche;
+}
 
+QWidget* FrmSel::filtres() {
     auto* cadreFiltre = new QGroupBox(QStringLiteral("Filtre"), this);
     cadreFiltre->setObjectName(QStringLiteral("CntFiltre"));
     auto* lf = new QGridLayout(cadreFiltre);
@@ -379,7 +402,10 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
         lf->addWidget(l, 0, i);
         lf->addWidget(cbo_[size_t(i)], 1, i);
     }
+    return cadreFiltre;
+}
 
+QLayout* FrmSel::boutonFermer() {
     fermer_ = new VcxImgBtn(this);
     fermer_->setObjectName(QStringLiteral("cmdFermer"));
     fermer_->setEnabledPicture(QStringLiteral("annuler32.png"));
@@ -392,17 +418,11 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
     auto* colFermer = new QVBoxLayout;
     colFermer->addWidget(fermer_, 0, Qt::AlignHCenter);
     colFermer->addWidget(lblFermer);
+    return colFermer;
+}
 
-    auto* bas = new QHBoxLayout;
-    bas->addWidget(cadreRecherche, 1);
-    bas->addWidget(cadreFiltre, 4);
-    bas->addLayout(colFermer);
-    auto* tout = new QVBoxLayout(this);
-    tout->addWidget(grid_, 1);
-    tout->addLayout(bas);
-    resize(1000, 620);
-
-    // Opening.
+// The opening: the filter lists and the hidden columns.
+void FrmSel::ouvrirFiltres() {
     logique_.ouvrir(*this);
     enRemplissage_ = true;
     for (const Entree& e : logique_.filtreTransac()) cbo_[0]->addItem(fromCp1252(e.texte));
@@ -418,8 +438,10 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
             grid_->setColumnHidden(c, true);
         }
     model_->entetesChanges();
+}
 
-    connect(h, &QHeaderView::sectionClicked, this,
+void FrmSel::relier() {
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             entryPoint("frmsel.grille.entete", [this](int c) { cliquerEntete(c); }));
     connect(grid_, &QTableView::clicked, this,
             entryPoint("frmsel.grille.click",
@@ -449,7 +471,6 @@ FrmSel::FrmSel(QWidget* parent, std::string alias)
                 }));
     connect(fermer_, &VcxImgBtn::Click, this,
             entryPoint("frmsel.fermer.click", [this] { fermer(); }));
-    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
 }
 
 void FrmSel::allerCourant() {

@@ -18,6 +18,8 @@ class QComboBox;
 class QLineEdit;
 class QTableView;
 
+class QLayout;
+
 namespace zd {
 
 class VcxImgBtn;
@@ -164,6 +166,12 @@ class FrmSel : public QDialog, public DispositionSel {
     void reject() override;  // only the close button closes
 
   private:
+    void grille(const std::string& alias);
+    QWidget* recherche();
+    QWidget* filtres();
+    QLayout* boutonFermer();
+    void ouvrirFiltres();
+    void relier();
     void filtrer();
     void allerCourant();
     FrmSelLogique logique_;

@@ -65,16 +65,30 @@ const std::vector<TexteAnnonce>& gatabannonce() {
 
 bool PbralwizLogique::preparer() {
     xbase::WorkAreas::Saved garde(xbase::workAreas());
-    std::string tr1;
-    {
-        xbase::Cursor& ptr = donnee("ptr", "code");
-        for (ptr.goTop(); !ptr.eof() && tr1.empty(); ptr.skip())
-            if (champ(ptr, "source") == "002") tr1 = champ(ptr, "code");
-    }
+    const std::string tr1 = premiereTransaction002();
     if (tr1.empty()) return false;
-
-    // Starting advert choice.
     xbase::Cursor& prb = donnee("prbbral");
+    lireAnnonceDepart(prb);
+    page_ = step_ = max_ = 1;
+    lireGenresOvrin();
+    const std::map<std::string, std::string> attache = lireGenresPortail();
+    lireCatalogue();
+    lireRubriques(prb, tr1, attache);
+    oublierCandidat();
+    return true;
+}
+
+// The first source-002 transaction in code order; empty without one.
+std::string PbralwizLogique::premiereTransaction002() {
+    std::string tr1;
+    xbase::Cursor& ptr = donnee("ptr", "code");
+    for (ptr.goTop(); !ptr.eof() && tr1.empty(); ptr.skip())
+        if (champ(ptr, "source") == "002") tr1 = champ(ptr, "code");
+    return tr1;
+}
+
+// The advert text the rubric table already names.
+void PbralwizLogique::lireAnnonceDepart(xbase::Cursor& prb) {
     bool vu = false;
     parcourir(prb, [&] {
         if (vu || champ(prb, "bral_g") != "A" || champ(prb, "ordre") != "024") return;
@@ -84,8 +98,9 @@ bool PbralwizLogique::preparer() {
             if (e == gatabannonce()[i].expression) gnannonce = int(i) + 1;
     });
     annonceDepart_ = gnannonce;
-    page_ = step_ = max_ = 1;
+}
 
+void PbralwizLogique::lireGenresOvrin() {
     xbase::Cursor& evb = *gseleel("evb").cursor;
     parcourir(evb, [&] { evb_.emplace_back(champ(evb, "vbcodgenre"), champ(evb, "vblibelle")); });
     std::vector<std::string> libelles;
@@ -93,13 +108,16 @@ bool PbralwizLogique::preparer() {
     std::stable_sort(libelles.begin(), libelles.end());
     gaGOvrin_.push_back("");
     gaGOvrin_.insert(gaGOvrin_.end(), libelles.begin(), libelles.end());
-    auto libelleOvrin = [this](const std::string& code) {
-        for (const auto& e : evb_)
-            if (e.first == code) return e.second;
-        return std::string();
-    };
+}
 
-    // curGBral, and the Ovrin genre attached to each portal genre.
+std::string PbralwizLogique::libelleOvrin(const std::string& code) const {
+    for (const auto& e : evb_)
+        if (e.first == code) return e.second;
+    return std::string();
+}
+
+// curGBral; returns the Ovrin genre attached to each portal genre.
+std::map<std::string, std::string> PbralwizLogique::lireGenresPortail() {
     xbase::Cursor& pg = donnee("pgrbral");
     std::set<std::pair<std::string, std::string>> paires;
     std::map<std::string, std::string> attache;
@@ -113,7 +131,10 @@ bool PbralwizLogique::preparer() {
         g.corrDepart = g.corr;
         genres_.push_back(g);
     }
+    return attache;
+}
 
+void PbralwizLogique::lireCatalogue() {
     xbase::Cursor& evb2 = *gseleel("evb2").cursor;
     parcourir(evb2, [&] {
         evb2_.push_back({champ(evb2, "vbcodgenre"), champ(evb2, "vbordre"), champ(evb2, "vblibl"),
@@ -122,7 +143,12 @@ bool PbralwizLogique::preparer() {
     std::stable_sort(evb2_.begin(), evb2_.end(), [](const Champ& a, const Champ& b) {
         return a.genre != b.genre ? a.genre < b.genre : a.ordre < b.ordre;
     });
+}
 
+// The modifiable rubrics of transaction tr1, each with the catalogue label
+// of the numbered Ovrin field its expression reads.
+void PbralwizLogique::lireRubriques(xbase::Cursor& prb, const std::string& tr1,
+                                    const std::map<std::string, std::string>& attache) {
     parcourir(prb, [&] {
         if (champ(prb, "bral_tr") != tr1 || !prb.get("modifiable").boolean()) return;
         const std::string chp = champ(prb, "bral_chp");
@@ -138,26 +164,25 @@ bool PbralwizLogique::preparer() {
         const size_t at = e.find("ebien.b");
         if (at != std::string::npos) {
             const std::string n = e.substr(at + 7, 2);
-            if (valeurSaisie(n) != 0) {
-                // The catalogue is keyed by Ovrin genres: the one attached
-                // to the portal genre, or the portal code when none is.
-                auto a = attache.find(r.bralG);
-                const std::string genre =
-                    a != attache.end() && !a->second.empty() ? a->second : r.bralG;
-                for (const Champ& c : evb2_)
-                    if (c.genre == genre && c.ordre == alltrim(n)) {
-                        r.valevb2 = c.libl;
-                        break;
-                    }
-            }
+            if (valeurSaisie(n) != 0) r.valevb2 = libelleCatalogue(r.bralG, alltrim(n), attache);
         }
         r.valevb2Depart = r.valevb2;
         rubriques_.push_back(r);
     });
     std::stable_sort(rubriques_.begin(), rubriques_.end(),
                      [](const Rubrique& a, const Rubrique& b) { return a.bralChp < b.bralChp; });
-    oublierCandidat();
-    return true;
+}
+
+// The catalogue is keyed by Ovrin genres: the one attached to the portal
+// genre, or the portal code when none is.
+std::string PbralwizLogique::libelleCatalogue(
+    const std::string& bralG, const std::string& ordre,
+    const std::map<std::string, std::string>& attache) const {
+    auto a = attache.find(bralG);
+    const std::string genre = a != attache.end() && !a->second.empty() ? a->second : bralG;
+    for (const Champ& c : evb2_)
+        if (c.genre == genre && c.ordre == ordre) return c.libl;
+    return {};
 }
 
 std::string PbralwizLogique::caption() const {

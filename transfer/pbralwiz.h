@@ -6,9 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace xbase {
+class Cursor;
+}
 
 namespace zd {
 
@@ -107,6 +112,18 @@ class PbralwizLogique {
     bool terminer();
 
   private:
+    // The pieces of preparer(), in their order.
+    static std::string premiereTransaction002();
+    void lireAnnonceDepart(xbase::Cursor& prb);
+    void lireGenresOvrin();
+    std::map<std::string, std::string> lireGenresPortail();
+    void lireCatalogue();
+    void lireRubriques(xbase::Cursor& prb, const std::string& tr1,
+                       const std::map<std::string, std::string>& attache);
+    std::string libelleOvrin(const std::string& code) const;
+    std::string libelleCatalogue(const std::string& bralG, const std::string& ordre,
+                                 const std::map<std::string, std::string>& attache) const;
+
     void stocker();  // the pending candidate into its rubric
     void majrub();
     void filtrer();  // the page of step_

@@ -44,8 +44,16 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
 
     pages = new QStackedWidget(this);
     pages->setGeometry(12, 36, 756, 470);
+    pages->addWidget(pageGenres(part));
+    pages->addWidget(pageRubriques(part));
+    relierRubriques();
+    pages->addWidget(pageAnnonce());
+    boutons();
+    afficher();
+}
 
-    // Page 1, genres.
+// Page 1: each portal genre with its Ovrin genre to choose.
+QWidget* Pbralwiz::pageGenres(const QString& part) {
     auto* p1 = new QWidget;
     texte(p1,
           QString::fromUtf8(
@@ -87,9 +95,11 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
                 }));
         grdGenres->setCellWidget(i, 1, cbo);
     }
-    pages->addWidget(p1);
+    return p1;
+}
 
-    // Page 2, rubrics of one portal genre.
+// Page 2: the rubrics of one portal genre, the Ovrin catalogue beside them.
+QWidget* Pbralwiz::pageRubriques(const QString& part) {
     auto* p2 = new QWidget;
     texte(p2,
           QString::fromUtf8("Faire correspondre les rubriques ovrin avec les rubriques ") + part +
@@ -152,8 +162,10 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     cmdBlanc = new QPushButton(QString::fromUtf8("mettre à blanc la rubrique"), p2);
     cmdBlanc->setObjectName(QStringLiteral("cmdBlanc"));
     cmdBlanc->setGeometry(548, 436, 200, 26);
-    pages->addWidget(p2);
+    return p2;
+}
 
+void Pbralwiz::relierRubriques() {
     connect(grdCatalogue, &QTableWidget::currentCellChanged, this,
             entryPoint("pbralwiz.grdcatalogue.interactivechange", [this](int row, int, int, int) {
                 if (remplissage_ || row < 0) return;
@@ -178,8 +190,10 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
                 remplirRubriques();
                 grdRubriques->setFocus();
             }));
+}
 
-    // Page 3, advert text.
+// Page 3: the Ovrin text published as the advert.
+QWidget* Pbralwiz::pageAnnonce() {
     auto* p3 = new QWidget;
     texte(
         p3,
@@ -211,8 +225,10 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
     }
     connect(optAnnonce, &QButtonGroup::idClicked, this,
             entryPoint("pbralwiz.optannonce.click", [this](int id) { l_.gnannonce = id; }));
-    pages->addWidget(p3);
+    return p3;
+}
 
+void Pbralwiz::boutons() {
     cmdAnnuler = new QPushButton(QString::fromUtf8("Annuler"), this);
     cmdAnnuler->setObjectName(QStringLiteral("cmdAnnuler"));
     cmdAnnuler->setGeometry(332, 518, 100, 28);
@@ -233,7 +249,6 @@ Pbralwiz::Pbralwiz(PbralwizLogique& logique, QWidget* parent) : QDialog(parent),
             entryPoint("pbralwiz.cmdsuivant.click", [this] { suivant(); }));
     connect(cmdTerminer, &QPushButton::clicked, this,
             entryPoint("pbralwiz.cmdterminer.click", [this] { terminer(); }));
-    afficher();
 }
 
 void Pbralwiz::remplirCatalogue() {

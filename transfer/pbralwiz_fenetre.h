@@ -44,6 +44,11 @@ class Pbralwiz : public QDialog {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
+    QWidget* pageGenres(const QString& part);
+    QWidget* pageRubriques(const QString& part);
+    void relierRubriques();
+    QWidget* pageAnnonce();
+    void boutons();
     void remplirCatalogue();
     void remplirRubriques();
     PbralwizLogique& l_;

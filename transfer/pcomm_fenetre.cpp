@@ -63,7 +63,20 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     setWindowTitle(QStringLiteral("Transfert des biens"));
     setModal(true);
     resize(520, 420);
+    choixPortail();
+    cadreRapport();
+    cadreTransfert();
+    boutons();
 
+    logique_.ouvrir();
+    for (const auto& nom : logique_.ecran().annonceurs) cboAnnonceur->addItem(fromCp1252(nom));
+    cboAnnonceur->setCurrentIndex(-1);
+    afficher();
+    relier();
+}
+
+// The portal list, the two ticks and the connection line.
+void Pcomm::choixPortail() {
     Label1 = new LblAuto(QStringLiteral("Annonceur"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(12, 14, 80, 18);
@@ -80,7 +93,10 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     lblDLL = new LblAuto(QString(), this);
     lblDLL->setObjectName(QStringLiteral("lblDLL"));
     lblDLL->setGeometry(12, 44, 300, 18);
+}
 
+// The preparation's counts and the rejects button.
+void Pcomm::cadreRapport() {
     cntRapportPrep = new CntCadre(this);
     cntRapportPrep->setObjectName(QStringLiteral("cntRapportPrep"));
     cntRapportPrep->setGeometry(12, 70, 496, 90);
@@ -105,7 +121,9 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     imgbtndetail->setDisabledPicture(QStringLiteral("RechercherDisable40.bmp"));
     imgbtndetail->init();  // its picture takes the button's size
     cntRapportPrep->init();
+}
 
+void Pcomm::cadreTransfert() {
     cntTransfert = new CntCadre(this);
     cntTransfert->setObjectName(QStringLiteral("cntTransfert"));
     cntTransfert->setGeometry(12, 168, 496, 180);
@@ -114,7 +132,9 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     edtTransfert->setReadOnly(true);
     edtTransfert->setGeometry(8, 22, 480, 150);
     cntTransfert->init();
+}
 
+void Pcomm::boutons() {
     imgbtnTransfert = new VcxImgBtn(this);
     imgbtnTransfert->setObjectName(QStringLiteral("imgbtnTransfert"));
     imgbtnTransfert->setGeometry(360, 356, 48, 48);
@@ -128,12 +148,9 @@ Pcomm::Pcomm(QWidget* parent, HooksPcomm hooks)
     imgbtnQuitter->setDisabledPicture(QStringLiteral("AnnulerDisable40.bmp"));
     imgbtnTransfert->init();
     imgbtnQuitter->init();
+}
 
-    logique_.ouvrir();
-    for (const auto& nom : logique_.ecran().annonceurs) cboAnnonceur->addItem(fromCp1252(nom));
-    cboAnnonceur->setCurrentIndex(-1);
-    afficher();
-
+void Pcomm::relier() {
     QObject::connect(
         cboAnnonceur, QOverload<int>::of(&QComboBox::activated), this,
         entryPoint("pcomm.cboannonceur.interactivechange", [this](int i) { logique_.choisir(i); }));

@@ -42,6 +42,11 @@ class Pcomm : public FrmSecond {
     VcxImgBtn* imgbtnQuitter;
 
   private:
+    void choixPortail();
+    void cadreRapport();
+    void cadreTransfert();
+    void boutons();
+    void relier();
     static HooksPcomm completer(HooksPcomm hooks, Pcomm* self);
     PcommLogique logique_;
 };

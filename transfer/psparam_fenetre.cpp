@@ -38,7 +38,23 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
     resize(780, 470);
 
     logique_.ouvrir();
+    cadreCorrespondances();
+    cadreSources();
+    grilleComptes();
 
+    imgbtnAnnuler = new VcxImgBtn(this);
+    imgbtnAnnuler->setObjectName(QStringLiteral("imgbtnAnnuler"));
+    imgbtnAnnuler->setGeometry(720, 408, 48, 48);
+    imgbtnAnnuler->setPicture(QStringLiteral("Annuler40.bmp"));
+    imgbtnAnnuler->setEnabledPicture(QStringLiteral("Annuler40.bmp"));
+    imgbtnAnnuler->setDisabledPicture(QStringLiteral("AnnulerDisable40.bmp"));
+    imgbtnAnnuler->init();
+
+    relier();
+    afficher();
+}
+
+void Psparam::cadreCorrespondances() {
     cntCorrespondances = new CntCadre(this);
     cntCorrespondances->setObjectName(QStringLiteral("cntCorrespondances"));
     cntCorrespondances->lblTitre->setText(QString::fromUtf8("Paramétrage des correspondances"));
@@ -57,7 +73,9 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
     cmdAssistant->setGeometry(14, 96, 340, 40);
     cmdAssistant->setIcon(QIcon(loadPicture(QStringLiteral("parametres32.png"))));
     cmdAssistant->setIconSize(QSize(32, 32));
+}
 
+void Psparam::cadreSources() {
     cntSources = new CntCadre(this);
     cntSources->setObjectName(QStringLiteral("cntSources"));
     cntSources->lblTitre->setText(QString::fromUtf8("Paramétrages des sources"));
@@ -73,7 +91,11 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
     cmdModifier = new QPushButton(QString::fromUtf8("Modifier..."), cntSources);
     cmdModifier->setObjectName(QStringLiteral("cmdModifier"));
     cmdModifier->setGeometry(262, 116, 100, 26);
+}
 
+// The portal accounts. The password cell shows a mask, never the stored
+// value, and what is typed there is stored sealed.
+void Psparam::grilleComptes() {
     grdPtrsfrt = new VcxGrid(this);
     grdPtrsfrt->setObjectName(QStringLiteral("grdPtrsfrt"));
     grdPtrsfrt->setGeometry(12, 168, 756, 230);
@@ -128,15 +150,9 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
     grdPtrsfrt->setItemDelegateForColumn(kPasse, new DelegueMasque(grdPtrsfrt));
     grdPtrsfrt->init();
     grdPtrsfrt->setColumnHidden(kPhotos, true);
+}
 
-    imgbtnAnnuler = new VcxImgBtn(this);
-    imgbtnAnnuler->setObjectName(QStringLiteral("imgbtnAnnuler"));
-    imgbtnAnnuler->setGeometry(720, 408, 48, 48);
-    imgbtnAnnuler->setPicture(QStringLiteral("Annuler40.bmp"));
-    imgbtnAnnuler->setEnabledPicture(QStringLiteral("Annuler40.bmp"));
-    imgbtnAnnuler->setDisabledPicture(QStringLiteral("AnnulerDisable40.bmp"));
-    imgbtnAnnuler->init();
-
+void Psparam::relier() {
     connect(cmdGenres, &QPushButton::clicked, this, entryPoint("psparam.cmdgenres.click", [this] {
                 logique_.genres();
                 afficher();
@@ -164,7 +180,6 @@ Psparam::Psparam(QWidget* parent, PsparamHooks hooks)
             }));
     connect(imgbtnAnnuler, &VcxImgBtn::Click, this,
             entryPoint("psparam.imgbtnannuler.click", [this] { fermer(); }));
-    afficher();
 }
 
 void Psparam::afficher() {

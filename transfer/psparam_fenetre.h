@@ -54,6 +54,10 @@ class Psparam : public FrmSecondParFermer {
 
   private:
     void fermer() override;
+    void cadreCorrespondances();
+    void cadreSources();
+    void grilleComptes();
+    void relier();
     static PsparamHooks completer(PsparamHooks hooks, Psparam* self);
     PsparamLogique logique_;
 };

@@ -248,25 +248,26 @@ struct StatusWindow {
 
 }  // namespace
 
-bool connexion007() {
-    liaison::Prp prp;
+namespace {
+
+// The prp folder of 007 must hold AGENCE.DB; else the user shows where it is.
+bool locateAgencyFile(liaison::Prp& prp) {
     auto row = prp.find("007", "D", "");
-    if (row && !liaison::fileIn(row->rep, "AGENCE.DB")) {
-        auto folder = liaison::askForFile(
-            cp("Vous allez devoir préciser où se trouve le fichier AGENCE.DB de Dulvaren"), "db",
-            "AGENCE.DB");
-        if (!folder) {
-            liaison::errorBox(
-                cp("Impossible de continuer sans se connecter aux données de Dulvaren"), true);
-            return false;
-        }
-        prp.setRep("007", "D", "", *folder);
+    if (!row || liaison::fileIn(row->rep, "AGENCE.DB")) return true;
+    auto folder = liaison::askForFile(
+        cp("Vous allez devoir préciser où se trouve le fichier AGENCE.DB de Dulvaren"), "db",
+        "AGENCE.DB");
+    if (!folder) {
+        liaison::errorBox(cp("Impossible de continuer sans se connecter aux données de Dulvaren"),
+                          true);
+        return false;
     }
+    prp.setRep("007", "D", "", *folder);
+    return true;
+}
 
-    StatusWindow window;
-    const std::string source = prp.rep("007", "D", "");
-    winpath::makeFolder(copyFolder());
-
+// The views are read from copies, with their memo files.
+bool copyTables(const std::string& source) {
     for (const char* name : kDulvarenViews)
         if (!liaison::fileIn(source, std::string(name) + ".db")) {
             liaison::errorBox(cp("Impossible de localiser les données de Dulvaren"), true);
@@ -286,52 +287,77 @@ bool connexion007() {
                           true);
         return false;
     }
+    return true;
+}
 
+bool prepareContainer() {
     const std::string container = winpath::toHost(dulvarenContainer());
-    if (!containerComplete(container)) {
-        xbase::workAreas().close("dulvaren");
-        try {
-            createContainer(container);
-        } catch (const std::exception&) {
-            liaison::errorBox(cp("Dulvaren est indisponible"), true);
-            return false;
-        }
+    if (containerComplete(container)) return true;
+    xbase::workAreas().close("dulvaren");
+    try {
+        createContainer(container);
+    } catch (const std::exception&) {
+        liaison::errorBox(cp("Dulvaren est indisponible"), true);
+        return false;
     }
+    return true;
+}
 
+bool openAgencyView() {
     try {
         openView("agence");
     } catch (const std::exception&) {
         liaison::errorBox(cp("Dulvaren est indisponible"), true);
         return false;
     }
+    return true;
+}
 
+// Asked once through psparat, checked against the agencies, then kept in
+// the settings.
+bool knowAgencyNumber() {
     Globals& g = globals();
-    if (g.gndoss007 == 0) {
-        std::string entry = psparat();
-        if (entry.empty()) {
-            liaison::errorBox(cp("Vous devez renseigner le numero de votre agence."), false);
-            return false;
-        }
-        xbase::Cursor& agence = xbase::workAreas().cursor("agence");
-        bool found = false;
-        for (agence.goTop(); !agence.eof() && !found; agence.skip()) {
-            Value v = agence.get("numeroagence");
-            found = !v.isNull() && alltrim(v.str()) == entry;
-        }
-        agence.goTop();
-        if (!found) {
-            liaison::errorBox(cp("Le code de votre agence ne peut être localisé dans la base de "
-                                 "données Dulvaren."),
-                              false);
-            return false;
-        }
-        giniwr("SITE", "gnDoss007", entry, g.gcrepexec + g.gcinifile);
-        g.gndoss007 = settingNumber(entry);
+    if (g.gndoss007 != 0) return true;
+    std::string entry = psparat();
+    if (entry.empty()) {
+        liaison::errorBox(cp("Vous devez renseigner le numero de votre agence."), false);
+        return false;
     }
+    xbase::Cursor& agence = xbase::workAreas().cursor("agence");
+    bool found = false;
+    for (agence.goTop(); !agence.eof() && !found; agence.skip()) {
+        Value v = agence.get("numeroagence");
+        found = !v.isNull() && alltrim(v.str()) == entry;
+    }
+    agence.goTop();
+    if (!found) {
+        liaison::errorBox(cp("Le code de votre agence ne peut être localisé dans la base de "
+                             "données Dulvaren."),
+                          false);
+        return false;
+    }
+    giniwr("SITE", "gnDoss007", entry, g.gcrepexec + g.gcinifile);
+    g.gndoss007 = settingNumber(entry);
+    return true;
+}
 
+void openListingViews() {
     for (const char* name : {"affaire", "affal", "affav", "affml", "affmv", "afftv", "affdv",
                              "affdl", "images", "publicite"})
         openView(name);
+}
+
+}  // namespace
+
+bool connexion007() {
+    liaison::Prp prp;
+    if (!locateAgencyFile(prp)) return false;
+    StatusWindow window;
+    const std::string source = prp.rep("007", "D", "");
+    winpath::makeFolder(copyFolder());
+    if (!copyTables(source) || !prepareContainer() || !openAgencyView() || !knowAgencyNumber())
+        return false;
+    openListingViews();
     return true;
 }
 
