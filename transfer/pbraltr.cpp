@@ -21,6 +21,7 @@
 #include "shell/kit/erreur.h"
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/pslog.h"
+#include "shell/kit/scope.h"
 #include "transfer/comptes.h"
 
 namespace zd {
@@ -137,14 +138,6 @@ class PasseCompte {
 
   private:
     plat::secret::SecureString stocke_;
-};
-
-class FenetreCourante {
-  public:
-    explicit FenetreCourante(Ptransf2* f) { gFenetre = f; }
-    ~FenetreCourante() { gFenetre = nullptr; }
-    FenetreCourante(const FenetreCourante&) = delete;
-    FenetreCourante& operator=(const FenetreCourante&) = delete;
 };
 
 void banniere() {
@@ -309,17 +302,11 @@ class Envoi {
 
 }  // namespace
 
-OptionsTransfert& optionsTransfert() {
-    static OptionsTransfert o;
-    return o;
-}
-
 Ptransf2* ofrmbraltr() {
     return gFenetre;
 }
 
-void pbraltr() {
-    const OptionsTransfert& opts = optionsTransfert();
+void pbraltr(const OptionsTransfert& opts) {
     banniere();
     const bool simulation = modeSimulation();
     xbase::Cursor& ptrsfrt = comptes();
@@ -331,7 +318,9 @@ void pbraltr() {
 
     std::unique_ptr<Ptransf2> fenetre =
         opts.fenetre ? opts.fenetre() : std::make_unique<Ptransf2>();
-    FenetreCourante courante(fenetre.get());
+    // The run's window is the current one while the run lasts, also when
+    // it is left by an exception.
+    SwapGuard<Ptransf2*> courante(gFenetre, fenetre.get());
     const std::string part = alltrim(globals().gcpart);
     ouvrirFenetre(*fenetre, passe, part);
     RecoveryUnit("pbraltr").run(

@@ -10,7 +10,6 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "shell/kit/erreur.h"
-#include "shell/kit/scope.h"
 #include "transfer/pbraltr.h"
 #include "shell/kit/kthermo.h"
 #include "transfer/ptransf2_fenetre.h"
@@ -36,13 +35,9 @@ HooksPcomm Pcomm::completer(HooksPcomm hooks, Pcomm* self) {
         };
     if (!hooks.transfert)
         hooks.transfert = [self] {
-            // The screen's window for this run only: the maker must not
-            // outlive the screen it captures.
-            OptionsTransfert& o = optionsTransfert();
-            auto fenetre = o.fenetre;
-            if (!fenetre) fenetre = [self] { return std::make_unique<FenetreTransfert>(self); };
-            SwapGuard garde(o.fenetre, std::move(fenetre));
-            pbraltr();
+            OptionsTransfert o;
+            o.fenetre = [self] { return std::make_unique<FenetreTransfert>(self); };
+            pbraltr(o);
         };
     if (!hooks.details)
         hooks.details = [self] {

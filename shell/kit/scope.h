@@ -9,7 +9,8 @@
 namespace zd {
 
 // Gives target a value for the scope; the value it had comes back at the
-// end. For process-wide hooks lent to a run.
+// end, also when the scope is left by an exception. For process-wide state
+// lent to a run (a setting, the window of the run in progress).
 template <class T>
 class SwapGuard {
   public:

@@ -302,14 +302,8 @@ struct Pass {
     bool read = false;
 };
 
-IntakeHooks& hooksStore() {
-    static IntakeHooks h;
-    return h;
-}
-
-std::string agencyCode(std::string_view source) {
-    auto& h = hooksStore();
-    return h.gdosscod ? h.gdosscod(source) : gdosscod(source);
+std::string agencyCode(const IntakeHooks& hooks, std::string_view source) {
+    return hooks.gdosscod ? hooks.gdosscod(source) : gdosscod(source);
 }
 
 // Dossier and folio of a 004/005 data folder in SQL mode.
@@ -325,10 +319,10 @@ void runSql(std::string_view statement, std::string_view cursor, const SqlVariab
     xbase::workAreas().cursor(cursor);
 }
 
-void readAgencyFolder(Pass& p, const Register& reg) {
+void readAgencyFolder(Pass& p, const Register& reg, const IntakeHooks& hooks) {
     const Folder& f = *p.folder;
     Cursor& c = reopenSource(f.rep, "ebien");
-    std::string code = alltrim(agencyCode(f.source));
+    std::string code = alltrim(agencyCode(hooks, f.source));
     bool filter = globals().glfiltreag;
     int ft = field(c, "type_trans"), fm = field(c, "mandataire"), fn = field(c, "numero"),
         fa = field(c, "avancemnt");
@@ -436,10 +430,10 @@ void readQuilvana(Pass& p, bool skipSold) {
     closeIfOpen("hklot");
 }
 
-void readFolder(Pass& p, const Register& reg, bool skipSold) {
+void readFolder(Pass& p, const Register& reg, bool skipSold, const IntakeHooks& hooks) {
     const std::string& s = p.folder->source;
     if (agencySource(s))
-        readAgencyFolder(p, reg);
+        readAgencyFolder(p, reg, hooks);
     else if (lotSource(s))
         readLotFolder(p, reg);
     else if (s == "007")
@@ -616,7 +610,7 @@ void endProgress(IntakeProgress& progress, long long max) {
 // Count pass: the rows each active data folder gives, read once and kept
 // for the import. A folder that cannot be read gives none.
 std::vector<Pass> readFolders(const std::vector<Folder>& prp, const std::vector<Type>& types,
-                              const Register& reg) {
+                              const Register& reg, const IntakeHooks& hooks) {
     std::vector<Pass> passes;
     for (const Type& t : types) {
         if (t.source.empty()) continue;
@@ -628,7 +622,7 @@ std::vector<Pass> readFolders(const std::vector<Folder>& prp, const std::vector<
         if (p.folder->source == "010")
             skipSold = alltrim(ginird("QUILVANA", "DateVente", globals().gcinifile)) == "O";
         RecoveryUnit unit("pentree");
-        p.read = unit.run([&] { readFolder(p, reg, skipSold); });
+        p.read = unit.run([&] { readFolder(p, reg, skipSold, hooks); });
         if (!p.read) p.rows.clear();
     }
     return passes;
@@ -753,11 +747,12 @@ void pruneGone(const std::vector<Folder>& prp, Register& reg, IntakeProgress& pr
 }
 
 // Sources 001-003 under the agency filter keep the agency's own rows only.
-void filterAgencies(const std::vector<std::string>& sources, Register& reg) {
+void filterAgencies(const IntakeHooks& hooks, Register& reg) {
+    const std::vector<std::string> sources = hooks.sources ? hooks.sources() : gasources();
     Cursor& c = reg.cursor();
     for (const std::string& s : sources) {
         if (!agencySource(s)) continue;
-        std::string code = alltrim(agencyCode(s));
+        std::string code = alltrim(agencyCode(hooks, s));
         if (!globals().glfiltreag) continue;
         xbase::workAreas().select("plsbi");
         for (c.goTop(); !c.eof(); c.skip())
@@ -795,14 +790,6 @@ std::unique_ptr<IntakeProgress> makeIntakeProgress(
     return p;
 }
 
-void setIntakeHooks(IntakeHooks hooks) {
-    hooksStore() = std::move(hooks);
-}
-
-IntakeHooks& intakeHooks() {
-    return hooksStore();
-}
-
 std::string zeroPadded(long long number, size_t width) {
     std::string digits = std::to_string(number < 0 ? -number : number);
     std::string sign = number < 0 ? "-" : "";
@@ -832,9 +819,8 @@ bool avancementUnavailable(std::string_view avancemnt) {
     return a == "COM" || a == "ACT" || a == "RET" || a == "EST";
 }
 
-void pentree() {
+void pentree(const IntakeHooks& hooks) {
     CallLevel level("pentree");
-    IntakeHooks& hooks = hooksStore();
     xbase::WorkAreas& w = xbase::workAreas();
     xbase::WorkAreas::Saved saved(w);
     // Deleted rows stay hidden for the intake, whatever the caller had.
@@ -844,7 +830,7 @@ void pentree() {
     std::vector<Type> types = readPtr();
     Register reg;
 
-    std::vector<Pass> passes = readFolders(prp, types, reg);
+    std::vector<Pass> passes = readFolders(prp, types, reg, hooks);
     const long long total = rowCount(passes);
     dropUnnamedSources(types, reg);
 
@@ -858,7 +844,7 @@ void pentree() {
     endProgress(*progress, total);
 
     pruneGone(prp, reg, *progress);
-    filterAgencies(hooks.sources ? hooks.sources() : gasources(), reg);
+    filterAgencies(hooks, reg);
     // A register without deleted rows is left as it is: nothing to pack.
     if (dropKeylessRows(reg)) packDataTable("plsbi");
     w.select("plsbi");

@@ -45,11 +45,8 @@ struct IntakeHooks {
 std::unique_ptr<IntakeProgress> makeIntakeProgress(
     const std::function<std::unique_ptr<IntakeProgress>()>& factory);
 
-void setIntakeHooks(IntakeHooks hooks);
-IntakeHooks& intakeHooks();
-
 // The intake; tables of DATA are reached through gcrepexec.
-void pentree();
+void pentree(const IntakeHooks& hooks = {});
 
 // Parts of a listing key as the register keeps them.
 // 007: a number in decimal digits padded on the left with zeros to width.

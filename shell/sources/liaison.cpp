@@ -39,11 +39,6 @@ LiaisonHooks defaultLiaisonHooks() {
     return h;
 }
 
-LiaisonHooks& liaisonHooks() {
-    static LiaisonHooks hooks = defaultLiaisonHooks();
-    return hooks;
-}
-
 std::vector<std::string>& gasources() {
     static std::vector<std::string> sources;
     return sources;
@@ -134,6 +129,7 @@ std::vector<std::vector<std::string>> sqlRows(const std::string& statement, cons
 
 class Linking {
   public:
+    explicit Linking(const LiaisonHooks& hooks) : hooks_(hooks) {}
     bool run();
 
   private:
@@ -161,6 +157,7 @@ class Linking {
                     const std::string& stop);
     std::string productLabel(const std::string& source);
 
+    const LiaisonHooks& hooks_;
     Prp prp_;
     Globals& g_ = globals();
 };
@@ -448,7 +445,7 @@ bool Linking::velcomira() {
         }
         prp_.setRep("009", "D", "", *folder);
     }
-    auto& load = liaisonHooks().prdvelco;
+    auto& load = hooks_.prdvelco;
     if (load && !load(winpath::addBs(prp_.rep("009", "D", "")) + "bralune.txt"))
         liaison::errorBox(cp("Impossible d'ouvrir le fichier bralune.txt de Velcomira."), false);
     return true;
@@ -459,7 +456,7 @@ bool Linking::secondPass(const std::string& source) {
     if ((source == "004" && g_.gcsqldorsemi == "N") || source == "005") jolotWalk(source);
     if (source == "006") activeWhereOpens(source, "jolot");
     if (source == "007") {
-        auto& steps = liaisonHooks().connexion007;
+        auto& steps = hooks_.connexion007;
         return !steps || steps();
     }
     if (source == "009") return velcomira();
@@ -483,9 +480,8 @@ bool Linking::run() {
         }
         ptr.setOrdering(order);
     }
-    const LiaisonHooks& hooks = liaisonHooks();
-    if (std::find(sources.begin(), sources.end(), "007") != sources.end() && hooks.dulvaren)
-        hooks.dulvaren();
+    if (std::find(sources.begin(), sources.end(), "007") != sources.end() && hooks_.dulvaren)
+        hooks_.dulvaren();
 
     // Each source its own unit: after OK on an unexpected error the linking
     // goes on with the next one; only its own stops return false.
@@ -504,15 +500,14 @@ bool Linking::run() {
 
 }  // namespace
 
-bool gliaison() {
-    const LiaisonHooks& hooks = liaisonHooks();
+bool gliaison(const LiaisonHooks& hooks) {
     if (hooks.ptrrd) RecoveryUnit("gliaison").run(hooks.ptrrd);
     if (hooks.prprd) RecoveryUnit("gliaison").run(hooks.prprd);
     bool ok = true;
     {
         xbase::WorkAreas::Saved keep(xbase::workAreas());
         RecoveryUnit("gliaison").run([&] {
-            Linking linking;
+            Linking linking(hooks);
             ok = linking.run();
         });
     }

@@ -25,8 +25,6 @@ struct LiaisonHooks {
     std::function<bool(const std::string& path)> prdvelco;
 };
 LiaisonHooks defaultLiaisonHooks();
-// The hooks gliaison() uses; starts as defaultLiaisonHooks().
-LiaisonHooks& liaisonHooks();
 
 // The distinct non-empty sources of ptr in table order, rebuilt at each
 // linking; gnnbsources() is their count.
@@ -35,7 +33,7 @@ int gnnbsources();
 
 // True unless a stop message ended the linking; what was written before a
 // stop stays, and the mirrors are then not rewritten.
-bool gliaison();
+bool gliaison(const LiaisonHooks& hooks = defaultLiaisonHooks());
 
 // Agency code of source 001, 002 or 003: doss_code of gwdoss.mem in the
 // source's first data folder, "000001" without one. Leaves the selection,

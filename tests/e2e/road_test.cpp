@@ -222,12 +222,9 @@ class Road : public ::testing::Test {
             bool windows = (p.size() > 1 && p[1] == ':') || p.substr(0, 2) == "\\\\";
             return windows ? plat::winpath::mapper().toHost(p) : std::string(p);
         });
-        savedOptions_ = zd::optionsTransfert();
-        zd::optionsTransfert().pause = std::chrono::milliseconds(0);
         readPackage();
     }
     void TearDown() override {
-        zd::optionsTransfert() = savedOptions_;
         xbase::workAreas().closeAll();
         xbase::setPathMapper(nullptr);
         zd::ErrorHandler::remove();
@@ -289,6 +286,11 @@ class Road : public ::testing::Test {
     std::string transfer() {
         zd::HooksPcomm h;
         h.preparation = [] { zd::pbralpr(nullptr); };
+        h.transfert = [] {
+            zd::OptionsTransfert o;
+            o.pause = std::chrono::milliseconds(0);
+            zd::pbraltr(o);
+        };
         zd::PcommLogique screen(h);
         screen.ouvrir();
         for (size_t i = 0; i < screen.entrees().size(); ++i)
@@ -344,7 +346,6 @@ class Road : public ::testing::Test {
     std::unique_ptr<zdtest::FtpServer> server_;
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes_;
     std::shared_ptr<plat::ui::Boxes> previous_;
-    zd::OptionsTransfert savedOptions_;
     std::map<std::string, int> photos_;
     std::map<std::string, std::string> transactionOf_;
     std::map<std::string, std::string> packageOf_;

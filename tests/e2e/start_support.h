@@ -63,7 +63,6 @@ inline zd::StartOutcome start(const std::filesystem::path& startFolder,
                               const zd::StartHooks& hooks) {
     xbase::workAreas().closeAll();
     zd::globals() = zd::Globals{};
-    zd::setIntakeHooks({});
     zd::StartEnvironment env;
     env.startFolder = startFolder.string();
     env.systemTemp = [systemTemp] { return systemTemp.string(); };

@@ -242,7 +242,7 @@ TEST_P(PannesReseau, ResultatDelaiCauseEtCeQuiResteSurLeServeur) {
         }
     });
     const auto debut = horloge::now();
-    zd::pbraltr();
+    zd::pbraltr(options);
     const auto fin = horloge::now();
     fini = true;
     guet.join();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ TEST_F(PbraltrTest, FullRunSendsListingThenPhotosAndRecordsWhatWent) {
         compte(c.scelle ? plat::secret::keyStore().seal(kPasse) : kPasse, c.passif);
         ouvrirLog();
 
-        zd::pbraltr();
+        zd::pbraltr(options);
 
         const fs::path base = c.baseDir.empty() ? fs::path() : fs::path(c.baseDir);
         EXPECT_EQ(surServeur(base / "base/4711/biens.txt"), "ligne 1\r\nligne 2\r\n");
@@ -176,7 +177,7 @@ TEST_F(PbraltrTest, FailedListingFileStopsBeforeThePhotos) {
         compte(c.passe, true, c.user);
         ouvrirLog();
 
-        zd::pbraltr();
+        zd::pbraltr(options);
 
         EXPECT_EQ(compter("STOR") + compter("APPE"), c.user == "lecteur" ? 1 : 0);
         EXPECT_FALSE(fs::exists(server_->root() / "biens.txt"));  // never the login folder
@@ -200,7 +201,7 @@ TEST_F(PbraltrTest, PhotoThatFailsIsLoggedAndNotRecorded) {
     dossiers("", false);  // no photos/4711 on the server
     compte(kPasse);
     ouvrirLog();
-    zd::pbraltr();
+    zd::pbraltr(options);
     EXPECT_TRUE(fs::exists(server_->root() / "base/4711/biens.txt"));
     EXPECT_EQ(compter("STOR"), 1);
     EXPECT_FALSE(fs::exists(server_->root() / "4711@ag1r1@1.jpg"));
@@ -221,7 +222,7 @@ TEST_F(PbraltrTest, SimulationConnectsNothingAndRecordsEveryExistingPhoto) {
     compte(kPasse);
     boxes->answer(plat::ui::Ok);
     ouvrirLog();
-    zd::pbraltr();
+    zd::pbraltr(options);
     EXPECT_EQ(server_->logText(), "");
     ASSERT_EQ(boxes->messages().size(), 1u);
     EXPECT_EQ(boxes->messages()[0].text, "Mode simulation de transmission");
@@ -278,7 +279,7 @@ TEST_F(PbraltrTest, EarlyStopsSendNothing) {
         if (c.reponse) b->answer(c.reponse);
         ouvrirLog();
 
-        zd::pbraltr();
+        zd::pbraltr(options);
 
         EXPECT_EQ(server_->logText(), "");
         EXPECT_EQ(zd::etatRun().gcbralrapporttransfert, c.fenetre);
@@ -308,7 +309,7 @@ TEST_F(PbraltrTest, RejectsAcceptedForceTheTransfer) {
     zd::etatRun().gnNbNonValides = 1;
     boxes->answer(plat::ui::Yes);
     ouvrirLog();
-    zd::pbraltr();
+    zd::pbraltr(options);
     EXPECT_TRUE(fs::exists(server_->root() / "base/4711/biens.txt"));
     EXPECT_EQ(pscomm().substr(0, ps("x").size() - 1 + 64),
               ps(cp("Il existe des biens 'incomplets' dans biens.txt -> Transfert forcé"))
@@ -321,7 +322,7 @@ TEST_F(PbraltrTest, OtherTransferMethodStopsAfterTheAccount) {
     zd::globals().gcbral_dll = "2";
     zd::etatRun().gcbralrapporttransfert = "avant";
     ouvrirLog();
-    zd::pbraltr();
+    zd::pbraltr(options);
     EXPECT_EQ(server_->logText(), "");
     EXPECT_EQ(zd::etatRun().gcbralrapporttransfert, "avant");
     EXPECT_EQ(pscomm(), "");
@@ -348,13 +349,13 @@ TEST_F(PbraltrTest, PhotoRemovedDuringTheRunIsReportedAndNotRecorded) {
     dossiers();
     compte(kPasse);
     const fs::path cible = dir / "transfert/photo/4711@AG1R1@2.JPG";
-    zd::optionsTransfert().fenetre = [cible] {
+    options.fenetre = [cible] {
         auto f = std::make_unique<FenetreQuiEfface>();
         f->aEffacer = cible;
         return f;
     };
     ouvrirLog();
-    zd::pbraltr();
+    zd::pbraltr(options);
     const std::string rapport = zd::etatRun().gcbralrapporttransfert;
     EXPECT_EQ(rapport.find("Photo 2 sur 4"), std::string::npos);
     EXPECT_NE(rapport.find("Photo 3 sur 4"), std::string::npos);
@@ -373,7 +374,7 @@ TEST_F(PbraltrTest, PemrolanListingWithoutPhotos) {
     comptes({{true, "Reseau", "4711", true, server_->site(), "agence", kPasse, true}});
     zd::globals().gcbral_ras = "1";
     ouvrirLog();
-    zd::pbraltr();
+    zd::pbraltr(options);
     EXPECT_EQ(surServeur("base/4711/4711@biens.txt"), "reseau\r\n");
     EXPECT_EQ(compter("STOR"), 1);
     EXPECT_EQ(zd::etatRun().gcbralrapporttransfert,
@@ -385,15 +386,36 @@ TEST_F(PbraltrTest, PemrolanListingWithoutPhotos) {
     EXPECT_EQ(zd::globals().gcpemrolan, "O");
 }
 
+// Notes the current window as it is shown, then fails.
+struct FenetreEnPanne : zd::Ptransf2 {
+    static inline zd::Ptransf2* courante = nullptr;
+    void show() override {
+        courante = zd::ofrmbraltr();
+        throw std::runtime_error("panne");
+    }
+};
+
+// The run's window is the current one for the run only: a window that
+// fails as it shows leaves none behind.
+TEST_F(PbraltrTest, WindowFailingAsItShowsLeavesNoCurrentWindow) {
+    preparation();
+    compte(kPasse);
+    options.fenetre = [] { return std::make_unique<FenetreEnPanne>(); };
+    ouvrirLog();
+    EXPECT_THROW(zd::pbraltr(options), std::runtime_error);
+    EXPECT_NE(FenetreEnPanne::courante, nullptr);
+    EXPECT_EQ(zd::ofrmbraltr(), nullptr);
+}
+
 TEST_F(PbraltrTest, PauseFollowsEveryPhotoInSimulationToo) {
     preparation();
     ini("O");
     compte(kPasse);
     boxes->answer(plat::ui::Ok);
-    zd::optionsTransfert().pause = std::chrono::milliseconds(30);
+    options.pause = std::chrono::milliseconds(30);
     ouvrirLog();
     const auto debut = std::chrono::steady_clock::now();
-    zd::pbraltr();
+    zd::pbraltr(options);
     EXPECT_GE(std::chrono::steady_clock::now() - debut, std::chrono::milliseconds(4 * 30));
 }
 

@@ -203,20 +203,28 @@ TEST_F(PcommTest, FailingTransferStillClosesTheLogAndGivesTheButtonsBack) {
     EXPECT_EQ(journal(), kFin);
 }
 
-// The screen lends pbraltr its window maker for the run only: when the run
-// throws, the maker it found is back, and no maker outlives the screen.
-TEST_F(PcommTest, FailingTransferPutsTheWindowMakerBack) {
-    zd::optionsTransfert().fenetre = {};
+// The screen gives pbraltr its window maker for its own run only: when the
+// run throws, no transfer window is left current, and nothing the screen
+// made outlives it.
+TEST_F(PcommTest, FailingTransferLeavesNoTransferWindowBehind) {
+    // A simulated run whose photo record fails (no work table) after the
+    // screen's window was made.
+    ini("O");
+    boxes->answer(plat::ui::Ok);
+    fichier("transfert/biens.txt", "ligne\r\n");
+    fichier("transfert/photo/11@A1@1.JPG", "photo");
     zd::HooksPcomm h;
-    h.preparation = [] {};
+    h.preparation = [] {
+        zd::etatRun().gnNbValides = 1;
+        zd::etatRun().gnNbNonValides = 0;
+    };
     {
         zd::Pcomm w(nullptr, h);
         w.logique().choisir(0);
-        xbase::workAreas().close("ptrsfrt");
         EXPECT_ANY_THROW(w.logique().lancer());  // no error handler in this test
-        EXPECT_FALSE(zd::optionsTransfert().fenetre);
+        EXPECT_EQ(zd::ofrmbraltr(), nullptr);
     }
-    EXPECT_FALSE(zd::optionsTransfert().fenetre);
+    EXPECT_EQ(zd::ofrmbraltr(), nullptr);
 }
 
 TEST_F(PcommTest, UntickedPhasesLeaveTheirPartAlone) {
@@ -372,11 +380,11 @@ struct FenetreVue : zd::FenetreTransfert {
 };
 
 TEST_F(PcommTest, QtTransferWindowShowsTheLogAsItGrows) {
-    zd::optionsTransfert().fenetre = [] { return std::make_unique<FenetreVue>(); };
+    options.fenetre = [] { return std::make_unique<FenetreVue>(); };
     zd::comptes().go(2);
     zd::etatRun().gnNbValides = 0;
     ASSERT_TRUE(zd::ouvrirPrTrLog((dir / "log").string(), transfertest::heureFixe()));
-    zd::pbraltr();
+    zd::pbraltr(options);
     EXPECT_EQ(FenetreVue::titre, QStringLiteral("Transfert vers Zelbor Diffusion..."));
     EXPECT_EQ(FenetreVue::texte, QString::fromUtf8("Rien à envoyer !\n"));
     EXPECT_TRUE(FenetreVue::visibleAvant);

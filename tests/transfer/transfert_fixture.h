@@ -84,14 +84,12 @@ class Installation : public exporttest::ProgramFolder {
         zd::setLogClock(heureFixe);
         boxes = std::make_shared<plat::ui::ScriptedBoxes>();
         scoped = std::make_unique<plat::ui::ScopedBoxes>(boxes);
-        savedOptions = zd::optionsTransfert();
-        zd::optionsTransfert().pause = std::chrono::milliseconds(0);
+        options.pause = std::chrono::milliseconds(0);
         zd::globals().gctxftp_timeout = "5";
         zd::globals().gcpart = "Zelbor Diffusion";
         ini("");
     }
     void TearDown() override {
-        zd::optionsTransfert() = savedOptions;
         scoped.reset();
         zd::setLogClock({});
         plat::secret::setKeyFile({});
@@ -159,7 +157,8 @@ class Installation : public exporttest::ProgramFolder {
 
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes;
     std::unique_ptr<plat::ui::ScopedBoxes> scoped;
-    zd::OptionsTransfert savedOptions;
+    // What the tests' runs of pbraltr are given: no pause between photos.
+    zd::OptionsTransfert options;
 };
 
 }  // namespace transfertest

@@ -322,11 +322,8 @@ class Fenetres : public ::testing::Test {
         previousBoxes_ = plat::ui::setBoxes(std::make_shared<plat::ui::QtBoxes>());
         presenter_ = std::make_unique<plat::report::ScopedPresenter>(
             std::make_shared<plat::report::QtPresenter>());
-        savedOptions_ = zd::optionsTransfert();
-        zd::optionsTransfert().pause = std::chrono::milliseconds(0);
     }
     void TearDown() override {
-        zd::optionsTransfert() = savedOptions_;
         presenter_.reset();
         plat::ui::setBoxes(previousBoxes_);
         demo_.reset();
@@ -347,7 +344,6 @@ class Fenetres : public ::testing::Test {
     fs::path start_;
     std::shared_ptr<plat::ui::Boxes> previousBoxes_;
     std::unique_ptr<plat::report::ScopedPresenter> presenter_;
-    zd::OptionsTransfert savedOptions_;
 };
 
 // One entry of the portal list chosen as the user does.

@@ -21,7 +21,7 @@ class Dulvaren : public liaisontest::Machine {
   protected:
     void SetUp() override {
         Machine::SetUp();
-        zd::liaisonHooks().connexion007 = [] { return zd::connexion007(); };
+        liaisonHooks_.connexion007 = [] { return zd::connexion007(); };
         types({{"V", "007"}});
     }
     // The package's eleven Paradox tables in a folder (Windows form).
@@ -48,7 +48,7 @@ class Dulvaren : public liaisontest::Machine {
 TEST_F(Dulvaren, LinkingCopiesBuildsViewsAndAsksTheAgencyOnce) {
     package("C:\\Dulvaren\\data\\");
     boxes_->answerInput(std::string(" 42 "));
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(registrations_, 1);
     EXPECT_EQ(prp(), (std::vector<PrpLine>{{"007", "D", "", true, "c:\\Dulvaren\\data\\"},
                                            {"007", "P", "", true, "c:\\Dulvaren\\images\\"}}));
@@ -85,7 +85,7 @@ TEST_F(Dulvaren, LinkingCopiesBuildsViewsAndAsksTheAgencyOnce) {
                           {{8L, std::string("Quimper")}, {9L, std::string("Morlaix")}});
     auto stamp = fs::last_write_time(host("C:\\ZELBOR\\DATA\\dulvaren.dbc"));
     size_t before = boxes_->shown().size();
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(xbase::workAreas().cursor("affaire").recordCount(), 2);
     EXPECT_EQ(fs::last_write_time(host("C:\\ZELBOR\\DATA\\dulvaren.dbc")), stamp);
     for (size_t i = before; i < boxes_->shown().size(); ++i)
@@ -133,7 +133,7 @@ TEST_F(Dulvaren, FailuresStopWithTheirMessage) {
         int bellsBefore = bells();
         c.arrange();
         boxes_->answer(plat::ui::Ok);
-        EXPECT_FALSE(zd::gliaison()) << c.name;
+        EXPECT_FALSE(zd::gliaison(liaisonHooks_)) << c.name;
         auto m = boxes_->messages();
         ASSERT_FALSE(m.empty()) << c.name;
         EXPECT_EQ(m.back().text, c.message) << c.name;
@@ -157,7 +157,7 @@ TEST_F(Dulvaren, AgenceChosenElsewhereBecomesTheDataFolder) {
     fs::rename(host("D:\\Copie\\Dulvaren\\"), root_ / "d" / "Copie" / "Dulvaren");
     zd::globals().gndoss007 = 12;
     boxes_->answer(plat::ui::Ok).answerFile("D:\\Copie\\Dulvaren\\agence.db");
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(prp()[0].rep, "D:\\Copie\\Dulvaren\\");
     EXPECT_EQ(boxes_->messages()[0].text,
               cp("Vous allez devoir préciser où se trouve le fichier AGENCE.DB de Dulvaren"));
@@ -286,7 +286,7 @@ TEST_F(Dulvaren, IncompleteOrDamagedContainerIsBuiltAnew) {
         c.damage();
         xbase::workAreas().closeAll();
         const size_t before = boxes_->shown().size();
-        ASSERT_TRUE(zd::gliaison()) << c.name;
+        ASSERT_TRUE(zd::gliaison(liaisonHooks_)) << c.name;
         auto t = xbase::Table::open(dbc);
         EXPECT_EQ(t->recordCount(), 13) << c.name;  // database, connection, eleven views
         t->close();

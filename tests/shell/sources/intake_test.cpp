@@ -67,12 +67,10 @@ class Intake : public liaisontest::Machine {
         makeTable("plsbi");
         tags("plsbi");
         makeTable("bralvelc");
-        zd::intakeHooks() = zd::IntakeHooks{};
-        zd::intakeHooks().progress = [this] { return std::make_unique<RecordingProgress>(log_); };
+        hooks_.progress = [this] { return std::make_unique<RecordingProgress>(log_); };
         zd::gasources().clear();
     }
     void TearDown() override {
-        zd::intakeHooks() = zd::IntakeHooks{};
         zd::ErrorHandler::remove();
         zd::ErrorHandler::setLogFolder({});
         zd::ErrorHandler::setCancelAction({});
@@ -162,6 +160,7 @@ class Intake : public liaisontest::Machine {
     }
 
     std::vector<std::string> log_;
+    zd::IntakeHooks hooks_;
 };
 
 const std::string kBralune = "C:\\BRALUNE\\DATA\\";
@@ -188,7 +187,7 @@ TEST_F(Intake, AgencyPackageRegisterFollowsTheSource) {
                   {"001", "AG0002", "V9", "", 2, 0},  // other agency
                   {"004", "GS", "   12", "", 2, 0},   // source no type names
                   {"001", "", "V7", "", 2, 0}});      // no dossier code
-    zd::pentree();
+    zd::pentree(hooks_);
 
     int64_t physical = 0;
     std::vector<Row> expected = {{"001", "AG0001", "L1", "", 2, 0},
@@ -205,12 +204,12 @@ TEST_F(Intake, SecondIntakeLeavesTheRegisterByteIdentical) {
     addPrp({"001", "D", "", true, kBralune});
     ebien(kBralune, {{"Vente", "000001", "V1", ""}, {"Location", "000001", "L1", "RET"}});
     registerRows({{"001", "000001", "OLD", "", 2, 0}});
-    zd::pentree();
+    zd::pentree(hooks_);
     xbase::workAreas().closeAll();
     std::string dbf = read("C:\\ZELBOR\\DATA\\plsbi.dbf"),
                 cdx = read("C:\\ZELBOR\\DATA\\plsbi.cdx");
     ASSERT_EQ(reg().size(), 2u);
-    zd::pentree();
+    zd::pentree(hooks_);
     xbase::workAreas().closeAll();
     EXPECT_EQ(read("C:\\ZELBOR\\DATA\\plsbi.dbf"), dbf);
     EXPECT_EQ(read("C:\\ZELBOR\\DATA\\plsbi.cdx"), cdx);
@@ -225,7 +224,7 @@ TEST_F(Intake, UnreadableSourceKeepsItsRows) {
     addPrp({"001", "D", "", true, kBralune});
     registerRows({{"001", "000001", "V1", "", 3, 2}, {"001", "000001", "V2", "", 1, 0}});
     handlerAnsweringOk(2);
-    zd::pentree();
+    zd::pentree(hooks_);
     EXPECT_EQ(boxes_->pendingAnswers(), 0u);
     std::vector<Row> expected = {{"001", "000001", "V1", "", 3, 2},
                                  {"001", "000001", "V2", "", 1, 0}};
@@ -238,10 +237,10 @@ TEST_F(Intake, AgencyFilterOffTakesEveryMandataireAndOnRemovesThemLater) {
     addPrp({"001", "D", "", true, kBralune});
     ebien(kBralune, {{"Vente", "000001", "A", ""}, {"Vente", "000002", "B", ""}});
     zd::globals().glfiltreag = false;
-    zd::pentree();
+    zd::pentree(hooks_);
     EXPECT_EQ(reg().size(), 2u);
     zd::globals().glfiltreag = true;
-    zd::pentree();
+    zd::pentree(hooks_);
     std::vector<Row> expected = {{"001", "000001", "A", "", 2, 0}};
     EXPECT_EQ(reg(), expected);
 }
@@ -252,7 +251,7 @@ TEST_F(Intake, AgencyRowsWithoutAnyFolderStay) {
     zd::gasources() = {"002"};
     zd::globals().glfiltreag = false;
     registerRows({{"002", "000001", "V1", "", 3, 0}});
-    zd::pentree();
+    zd::pentree(hooks_);
     EXPECT_EQ(reg().size(), 1u);
 }
 
@@ -274,7 +273,7 @@ TEST_F(Intake, RentalLotsAvailabilityAndFolders) {
                   {"004", "GS", "   99", "", 3, 1},    // lot gone
                   {"004", "HG", "    5", "", 3, 1},    // folder now inactive
                   {"004", "XX", "    7", "", 3, 1}});  // folder row no longer exists
-    zd::pentree();
+    zd::pentree(hooks_);
     std::vector<Row> expected = {{"004", "GS", "   12", "", 3, 1},
                                  {"004", "GS", "   13", "", 0, 0},  // dispo false
                                  {"004", "GS", "   14", "", 0, 0},  // no jolot2 row
@@ -306,7 +305,7 @@ INSERT INTO jolot2 VALUES (1,'L1',1,'001','G',0),(2,'L2',0,'001','G',0),(3,'L4',
     registerRows({{"004", "G001", "   L1", "", 3, 1},
                   {"004", "G001", "   L9", "", 3, 1},
                   {"004", "G001", "   L4", "", 3, 1}});
-    zd::pentree();
+    zd::pentree(hooks_);
     s.sqldeconnect();
     s.serveur = s.user = s.mdp = s.base = "";
     zd::sqlEnvironment() = saved;
@@ -328,7 +327,7 @@ TEST_F(Intake, VelcomiraExportRows) {
     appendRows("bralvelc", {row("VE1001", "V", "A"), row("VE1002", "v", "x"),
                             row("LO2001", "L", "m"), row("LO2002", "v", "i")});
     registerRows({{"009", "000009", "GONE", "", 3, 0}, {"009", "000009", "1001", "", 3, 2}});
-    zd::pentree();
+    zd::pentree(hooks_);
     std::vector<Row> expected = {{"009", "000009", "1001", "", 3, 2},
                                  {"009", "000009", "2001", "", 2, 0},
                                  {"009", "000009", "2002", "", 2, 0}};
@@ -352,7 +351,7 @@ TEST_F(Intake, QuilvanaLotsByNumk) {
          {Value::dateYmd(2024, 1, 5), Value::text("12"), Value::text("3"), Value::text("8")}});
     registerRows({{"010", "SS", "", "000012000030008", 3, 1},    // sold: stays
                   {"010", "SS", "", "999999999999999", 0, 0}});  // not in hklot: stays
-    zd::pentree();
+    zd::pentree(hooks_);
     std::vector<Row> expected = {{"010", "SS", "", "000012000030007", 1, 0},
                                  {"010", "SS", "", "000012000030008", 3, 1},
                                  {"010", "SS", "", "999999999999999", 0, 0}};
@@ -375,7 +374,7 @@ TEST_F(Intake, DulvarenAffairsFromTheView) {
     xbase::workAreas().useCursor(view, "affaire");
     addPrp({"007", "D", "", true, "C:\\DULVAREN\\DATA\\"});
     registerRows({{"007", "000042", "000003", "", 3, 0}});
-    zd::pentree();
+    zd::pentree(hooks_);
     std::vector<Row> expected = {{"007", "000042", "000007", "", 2, 0}};
     EXPECT_EQ(reg(), expected);
 }
@@ -386,7 +385,7 @@ TEST_F(Intake, ProgressCaptionsAndAZeroMaximum) {
     appendRows("psr", {{Value::text("002"), Value::text("Ovrin")}});
     addPrp({"001", "D", "", true, kBralune});
     ebien(kBralune, {});
-    zd::pentree();
+    zd::pentree(hooks_);
     std::vector<std::string> expected = {
         "lib " + plat::text::cp("Récupération des affaires ..."),
         "show",

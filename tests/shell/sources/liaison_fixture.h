@@ -58,8 +58,8 @@ class Machine : public ::testing::Test {
         zd::globals().grepuser = "C:\\PROFIL\\";
         boxes_ = std::make_shared<plat::ui::ScriptedBoxes>();
         scope_ = std::make_unique<plat::ui::ScopedBoxes>(boxes_);
-        zd::liaisonHooks() = zd::LiaisonHooks{};
-        zd::liaisonHooks().dulvaren = [this] {
+        liaisonHooks_ = zd::LiaisonHooks{};
+        liaisonHooks_.dulvaren = [this] {
             ++registrations_;
             return 0L;
         };
@@ -73,7 +73,6 @@ class Machine : public ::testing::Test {
     void TearDown() override {
         xbase::workAreas().closeAll();
         scope_.reset();
-        zd::liaisonHooks() = zd::defaultLiaisonHooks();
         unsetenv("ZD_REGISTRY_FILE");
         fs::remove_all(root_);
     }
@@ -174,6 +173,9 @@ class Machine : public ::testing::Test {
     std::shared_ptr<plat::ui::ScriptedBoxes> boxes_;
     std::unique_ptr<plat::ui::ScopedBoxes> scope_;
     int registrations_ = 0;
+    // The linking's neighbours: none but a counted registration unless a
+    // test gives them.
+    zd::LiaisonHooks liaisonHooks_;
 };
 
 }  // namespace liaisontest

@@ -29,7 +29,7 @@ TEST_F(Liaison, AgencySourcesFromTheirSettingsFiles) {
     emptyTable("C:\\OVRIN5\\Agence\\", "EBIEN");
     mem("C:\\BRALUNE\\DATA\\gwdoss.mem", {{"DOSS_CODE", "000042"}});
 
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(zd::gasources(), (std::vector<std::string>{"001", "002", "008"}));
     EXPECT_EQ(zd::gnnbsources(), 3);
     const std::vector<PrpLine> expected = {
@@ -49,26 +49,26 @@ TEST_F(Liaison, AgencySourcesFromTheirSettingsFiles) {
 
     // The settings now name other folders: existing rows keep theirs.
     mem("C:\\BRALUNE\\EREPH.MEM", {{"rep_data", "C:\\AILLEURS\\"}});
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(prp(), expected);
 }
 
 TEST_F(Liaison, MirrorsReadFirstAndWrittenOnlyAfterSuccess) {
     std::vector<std::string> calls;
-    auto& h = zd::liaisonHooks();
+    auto& h = liaisonHooks_;
     h.ptrrd = [&] { calls.push_back("ptrrd"); };
     h.prprd = [&] { calls.push_back("prprd"); };
     h.ptrwr = [&] { calls.push_back("ptrwr"); };
     h.prpwr = [&] { calls.push_back("prpwr"); };
     types({{"V", "001"}});
     emptyTable("C:\\BRALUNE\\DATA\\", "ebien");
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(calls, (std::vector<std::string>{"ptrrd", "prprd", "ptrwr", "prpwr"}));
 
     calls.clear();
     std::filesystem::remove(host("C:\\BRALUNE\\DATA\\ebien.dbf"));
     boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
-    EXPECT_FALSE(zd::gliaison());
+    EXPECT_FALSE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(calls, (std::vector<std::string>{"ptrrd", "prprd"}));
 }
 
@@ -82,7 +82,7 @@ TEST_F(Liaison, ListingTableAskedForThenStoredAsChosen) {
     // first (a longer name ending the same way is not it), then the table.
     boxes_->answer(plat::ui::Ok).answerFile(cp("C:\\Autre Dossier\\Données\\XEBIEN.DBF"));
     boxes_->answer(plat::ui::Ok);
-    EXPECT_FALSE(zd::gliaison());
+    EXPECT_FALSE(zd::gliaison(liaisonHooks_));
     const std::string stop = cp("Impossible de continuer sans préciser ou se trouve EBIEN.DBF") +
                              "\r" + cp("Il s'agit de la table des biens de Marel 5") + "\r" +
                              cp("Elle est normalement située dans le répertoire DATA de "
@@ -98,7 +98,7 @@ TEST_F(Liaison, ListingTableAskedForThenStoredAsChosen) {
     EXPECT_EQ(bells(), 1);
 
     boxes_->answer(plat::ui::Ok).answerFile(chosen);
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     // Stored in the case the user chose it.
     auto rows = prp();
     ASSERT_EQ(rows.size(), 4u);
@@ -106,14 +106,14 @@ TEST_F(Liaison, ListingTableAskedForThenStoredAsChosen) {
 
     // Next time the chosen folder is found: no question.
     size_t before = boxes_->shown().size();
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(boxes_->shown().size(), before);
 }
 
 TEST_F(Liaison, CancelledRequestForBraluneStopsWithItsMessage) {
     types({{"V", "001"}});
     boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
-    EXPECT_FALSE(zd::gliaison());
+    EXPECT_FALSE(zd::gliaison(liaisonHooks_));
     ASSERT_EQ(boxes_->messages().size(), 2u);
     EXPECT_EQ(boxes_->messages()[1].text,
               cp("Impossible de continuer sans préciser où se trouve EBIEN.DBF") + "\r" +
@@ -210,7 +210,7 @@ TEST_F(LiaisonGestion, RentalAndManagementPackagesInDbfMode) {
     gonvarkPackage();
     boxes_->answer(plat::ui::Ok);  // the missing jolot of 005 H003
 
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     const std::vector<PrpLine> expected = {
         {"004", "L", "L", true, "C:\\FESRIC\\LOCATION\\"},
         {"004", "D", "GS", true, "C:\\LOC\\TRAV\\"},
@@ -248,7 +248,7 @@ TEST_F(LiaisonGestion, RentalAndManagementPackagesInDbfMode) {
          {"REP_PHOT", Type::Character, 60, 0}},
         {{Value::text("C:\\LOC\\TRAV\\"), Value::text("C:\\LOC\\HIST\\"), Value::text("")}});
     boxes_->answer(plat::ui::Ok);
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     auto again = prp();
     ASSERT_EQ(again.size(), expected.size());
     EXPECT_TRUE(again[2].actif);
@@ -265,7 +265,7 @@ TEST_F(LiaisonGestion, AfterOkOnAMissingLparameTheLinkingGoesOn) {
     zd::ErrorHandler::setLogFolder(root_.string());
     zd::ErrorHandler::install();
     for (int i = 0; i < 4; ++i) boxes_->answer(plat::ui::Ok);
-    const bool linked = zd::gliaison();
+    const bool linked = zd::gliaison(liaisonHooks_);
     zd::ErrorHandler::remove();
     zd::ErrorHandler::setLogFolder({});
     EXPECT_TRUE(linked);
@@ -315,7 +315,7 @@ TEST_F(LiaisonGestion, MissingProgramsAskedForAndCancelled) {
         t->close();
         auto shown = boxes_->messages().size();
         boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
-        EXPECT_FALSE(zd::gliaison()) << c.source;
+        EXPECT_FALSE(zd::gliaison(liaisonHooks_)) << c.source;
         auto m = boxes_->messages();
         ASSERT_EQ(m.size(), shown + 2) << c.source;
         EXPECT_EQ(m[shown].text, c.message);
@@ -345,12 +345,12 @@ TEST_F(LiaisonExports, VelcomiraExportLoadedAndItsFailuresTold) {
     types({{"V", "009"}});
     std::vector<std::string> loaded;
     bool loads = true;
-    zd::liaisonHooks().prdvelco = [&](const std::string& path) {
+    liaisonHooks_.prdvelco = [&](const std::string& path) {
         loaded.push_back(path);
         return loads;
     };
     file("C:\\BRALUNE.INT\\BRALUNE.TXT", "1;2;3\r\n");
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(loaded, (std::vector<std::string>{"C:\\BRALUNE.INT\\bralune.txt"}));
     EXPECT_EQ(prp(), (std::vector<PrpLine>{{"009", "D", "", true, "C:\\BRALUNE.INT\\"},
                                            {"009", "P", "", true, "#pas de repertoire#"}}));
@@ -360,7 +360,7 @@ TEST_F(LiaisonExports, VelcomiraExportLoadedAndItsFailuresTold) {
     // linking goes on.
     loads = false;
     boxes_->answer(plat::ui::Ok);
-    EXPECT_TRUE(zd::gliaison());
+    EXPECT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(
         messageTexts(),
         (std::vector<std::string>{"Impossible d'ouvrir le fichier bralune.txt de Velcomira."}));
@@ -369,7 +369,7 @@ TEST_F(LiaisonExports, VelcomiraExportLoadedAndItsFailuresTold) {
     // No export in the folder and the chooser cancelled: the linking stops.
     std::filesystem::remove(host("C:\\BRALUNE.INT\\BRALUNE.TXT"));
     boxes_->answer(plat::ui::Ok).answerFile("").answer(plat::ui::Ok);
-    EXPECT_FALSE(zd::gliaison());
+    EXPECT_FALSE(zd::gliaison(liaisonHooks_));
     auto m = messageTexts();
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[1],
@@ -391,7 +391,7 @@ TEST_F(LiaisonExports, QuilvanaThroughRegistryAndProfileFile) {
     emptyTable("C:\\Q5\\DATA\\001\\", "hklot");
     boxes_->answer(plat::ui::Ok).answerFile("C:\\Autre Q5\\q5.exe");
 
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     const std::vector<PrpLine> expected = {
         {"010", "D", "SS", false, "C:\\Q5\\DATA\\"},
         {"010", "L", "K", true, "C:\\Autre Q5\\"},
@@ -403,14 +403,14 @@ TEST_F(LiaisonExports, QuilvanaThroughRegistryAndProfileFile) {
               (std::vector<std::string>{cp("Vous allez devoir préciser où se trouve q5.exe")}));
 
     // The folder picked is the one checked from then on: no question.
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(prp(), expected);
     EXPECT_EQ(boxes_->messages().size(), 1u);
 }
 
 TEST_F(LiaisonExports, QuilvanaWithoutProfileGivesABlankInactiveFolder) {
     types({{"V", "010"}});
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(prp(), (std::vector<PrpLine>{{"010", "D", "SS", false, ""}}));
     EXPECT_TRUE(boxes_->messages().empty());
 }
@@ -419,7 +419,7 @@ TEST_F(LiaisonExports, QuilvanaProgramMissingAndCancelled) {
     types({{"V", "010"}});
     quilvanaProfile("[System]\r\ngrepquilvana=C:\\Q5\\DATA\\\r\ngrepprg=C:\\Q5\\PRG\\\r\n");
     boxes_->answer(plat::ui::Ok).answerFile("C:\\Q5\\PRG\\AUTRE.EXE").answer(plat::ui::Ok);
-    EXPECT_FALSE(zd::gliaison());
+    EXPECT_FALSE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(messageTexts().back(),
               cp("Impossible de continuer sans préciser où se trouve Q5.EXE"));
     EXPECT_EQ(prp()[1], (PrpLine{"010", "L", "K", true, "C:\\Q5\\PRG\\"}));
@@ -470,7 +470,7 @@ TEST_F(LiaisonSql, RentalFoldersAndDossiersFromTheServer) {
     file("C:\\FESRIC\\LOCATION\\location.exe");
     mem("C:\\LOCATION\\lrep.mem", {{"rp_trav", "C:\\SQL\\TRAV\\"}, {"rp_fic", "C:\\SQL\\FIC\\"}});
 
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     const std::vector<PrpLine> expected = {
         {"004", "L", "L", true, "C:\\FESRIC\\LOCATION\\"},
         {"004", "D", "GS", true, "C:\\SQL\\TRAV\\"},
@@ -489,7 +489,7 @@ TEST_F(LiaisonSql, RentalFoldersAndDossiersFromTheServer) {
     EXPECT_FALSE(xbase::workAreas().used("lparame"));
     EXPECT_FALSE(xbase::workAreas().used("jdossier"));
 
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(prp(), expected);
 }
 
@@ -500,7 +500,7 @@ namespace {
 // With the program's own mirrors: what the user picked survives a table
 // rebuilt from prp.ini.
 TEST_F(Liaison, PickedFolderLastsThroughTheMirrors) {
-    auto& h = zd::liaisonHooks();
+    auto& h = liaisonHooks_;
     const zd::LiaisonHooks real = zd::defaultLiaisonHooks();
     h.ptrrd = real.ptrrd;
     h.prprd = real.prprd;
@@ -509,7 +509,7 @@ TEST_F(Liaison, PickedFolderLastsThroughTheMirrors) {
     file("C:\\ZELBOR\\ptr.ini", "V,Vente,001\r\n");
     emptyTable("C:\\AGENCE\\", "ebien");
     boxes_->answer(plat::ui::Ok).answerFile("C:\\AGENCE\\EBIEN.DBF");
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_NE(read("C:\\ZELBOR\\prp.ini").find("001,D,,O,C:\\AGENCE\\"), std::string::npos);
 
     // The table loses its rows; the next linking takes them from prp.ini.
@@ -518,7 +518,7 @@ TEST_F(Liaison, PickedFolderLastsThroughTheMirrors) {
     t->zap();
     t->close();
     size_t before = boxes_->shown().size();
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(boxes_->shown().size(), before);
     EXPECT_EQ(prp()[0], (PrpLine{"001", "D", "", true, "C:\\AGENCE\\"}));
 }
@@ -661,7 +661,7 @@ TEST_F(LiaisonGestion, DorsemiProgramFromTheProfileFolder) {
     // lrep.mem beside the Fesric folder's LOCATION.
     mem("C:\\FESRIC\\LOCATION\\lrep.mem", {{"rp_trav", "C:\\D\\TRAV\\"}});
     emptyTable("C:\\D\\TRAV\\", "jolot");
-    ASSERT_TRUE(zd::gliaison());
+    ASSERT_TRUE(zd::gliaison(liaisonHooks_));
     EXPECT_EQ(prp(), (std::vector<PrpLine>{{"005", "D", "GS", true, "C:\\D\\TRAV\\"},
                                            {"005", "P", "", true, ""},
                                            {"005", "L", "J", true, "C:\\PROGRAMMES\\DORSEMI\\"}}));
