@@ -602,6 +602,16 @@ void startProgress(IntakeProgress& progress, const std::string& caption, long lo
     progress.affiche();
 }
 
+std::unique_ptr<IntakeProgress> showProgress(const IntakeHooks& hooks, long long max) {
+    std::unique_ptr<IntakeProgress> progress = makeIntakeProgress(hooks.progress);
+    progress->setlib(text("Récupération des affaires ..."));
+    progress->show();
+    progress->setcntmax(max);
+    progress->setcnt(0);
+    progress->affiche();
+    return progress;
+}
+
 void endProgress(IntakeProgress& progress, long long max) {
     progress.setcnt(max);
     progress.affiche();
@@ -834,12 +844,7 @@ void pentree(const IntakeHooks& hooks) {
     const long long total = rowCount(passes);
     dropUnnamedSources(types, reg);
 
-    std::unique_ptr<IntakeProgress> progress = makeIntakeProgress(hooks.progress);
-    progress->setlib(text("Récupération des affaires ..."));
-    progress->show();
-    progress->setcntmax(total);
-    progress->setcnt(0);
-    progress->affiche();
+    std::unique_ptr<IntakeProgress> progress = showProgress(hooks, total);
     importRows(passes, reg, *progress);
     endProgress(*progress, total);
 
