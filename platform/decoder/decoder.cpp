@@ -22,7 +22,8 @@ void* load(const std::string& path) {
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* why = dlerror();
-        throw Error("Cannot load decoder library " + path + (why ? std::string(": ") + why : ""));
+        throw Error("Cannot load decoder library " + path + (why ? std::string(": ") + why : ""),
+                    path);
     }
     loaded.emplace(path, h);
     return h;
@@ -43,7 +44,8 @@ std::string call(const std::string& libraryPath, Direction direction, std::strin
     const char* name = direction == Direction::Encrypt ? "encrypt" : "decrypt";
     auto fn = reinterpret_cast<Fn>(dlsym(h, name));
     if (!fn)
-        throw Error(std::string("Decoder library lacks the function ") + name + ": " + libraryPath);
+        throw Error(std::string("Decoder library lacks the function ") + name + ": " + libraryPath,
+                    libraryPath);
     std::string k(key), in(input);
     std::string out(kBufferSize, ' ');
     fn(k.c_str(), in.c_str(), kBufferSize, out.data());

@@ -6,17 +6,21 @@
 // is the library's: replacing the file replaces the cipher.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/error/error.h"
 
 namespace plat::decoder {
 
 inline constexpr int kBufferSize = 512;
 
-class Error : public std::runtime_error {
+// Numbered 1098; file() is the library.
+class Error : public plat::Error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& message, std::string library = {})
+        : plat::Error(kUnnumbered, message, std::move(library)) {}
 };
 
 enum class Direction { Encrypt, Decrypt };

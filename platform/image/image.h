@@ -5,12 +5,16 @@
 // Paths are host paths (UTF-8).
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "platform/error/error.h"
 
 namespace plat::image {
 
-class ImageError : public std::runtime_error {
+// Numbered 1 (no such file), 1105 (cannot write) or 1098; file() is the
+// image concerned.
+class ImageError : public plat::Error {
   public:
     enum class Code {
         SourceMissing,  // no file at the source path
@@ -18,13 +22,17 @@ class ImageError : public std::runtime_error {
         WriteFailed,    // the target could not be written or renamed
     };
     ImageError(Code code, std::string path, const std::string& message)
-        : std::runtime_error(message), code_(code), path_(std::move(path)) {}
+        : plat::Error(numberOf(code), message, std::move(path)), code_(code) {}
     Code code() const { return code_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file(); }
 
   private:
+    static int numberOf(Code code) {
+        if (code == Code::SourceMissing) return kFileNotFound;
+        if (code == Code::WriteFailed) return kCannotWrite;
+        return kUnnumbered;
+    }
     Code code_;
-    std::string path_;
 };
 
 struct JpegOptions {

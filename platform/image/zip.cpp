@@ -32,7 +32,7 @@ zip_t* openWith(const std::string& path, int flags) {
     zip_t* za = zip_open(path.c_str(), flags, &code);
     if (!za)
         throw ZipError(ZipError::Code::OpenFailed,
-                       "cannot open archive " + path + ": " + zipMessage(code), code);
+                       "cannot open archive " + path + ": " + zipMessage(code), code, path);
     return za;
 }
 
@@ -147,7 +147,9 @@ bool isLink(zip_t* za, const std::string& name) {
 void makeFolders(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw ZipError(ZipError::Code::WriteFailed, "cannot create folder " + folder.string());
+    if (ec)
+        throw ZipError(ZipError::Code::WriteFailed, "cannot create folder " + folder.string(), 0,
+                       folder.string(), ec.value());
 }
 
 }  // namespace
@@ -192,14 +194,17 @@ void ZipArchive::extractInto(const std::string& folder) const {
             if (!out) {
                 std::error_code ec;
                 fs::remove(tmp, ec);
-                throw ZipError(ZipError::Code::WriteFailed, "cannot write " + tmp.string());
+                throw ZipError(ZipError::Code::WriteFailed, "cannot write " + tmp.string(), 0,
+                               tmp.string());
             }
         }
         std::error_code ec;
         fs::rename(tmp, targets[i], ec);
         if (ec) {
+            const int why = ec.value();
             fs::remove(tmp, ec);
-            throw ZipError(ZipError::Code::WriteFailed, "cannot write " + targets[i].string());
+            throw ZipError(ZipError::Code::WriteFailed, "cannot write " + targets[i].string(), 0,
+                           targets[i].string(), why);
         }
     }
 }
@@ -208,8 +213,10 @@ void ZipArchive::close() {
     if (!h_) return;
     if (zip_close(h_->za) != 0) {
         std::string why = zip_strerror(h_->za);
+        zip_error_t* e = zip_get_error(h_->za);
+        const int os = zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0;
         throw ZipError(ZipError::Code::WriteFailed, "cannot write archive " + h_->path + ": " + why,
-                       zip_error_code_zip(zip_get_error(h_->za)));
+                       zip_error_code_zip(e), h_->path, os);
     }
     h_->za = nullptr;
     h_.reset();

@@ -5,13 +5,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/error/error.h"
 
 namespace plat::image {
 
-class ZipError : public std::runtime_error {
+// Numbered 1105 when an archive or an extracted file cannot be written,
+// 1098 otherwise; file() is the archive or file concerned when known.
+class ZipError : public plat::Error {
   public:
     enum class Code {
         OpenFailed,    // missing, unreadable or damaged archive
@@ -21,8 +25,12 @@ class ZipError : public std::runtime_error {
         UnsafeEntry,   // an entry name that would land outside the target folder
         EntryMissing,  // no entry of that name
     };
-    ZipError(Code code, const std::string& message, int zipErrorCode = 0)
-        : std::runtime_error(message), code_(code), zipError_(zipErrorCode) {}
+    ZipError(Code code, const std::string& message, int zipErrorCode = 0, std::string file = {},
+             int osError = 0)
+        : plat::Error(code == Code::WriteFailed ? kCannotWrite : kUnnumbered, message,
+                      std::move(file), osError),
+          code_(code),
+          zipError_(zipErrorCode) {}
     Code code() const { return code_; }
     // libzip's ZIP_ER_* number, 0 when none applies.
     int zipError() const { return zipError_; }

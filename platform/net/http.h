@@ -4,10 +4,11 @@
 // throws TransportError; any HTTP status is a reply.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/error/error.h"
 
 namespace plat::net {
 
@@ -26,10 +27,11 @@ struct HttpResponse {
     std::string body;
 };
 
-class TransportError : public std::runtime_error {
+// Numbered 1098; curlCode() says what failed.
+class TransportError : public plat::Error {
   public:
     TransportError(int curlCode, const std::string& what)
-        : std::runtime_error(what), curlCode_(curlCode) {}
+        : plat::Error(kUnnumbered, what), curlCode_(curlCode) {}
     int curlCode() const { return curlCode_; }
 
   private:

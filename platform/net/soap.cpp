@@ -50,7 +50,9 @@ std::string xmlEscaped(const std::string& utf8) {
 WsdlOperation readWsdl(const std::string& wsdlPath, const std::string& operation) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(wsdlPath.c_str());
-    if (!parsed) throw SoapError(1, "WSDL illisible : " + wsdlPath + " (" + parsed.description() + ")");
+    if (!parsed)
+        throw SoapError(1, "WSDL illisible : " + wsdlPath + " (" + parsed.description() + ")",
+                        wsdlPath);
     WsdlOperation op;
     pugi::xml_node definitions = doc.document_element();
     op.targetNamespace = definitions.attribute("targetNamespace").as_string();
@@ -77,7 +79,10 @@ WsdlOperation readWsdl(const std::string& wsdlPath, const std::string& operation
         }
     });
     if (op.address.empty() || !found)
-        throw SoapError(2, plat::text::cp("WSDL sans adresse ou sans l'opération ") + operation + " : " + wsdlPath);
+        throw SoapError(
+            2,
+            plat::text::cp("WSDL sans adresse ou sans l'opération ") + operation + " : " + wsdlPath,
+            wsdlPath);
     return op;
 }
 

@@ -3,22 +3,22 @@
 // one envelope is posted and the text of the reply's result read back.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/error/error.h"
 
 namespace plat::net {
 
 // Numbers: 1 the WSDL file is missing or unreadable, 2 it describes no
 // SOAP address or no such operation, 3 transport failure, 4 the service
 // answered a fault or no readable reply.
-class SoapError : public std::runtime_error {
+// file() is the WSDL for 1 and 2.
+class SoapError : public plat::Error {
   public:
-    SoapError(int number, const std::string& what) : std::runtime_error(what), number_(number) {}
-    int number() const { return number_; }
-
-  private:
-    int number_;
+    SoapError(int number, const std::string& what, std::string wsdl = {})
+        : plat::Error(number, what, std::move(wsdl)) {}
 };
 
 struct WsdlOperation {

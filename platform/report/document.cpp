@@ -401,7 +401,8 @@ int writePdf(const Document& doc, const std::string& hostPath, const Progress& p
     QSaveFile file(QString::fromStdString(hostPath));
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(ReportError::Code::OutputFailed,
-                          "cannot write " + hostPath + ": " + file.errorString().toStdString());
+                          "cannot write " + hostPath + ": " + file.errorString().toStdString(),
+                          hostPath);
     int pages = 0;
     {
         QPdfWriter writer(&file);
@@ -418,7 +419,8 @@ int writePdf(const Document& doc, const std::string& hostPath, const Progress& p
     }
     if (!file.commit())
         throw ReportError(ReportError::Code::OutputFailed,
-                          "cannot write " + hostPath + ": " + file.errorString().toStdString());
+                          "cannot write " + hostPath + ": " + file.errorString().toStdString(),
+                          hostPath);
     return pages;
 }
 

@@ -155,7 +155,8 @@ Layout loadLayout(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     std::filesystem::path p(hostPath);
     if (!in || std::filesystem::is_directory(p))
-        throw ReportError(ReportError::Code::LayoutMissing, "report layout not found: " + hostPath);
+        throw ReportError(ReportError::Code::LayoutMissing, "report layout not found: " + hostPath,
+                          hostPath);
     std::ostringstream ss;
     ss << in.rdbuf();
     return parseLayout(ss.str(), p.stem().string());

@@ -23,15 +23,17 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/error/error.h"
 #include "platform/xbase/expr.h"
 
 namespace plat::report {
 
-class ReportError : public std::runtime_error {
+// Numbered 1 (no layout file), 1105 (output not written) or 1098.
+class ReportError : public plat::Error {
   public:
     enum class Code {
         LayoutMissing,  // no layout file
@@ -41,10 +43,16 @@ class ReportError : public std::runtime_error {
         OutputFailed,   // the PDF or the printer could not be written
         Cancelled,      // the progress callback asked to stop
     };
-    ReportError(Code code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    ReportError(Code code, const std::string& message, std::string file = {})
+        : plat::Error(numberOf(code), message, std::move(file)), code_(code) {}
     Code code() const { return code_; }
 
   private:
+    static int numberOf(Code code) {
+        if (code == Code::LayoutMissing) return kFileNotFound;
+        if (code == Code::OutputFailed) return kCannotWrite;
+        return kUnnumbered;
+    }
     Code code_;
 };
 

@@ -89,9 +89,12 @@ void createKeyFile(const std::string& path, const SecureString& key) {
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());  // mode 0600
-    if (fd < 0)
+    if (fd < 0) {
+        const int why = errno;
         throw SecretError(SecretError::Code::KeyUnavailable,
-                          "cannot create the key file " + path + ": " + std::strerror(errno));
+                          "cannot create the key file " + path + ": " + std::strerror(why), path,
+                          why);
+    }
     bool ok = ::fchmod(fd, 0600) == 0 &&
               ::write(fd, key.c_str(), key.size()) == static_cast<ssize_t>(key.size()) &&
               ::fsync(fd) == 0;
@@ -99,7 +102,8 @@ void createKeyFile(const std::string& path, const SecureString& key) {
     if (ok && ::link(name.data(), path.c_str()) != 0 && errno != EEXIST) ok = false;
     ::unlink(name.data());
     if (!ok)
-        throw SecretError(SecretError::Code::KeyUnavailable, "cannot write the key file " + path);
+        throw SecretError(SecretError::Code::KeyUnavailable, "cannot write the key file " + path,
+                          path);
 }
 
 }  // namespace
@@ -138,15 +142,17 @@ SecureString KeyStore::loadKey(bool create) const {
             if (n != static_cast<ssize_t>(kKeySize)) {
                 wipe(buf);
                 throw SecretError(SecretError::Code::BadKeyFile,
-                                  "the key file " + keyFile_ + " is not a key");
+                                  "the key file " + keyFile_ + " is not a key", keyFile_);
             }
             SecureString key(std::string_view(buf.data(), kKeySize));
             wipe(buf);
             return key;
         }
-        if (errno != ENOENT || !create || attempt > 0)
+        const int why = errno;
+        if (why != ENOENT || !create || attempt > 0)
             throw SecretError(SecretError::Code::KeyUnavailable,
-                              "no key file " + keyFile_ + " to open the sealed value");
+                              "no key file " + keyFile_ + " to open the sealed value", keyFile_,
+                              why);
         std::string fresh(kKeySize, '\0');
         if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), int(kKeySize)) != 1)
             throw SecretError(SecretError::Code::KeyUnavailable, "no random bytes for a key");
@@ -155,7 +161,7 @@ SecureString KeyStore::loadKey(bool create) const {
         createKeyFile(keyFile_, key);
         // Read back what is in place: another process may have won.
     }
-    throw SecretError(SecretError::Code::KeyUnavailable, "no key file " + keyFile_);
+    throw SecretError(SecretError::Code::KeyUnavailable, "no key file " + keyFile_, keyFile_);
 }
 
 std::string KeyStore::seal(std::string_view clear) const {

@@ -12,24 +12,27 @@
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/error/error.h"
 #include "platform/secret/securestring.h"
 
 namespace plat::secret {
 
 inline constexpr std::string_view kSealPrefix = "ZS1:";
 
-class SecretError : public std::runtime_error {
+// Numbered 1098; file() is the key file when it is the cause.
+class SecretError : public plat::Error {
   public:
     enum class Code {
         KeyUnavailable,  // no key file to open a sealed value, or it cannot be made
         BadKeyFile,      // the key file is not 32 bytes
         Damaged,         // sealed text that does not decode, or a wrong key
     };
-    SecretError(Code code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    SecretError(Code code, const std::string& message, std::string file = {}, int osError = 0)
+        : plat::Error(kUnnumbered, message, std::move(file), osError), code_(code) {}
     Code code() const { return code_; }
 
   private:

@@ -257,13 +257,15 @@ void Mapper::loadMapFile(const std::string& hostFile) {
         if (eq == std::string::npos)
             throw PathError(PathError::Code::BadMapLine,
                             text::cp("Ligne ") + std::to_string(number) + text::cp(" de ") +
-                                kMapFileName + text::cp(" sans signe = : ") + text::fromUtf8(t));
+                                kMapFileName + text::cp(" sans signe = : ") + text::fromUtf8(t),
+                            hostFile);
         const std::string win = text::fromUtf8(trimmed(t.substr(0, eq)));
         fs::path host(trimmed(t.substr(eq + 1)));
         if (host.empty())
             throw PathError(PathError::Code::BadMapLine,
                             text::cp("Ligne ") + std::to_string(number) + text::cp(" de ") +
-                                kMapFileName + text::cp(" sans dossier : ") + text::fromUtf8(t));
+                                kMapFileName + text::cp(" sans dossier : ") + text::fromUtf8(t),
+                            hostFile);
         if (host.is_relative()) host = base / host;
         addRoot(win, host.string());
     }

@@ -14,19 +14,25 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/error/error.h"
 
 namespace plat::winpath {
 
 inline constexpr const char* kMapFileName = "lecteurs.ini";
 
-class PathError : public std::runtime_error {
+// Numbered 202 (invalid path), a malformed map line 1098 with the map file.
+class PathError : public plat::Error {
   public:
     enum class Code { Empty, UnknownRoot, AboveRoot, BadMapLine };
-    PathError(Code code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    PathError(Code code, const std::string& message, std::string file = {})
+        : plat::Error(code == Code::BadMapLine ? kUnnumbered : kInvalidPath, message,
+                      std::move(file)),
+          code_(code) {}
     Code code() const { return code_; }
 
   private:

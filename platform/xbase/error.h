@@ -1,8 +1,10 @@
 // Typed errors of the xBase layer, numbered like the run-time's.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "platform/error/error.h"
 
 namespace xbase {
 
@@ -41,25 +43,15 @@ enum ErrorNumber : int {
     kInvalidAreaNumber = 17,   // work area outside 1..32767
 };
 
-class Error : public std::runtime_error {
+class Error : public plat::Error {
   public:
-    Error(int number, std::string message, std::string file = {}, int osError = 0,
+    Error(int number, const std::string& message, std::string file = {}, int osError = 0,
           bool canRetry = false)
-        : std::runtime_error(std::move(message)),
-          number_(number),
-          file_(std::move(file)),
-          osError_(osError),
-          canRetry_(canRetry) {}
+        : plat::Error(number, message, std::move(file), osError), canRetry_(canRetry) {}
 
-    int number() const { return number_; }
-    const std::string& file() const { return file_; }
-    int osError() const { return osError_; }
     bool canRetry() const { return canRetry_; }
 
   private:
-    int number_;
-    std::string file_;
-    int osError_;
     bool canRetry_;
 };
 

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "platform/ui/boxes.h"
-#include "platform/xbase/error.h"
 #include "platform/xbase/names.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/pslog.h"
@@ -137,14 +136,13 @@ ErreurInfo describeCurrentException(int line) {
     info.line = line;
     try {
         throw;
-    } catch (const ShellError& e) {
+    } catch (const plat::Error& e) {
         info.number = e.number();
         info.message = e.what();
-        info.line = e.line();
-        info.chain = e.chain();
-    } catch (const xbase::Error& e) {
-        info.number = e.number();
-        info.message = e.what();
+        if (const auto* raised = dynamic_cast<const ShellError*>(&e)) {
+            info.line = raised->line();
+            info.chain = raised->chain();
+        }
     } catch (const std::exception& e) {
         info.number = kErreurSansNumero;
         info.message = e.what();

@@ -21,10 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/error/error.h"
+
 namespace zd {
 
 // Number of failures that carry none of their own (user-defined error).
-inline constexpr int kErreurSansNumero = 1098;
+inline constexpr int kErreurSansNumero = plat::kUnnumbered;
 // Exit code of a run ended by Cancel in gerreur.
 inline constexpr int kExitCancelled = 3;
 
@@ -37,20 +39,17 @@ const std::vector<std::string>& callChain();
 
 // An error raised by the application itself, with the line that raised it
 // and the call chain as it stood there.
-class ShellError : public std::runtime_error {
+class ShellError : public plat::Error {
   public:
     ShellError(int number, const std::string& message,
                std::source_location where = std::source_location::current())
-        : std::runtime_error(message),
-          number_(number),
+        : plat::Error(number, message),
           line_(static_cast<int>(where.line())),
           chain_(callChain()) {}
-    int number() const { return number_; }
     int line() const { return line_; }
     const std::vector<std::string>& chain() const { return chain_; }
 
   private:
-    int number_;
     int line_;
     std::vector<std::string> chain_;
 };

@@ -292,3 +292,30 @@ TEST_F(ImageTest, CopyIsByteIdenticalAndReplacesTheTarget) {
 }
 
 }  // namespace
+
+// What the error handler shows: the run-time's number and the image named.
+TEST_F(ImageTest, ErrorsCarryTheirNumberAndTheImage) {
+    try {
+        plat::image::convertToJpeg(path("none.png"), path("out.jpg"));
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.number(), plat::kFileNotFound);
+        EXPECT_EQ(e.file(), path("none.png"));
+    }
+    std::string src = path("ok.png");
+    ASSERT_TRUE(quadrants(8, 8).save(QString::fromStdString(src), "png"));
+    try {
+        plat::image::copyFile(src, path("no-such-folder/out.jpg"));
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.number(), plat::kCannotWrite);
+        EXPECT_EQ(e.file(), path("no-such-folder/out.jpg"));
+    }
+    writeBytes(path("texte.png"), "pas une image");
+    try {
+        plat::image::convertToJpeg(path("texte.png"), path("out.jpg"));
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.number(), plat::kUnnumbered);
+    }
+}

@@ -192,3 +192,24 @@ TEST_F(ZipTest, MissingFileToAdd) {
 }
 
 }  // namespace
+
+// The handler's number, the file concerned and the OS's reason.
+TEST_F(ZipTest, ErrorsCarryTheirNumberTheFileAndTheOsError) {
+    std::string zip = makeArchive();
+    try {
+        ZipArchive::open(zip).extractAll(path("biens.txt/sous"));
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.number(), plat::kCannotWrite);
+        EXPECT_EQ(e.file(), path("biens.txt/sous"));
+        EXPECT_EQ(e.osError(), ENOTDIR);
+    }
+    try {
+        ZipArchive::open(path("absent.zip"));
+        ADD_FAILURE();
+    } catch (const ZipError& e) {
+        EXPECT_EQ(e.code(), ZipError::Code::OpenFailed);
+        EXPECT_EQ(e.number(), plat::kUnnumbered);
+        EXPECT_EQ(e.file(), path("absent.zip"));
+    }
+}

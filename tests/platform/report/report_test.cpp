@@ -269,3 +269,19 @@ TEST_F(ReportTest, PresentersAndTheWorkAreaContext) {
 }
 
 }  // namespace
+
+TEST_F(ReportTest, ErrorsCarryTheHandlersNumberAndTheFile) {
+    try {
+        plat::report::loadLayout(path("absent.json"));
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.number(), plat::kFileNotFound);
+        EXPECT_EQ(e.file(), path("absent.json"));
+    }
+    try {
+        plat::report::parseLayout("{ not json", "x");
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.number(), plat::kUnnumbered);
+    }
+}

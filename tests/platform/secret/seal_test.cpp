@@ -142,3 +142,26 @@ TEST(SecureStringTest, CopiesAndMovesKeepTheValueWhereItBelongs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SealTest, KeyFileFailuresNameTheFileAndTheOsError) {
+    const std::string sealed = KeyStore(keyFile()).seal("x");
+    try {
+        KeyStore(keyFile("absent.key")).unseal(sealed);
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.number(), plat::kUnnumbered);
+        EXPECT_EQ(e.file(), keyFile("absent.key"));
+        EXPECT_EQ(e.osError(), ENOENT);
+    }
+    std::ofstream(keyFile("court.key")) << "court";
+    try {
+        KeyStore(keyFile("court.key")).seal("x");
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.file(), keyFile("court.key"));
+    }
+}
+
+}  // namespace

@@ -329,3 +329,25 @@ TEST_F(WinPath, CacheFollowsTheMapAndStaysBounded) {
 }
 
 }  // namespace
+
+// What the error handler shows: 202 for a path it refuses, the map file for
+// a line it cannot read.
+TEST_F(WinPath, ErrorsCarryTheHandlersNumberAndTheMapFile) {
+    for (const char* windows : {"C:\\..\\x", "D:\\x", " "}) {
+        try {
+            m.toHost(windows);
+            ADD_FAILURE() << windows;
+        } catch (const plat::Error& e) {
+            EXPECT_EQ(e.number(), plat::kInvalidPath) << windows;
+        }
+    }
+    const std::string map = host("mauvais.ini");
+    std::ofstream(map) << "C:\r\n";
+    try {
+        m.loadMapFile(map);
+        ADD_FAILURE();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.number(), plat::kUnnumbered);
+        EXPECT_EQ(e.file(), map);
+    }
+}

@@ -6,11 +6,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/decoder/decoder.h"
+#include "platform/image/image.h"
+#include "platform/image/zip.h"
+#include "platform/net/http.h"
+#include "platform/report/layout.h"
+#include "platform/secret/seal.h"
 #include "platform/ui/scriptedboxes.h"
+#include "platform/winpath/winpath.h"
 #include "platform/xbase/error.h"
 #include "shell/kit/pslog.h"
 
@@ -216,6 +225,45 @@ TEST_F(ErreurTest, ShellErrorKeepsTheChainWhereItWasRaised) {
     EXPECT_NE(l.find("\r\nlirebien\r\nEnchainement:/pentree/lirebien/gerreur\r\n"),
               std::string::npos)
         << l;
+}
+
+// Every layer's error reaches the handler with its own number; a failure
+// of no layer of ours stays unnumbered.
+TEST_F(ErreurTest, PlatformErrorsAreShownWithTheirNumber) {
+    using plat::image::ImageError;
+    using plat::image::ZipError;
+    using plat::report::ReportError;
+    using plat::winpath::PathError;
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        const char* shown;
+    } cases[] = {
+        {"path", [] { throw PathError(PathError::Code::AboveRoot, "haut"); }, "  202:haut"},
+        {"map line", [] { throw PathError(PathError::Code::BadMapLine, "ligne", "l.ini"); },
+         " 1098:ligne"},
+        {"image", [] { throw ImageError(ImageError::Code::SourceMissing, "a.png", "img"); },
+         "    1:img"},
+        {"zip", [] { throw ZipError(ZipError::Code::WriteFailed, "zip"); }, " 1105:zip"},
+        {"layout", [] { throw ReportError(ReportError::Code::LayoutMissing, "etat"); },
+         "    1:etat"},
+        {"report", [] { throw ReportError(ReportError::Code::BadCommand, "cmd"); }, " 1098:cmd"},
+        {"secret",
+         [] { throw plat::secret::SecretError(plat::secret::SecretError::Code::Damaged, "cle"); },
+         " 1098:cle"},
+        {"decoder", [] { throw plat::decoder::Error("dll", "x.dll"); }, " 1098:dll"},
+        {"transport", [] { throw plat::net::TransportError(7, "reseau"); }, " 1098:reseau"},
+        {"engine", [] { throw xbase::Error(xbase::kFileInUse, "pris"); }, " 1705:pris"},
+        {"other", [] { throw std::out_of_range("hors"); }, " 1098:hors"},
+    };
+    for (const auto& c : cases) {
+        answer({plat::ui::Ok});
+        EXPECT_FALSE(zd::RecoveryUnit("pentree").run(c.raise)) << c.what;
+    }
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(std::string("Information utilisateur|") + c.shown);
+    EXPECT_EQ(boxes(), expected);
 }
 
 }  // namespace
