@@ -19,6 +19,7 @@
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/resultat.h"
 #include "shell/kit/scope.h"
 
 namespace zd {
@@ -126,7 +127,9 @@ struct Rejet {
 // each dossier so that a listing's search costs no scan.
 struct CurseurSql {
     Cursor* cursor = nullptr;
-    bool echec = false;
+    // A statement that failed has shown its message once: the run does not
+    // ask again for every listing.
+    Resultat chargement;
     std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> premiers;
     std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> derniers;
 };
@@ -346,21 +349,25 @@ std::optional<Rejet> Constructeur::sources001a003() {
     return genrePgrbral(rtrim(champ(eb, "genre")));
 }
 
+// The live rows of a dossier table under its own alias; sqlexecute has told
+// the user when it failed.
+Resultat chargerSql(const std::string& alias) {
+    const std::string requete = "SELECT * FROM " + alias + " WHERE Pk_Archive = 0";
+    if (goSQL().sqlexecute(requete, alias, true) >= 0 && xbase::workAreas().areaOf(alias) != 0)
+        return {};
+    return Resultat::echec(plat::Error(plat::kUnnumbered, requete, alias));
+}
+
 CurseurSql* Constructeur::curseurSql(const std::string& alias) {
     auto& w = xbase::workAreas();
     CurseurSql& e = sql_[alias];
     if (w.areaOf(alias) != 0 && &w.cursor(alias) == e.cursor) return &e;
-    // A statement that failed has shown its message once: the run does not
-    // ask again for every listing.
-    if (e.echec) return nullptr;
+    if (!e.chargement) return nullptr;
     // First use in the run, or the cursor was closed or replaced by a
     // listing of the table storage: load it again.
     e = CurseurSql{};
-    int r = goSQL().sqlexecute("SELECT * FROM " + alias + " WHERE Pk_Archive = 0", alias, true);
-    if (r < 0 || w.areaOf(alias) == 0) {
-        e.echec = true;
-        return nullptr;
-    }
+    e.chargement = chargerSql(alias);
+    if (!e.chargement) return nullptr;
     e.cursor = &w.cursor(alias);
     return &e;
 }

@@ -1,5 +1,6 @@
 #include "export/pbralpr.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
 #include "shell/kit/pslog.h"
+#include "shell/kit/resultat.h"
 
 namespace zd {
 
@@ -35,9 +37,14 @@ std::string hote(const std::string& windows) {
     return h ? *h : std::string();
 }
 
-void aucunAnnonceur() {
-    plat::ui::messageBox(cp("Aucun annonceur trouvé, merci de contacter le service assistance"),
-                         int(plat::ui::Buttons::Ok) + int(plat::ui::Icon::Exclamation));
+// The slot's plsbi column; without one the user is told, each time it is
+// asked.
+Resultat annonceurDuSlot(int slot) {
+    if (!colonneSlot(slot).empty()) return {};
+    const std::string message =
+        cp("Aucun annonceur trouvé, merci de contacter le service assistance");
+    plat::ui::messageBox(message, int(plat::ui::Buttons::Ok) + int(plat::ui::Icon::Exclamation));
+    return Resultat::echec(plat::Error(plat::kUnnumbered, message));
 }
 
 void viderTransfert(const std::string& dossier) {
@@ -92,14 +99,10 @@ void viderPobbral() {
 }
 
 long long compterSlot(int slot) {
-    const std::string col = colonneSlot(slot);
-    if (col.empty()) {
-        aucunAnnonceur();
-        return 0;
-    }
+    if (!annonceurDuSlot(slot)) return 0;
     gsele("plsbi");
     xbase::Cursor& c = xbase::workAreas().cursor("plsbi");
-    const int f = c.fieldIndex(col);
+    const int f = c.fieldIndex(colonneSlot(slot));
     long long n = 0;
     if (f < 0) return 0;
     for (int64_t r = 1; r <= c.recordCount(); ++r) {
@@ -121,13 +124,17 @@ void copierCompte() {
 }
 
 // Writes the lines under a temporary name and renames it over the file.
-bool ecrireBiens(const std::string& path) {
+Resultat ecrireBiens(const std::string& path) {
+    const auto echec = [&path](const std::string& fichier, int why) {
+        return Resultat::echec(
+            plat::Error(plat::kCannotWrite, cp("Fichier non créé : ") + path, fichier, why));
+    };
     const std::string h = hote(path);
-    if (h.empty()) return false;
+    if (h.empty()) return echec(path, 0);
     const std::string tmp = h + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out) return echec(tmp, errno);
         xbase::Cursor& t = xbase::workAreas().cursor("tmpbrlbi");
         xbase::setOrder("smn", "tmpbrlbi");
         const char mu = '\xB5';
@@ -141,69 +148,70 @@ bool ecrireBiens(const std::string& path) {
         }
         out.flush();
         if (!out) {
+            const int why = errno;
             std::error_code ec;
             fs::remove(tmp, ec);
-            return false;
+            return echec(tmp, why);
         }
     }
     std::error_code ec;
     fs::rename(tmp, h, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
+    if (!ec) return {};
+    const int why = ec.value();
+    fs::remove(tmp, ec);
+    return echec(h, why);
 }
 
-}  // namespace
-
-std::string nomFichierBiens(bool pemrolan, const std::string& adherent) {
-    return (pemrolan ? alltrim(adherent) + "@" : std::string()) + "biens.txt";
-}
-
-void pbralpr(VuePbralpr* vue, const HooksPreparation& hooks) {
-    Globals& g = globals();
-    EtatRun& run = etatRun();
-    const int slot = run.gnNocolplsbi;
-    VuePbralpr rien;
-    VuePbralpr& v = vue ? *vue : rien;
-
+void enteteJournal() {
     const std::tm now = logNow();
     const std::string etoiles(40, '*');
     prtrlog(etoiles);
     prtrlog(cp("* Préparation du ") + logDate(now) + cp(" à ") + logTime(now) + " *");
     prtrlog(etoiles);
     prtrlog("");
+}
 
-    const std::string dossier = g.gcrepexec + "transfert\\";
+// The transfer folder emptied of the last run's files, tmpbrlbi made anew
+// and pobbral emptied.
+void preparerTables(const std::string& dossier) {
     viderTransfert(dossier);
     creerTmpbrlbi();
     RecoveryUnit("pbralpr").run([] { viderPobbral(); });
+}
 
+void compterLesBiens(int slot, EtatRun& run, VuePbralpr& v) {
     run.gnNbATransf = compterSlot(slot);
     run.gnNbValides = 0;
     run.gnNbNonValides = 0;
-
     v.lblTraitement(cp("Traitement en cours : Préparation des biens..."));
     v.setcntmax(double(run.gnNbATransf));
     v.setcnt(0);
     v.affiche();
+}
 
-    const Raff raff = [&v, &run] {
+// The window follows the counts and names the listing in hand.
+Raff suiviDe(VuePbralpr& v, EtatRun& run) {
+    return [&v, &run] {
         v.setcnt(double(run.gnNbValides + run.gnNbNonValides));
         v.compteurs(run.gnNbATransf, run.gnNbValides, run.gnNbNonValides);
         xbase::Cursor& p = xbase::workAreas().cursor("plsbi");
         if (!p.eof()) v.lblValRefBien(p.get("mandataire").str() + " " + p.get("numero").str());
         v.affiche();
     };
+}
 
+void construireLignes(int slot, const HooksPreparation& hooks, const Raff& raff) {
     copierCompte();
     gsele("plsbi");
-    if (colonneSlot(slot).empty()) {
-        aucunAnnonceur();
-    } else if (hooks.constructeur) {
+    if (!annonceurDuSlot(slot)) return;
+    if (hooks.constructeur) {
         hooks.constructeur(slot, raff);
     } else {
         trtprepa(slot, raff);
     }
+}
 
+void preparerPhotos(int slot, VuePbralpr& v, const HooksPreparation& hooks) {
     copierCompte();
     ContextePhotos ctx;
     ctx.slot = slot;
@@ -220,7 +228,10 @@ void pbralpr(VuePbralpr* vue, const HooksPreparation& hooks) {
         photo_traitement(ctx);
     }
     prtrlog("");
+}
 
+void ecrireFichierEtBilan(const std::string& dossier, const EtatRun& run) {
+    Globals& g = globals();
     const std::string nom = nomFichierBiens(g.gcpemrolan == "O", g.gcbral_adh);
     if (ecrireBiens(dossier + nom)) {
         prtrlog("Fichier " + nom + " OK");
@@ -231,18 +242,45 @@ void pbralpr(VuePbralpr* vue, const HooksPreparation& hooks) {
             " ; Valides = " + std::to_string(run.gnNbValides) +
             " ; non valides = " + std::to_string(run.gnNbNonValides));
     prtrlog("");
+}
 
+void terminerVue(VuePbralpr& v) {
     v.lblTraitement(cp("Préparation terminée."));
     v.setcnt(100);
     v.affiche();
     v.masquerBien();
     v.fermer();
+}
 
+void analyserRejets(const HooksPreparation& hooks) {
     if (hooks.analyseRejets) {
         hooks.analyseRejets();
     } else {
         zd::pobbral();
     }
+}
+
+}  // namespace
+
+std::string nomFichierBiens(bool pemrolan, const std::string& adherent) {
+    return (pemrolan ? alltrim(adherent) + "@" : std::string()) + "biens.txt";
+}
+
+void pbralpr(VuePbralpr* vue, const HooksPreparation& hooks) {
+    EtatRun& run = etatRun();
+    const int slot = run.gnNocolplsbi;
+    VuePbralpr rien;
+    VuePbralpr& v = vue ? *vue : rien;
+    const std::string dossier = globals().gcrepexec + "transfert\\";
+
+    enteteJournal();
+    preparerTables(dossier);
+    compterLesBiens(slot, run, v);
+    construireLignes(slot, hooks, suiviDe(v, run));
+    preparerPhotos(slot, v, hooks);
+    ecrireFichierEtBilan(dossier, run);
+    terminerVue(v);
+    analyserRejets(hooks);
 }
 
 }  // namespace zd

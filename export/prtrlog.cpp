@@ -1,5 +1,6 @@
 #include "export/prtrlog.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -46,20 +47,22 @@ std::string nomPrTrLog(const std::tm& t) {
            deux(t.tm_hour) + deux(t.tm_min) + ".log";
 }
 
-bool ouvrirPrTrLog(const std::string& folder, const std::tm& debut) {
+Resultat ouvrirPrTrLog(const std::string& folder, const std::tm& debut) {
     gfpPrTrLog().reset();
     const std::filesystem::path dossier = hostFolder(folder);
     std::error_code ec;
     std::filesystem::create_directory(dossier, ec);
     std::filesystem::path p = dossier / nomPrTrLog(debut);
     gfpPrTrLog().reset(std::fopen(p.c_str(), "ab"));
-    if (gfpPrTrLog()) return true;
-    plat::ui::messageBox(plat::text::cp("Le journal de la préparation et du transfert ne peut pas "
-                                        "être créé dans le dossier ") +
-                             folder +
-                             plat::text::cp(" : la préparation et le transfert se font sans lui."),
-                         int(plat::ui::Icon::Exclamation));
-    return false;
+    if (gfpPrTrLog()) return {};
+    const int why = errno;
+    const std::string message =
+        plat::text::cp(
+            "Le journal de la préparation et du transfert ne peut pas "
+            "être créé dans le dossier ") +
+        folder + plat::text::cp(" : la préparation et le transfert se font sans lui.");
+    plat::ui::messageBox(message, int(plat::ui::Icon::Exclamation));
+    return Resultat::echec(plat::Error(plat::kCannotWrite, message, p.string(), why));
 }
 
 bool prTrLogOuvert() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/data/globals.h"
+#include "shell/kit/resultat.h"
 
 namespace zd {
 
@@ -20,8 +21,9 @@ std::string nomPrTrLog(const std::tm& debut);
 // Opens (appending) or creates the log in folder (Windows form or host
 // path of the program's "log" folder), creating the folder when it is
 // missing. When the log cannot be opened the user is told once, with the
-// folder; its lines are lost and the run goes on.
-bool ouvrirPrTrLog(const std::string& folder, const std::tm& debut);
+// folder; its lines are lost and the run goes on: the failure names the log
+// file and the OS's reason.
+Resultat ouvrirPrTrLog(const std::string& folder, const std::tm& debut);
 bool prTrLogOuvert();
 // Writes the message (cp1252) and CR LF; nothing while no log is open.
 void prtrlog(std::string_view message);

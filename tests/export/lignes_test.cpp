@@ -458,6 +458,26 @@ TEST_F(Builder, PackageTableFoundAgainAfterItMoved) {
     EXPECT_EQ(xbase::workAreas().cursor("ebien").recordCount(), 6);
 }
 
+// The failure names the log file and the OS's reason, for the caller that
+// wants them; the message is the one the user saw.
+TEST_F(ProgramFolder, PreparationTransferLogFailureSaysWhatFailed) {
+    std::tm t{};
+    t.tm_year = 124, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 9, t.tm_min = 7;
+    auto boxes = std::make_shared<plat::ui::ScriptedBoxes>();
+    plat::ui::ScopedBoxes scoped(boxes);
+    boxes->answer(plat::ui::Ok);
+    std::ofstream(dir / "bloque") << "x";
+    const zd::Resultat r = zd::ouvrirPrTrLog(windows(dir / "bloque"), t);
+    ASSERT_NE(r.erreur(), nullptr);
+    EXPECT_EQ(r.erreur()->number(), 1105);
+    EXPECT_EQ(r.erreur()->file(), (dir / "bloque" / "PrTr_20240305_0907.log").string());
+    EXPECT_EQ(r.erreur()->osError(), ENOTDIR);
+    ASSERT_EQ(boxes->messages().size(), 1u);
+    EXPECT_EQ(r.erreur()->what(), boxes->messages()[0].text);
+    EXPECT_EQ(zd::ouvrirPrTrLog(windows(dir / "log"), t).erreur(), nullptr);
+    zd::fermerPrTrLog(t);
+}
+
 TEST_F(ProgramFolder, PreparationTransferLogAppendsWithinTheMinute) {
     std::tm t{};
     t.tm_year = 124, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 9, t.tm_min = 7, t.tm_sec = 30;
