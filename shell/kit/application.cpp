@@ -1,7 +1,5 @@
 #include "shell/kit/application.h"
 
-#include <exception>
-
 #include "shell/kit/erreur.h"
 
 namespace zd {
@@ -11,8 +9,7 @@ bool notifyInUnit(QApplication& app, QObject* o, QEvent* e) {
     try {
         return app.QApplication::notify(o, e);
     } catch (...) {
-        std::exception_ptr raised = std::current_exception();
-        RecoveryUnit("evenement").entry([&] { std::rethrow_exception(raised); });
+        RecoveryUnit("evenement", RecoveryUnit::Kind::Entry).caught();
         return true;
     }
 }

@@ -171,6 +171,17 @@ void RecoveryUnit::handleCurrentException() {
     gerreur(info);
 }
 
+RecoveryUnit::~RecoveryUnit() noexcept(false) {
+    // Left by another exception: that one goes on up to the enclosing unit.
+    if (done_ || !caught_ || std::uncaught_exceptions() > unwinding_) return;
+    const std::exception_ptr failure = std::exchange(caught_, nullptr);
+    if (entry_) {
+        entry([&] { std::rethrow_exception(failure); });
+    } else {
+        run([&] { std::rethrow_exception(failure); });
+    }
+}
+
 void RecoveryUnit::handleAtEntry() {
     // Only a Cancel action that throws its own exception (tests) gets out
     // of here.

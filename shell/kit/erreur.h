@@ -12,6 +12,7 @@
 #pragma once
 
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <source_location>
@@ -117,11 +118,41 @@ class CallLevel {
 // run(); without it (development mode) the error is shown in a plain box, as
 // the run-time's default handling does, and the event loop goes on. A Cancel
 // is held and thrown again after the loops (resumeCancel).
+//
+// The unit is also a scope, for work that is not one body: the catch block
+// that takes the unit's failure calls caught(), the work that ends normally
+// calls done(), and the end of the scope recovers what was caught (as entry()
+// does for a unit made with Kind::Entry, as run() does otherwise). A done unit
+// leaves nothing to recover; an exception that leaves the scope uncaught goes
+// on up to the enclosing unit.
 class RecoveryUnit {
   public:
-    explicit RecoveryUnit(std::string program,
+    enum class Kind { Step, Entry };
+
+    explicit RecoveryUnit(std::string program, Kind kind = Kind::Step,
                           std::source_location where = std::source_location::current())
-        : level_(program), line_(static_cast<int>(where.line())) {}
+        : level_(program),
+          line_(static_cast<int>(where.line())),
+          entry_(kind == Kind::Entry),
+          unwinding_(std::uncaught_exceptions()) {}
+    // Recovers what caught() kept unless done() was called. A Cancel chosen
+    // in gerreur (or, without the handler, the error itself) leaves a step
+    // unit from here.
+    ~RecoveryUnit() noexcept(false);
+    RecoveryUnit(const RecoveryUnit&) = delete;
+    RecoveryUnit& operator=(const RecoveryUnit&) = delete;
+
+    // The unit's work ended normally: nothing is left to recover.
+    void done() noexcept {
+        done_ = true;
+        caught_ = nullptr;
+    }
+    // Called in a catch block: the exception being handled is the unit's
+    // failure, recovered when the unit ends.
+    void caught() noexcept {
+        done_ = false;
+        caught_ = std::current_exception();
+    }
 
     // Runs body. True when it ended normally; false after the user chose OK
     // in gerreur (the caller goes on with its next unit).
@@ -165,6 +196,10 @@ class RecoveryUnit {
     static void holdCancel();
     CallLevel level_;
     int line_;
+    bool entry_;
+    int unwinding_;
+    bool done_ = false;
+    std::exception_ptr caught_;
 };
 
 // A slot for connect(): body run as the entry point program (see

@@ -266,6 +266,81 @@ TEST_F(ErreurTest, PlatformErrorsAreShownWithTheirNumber) {
     EXPECT_EQ(boxes(), expected);
 }
 
+// The unit as a scope: the failure its catch block took is recovered where
+// the scope ends, and nothing leaves an entry unit.
+TEST_F(ErreurTest, ScopeRecoversTheFailureItCaught) {
+    answer({plat::ui::Ok, plat::ui::Ok});
+    zd::CallLevel main("braluweb");
+    std::vector<std::string> trace;
+    EXPECT_NO_THROW({
+        zd::RecoveryUnit unit("frmsel.click", zd::RecoveryUnit::Kind::Entry);
+        try {
+            throw xbase::Error(xbase::kFileInUse, "occup\xE9");
+            unit.done();
+        } catch (...) {
+            unit.caught();
+        }
+        trace.push_back("suite");
+    });
+    trace.push_back("apres");
+    {
+        zd::RecoveryUnit unit("pentree");
+        try {
+            throw std::runtime_error("panne");
+        } catch (...) {
+            unit.caught();
+        }
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"suite", "apres"}));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Information utilisateur| 1705:occup\xE9",
+                                                 "Information utilisateur| 1098:panne"}));
+    EXPECT_NE(log().find("Enchainement:/braluweb/frmsel.click/gerreur\r\n"), std::string::npos);
+    EXPECT_TRUE(zd::ErrorHandler::installed());
+
+    // Cancel in gerreur leaves a step unit from the end of its scope.
+    answer({plat::ui::Cancel});
+    EXPECT_THROW(
+        {
+            zd::RecoveryUnit unit("pentree");
+            try {
+                throw std::runtime_error("encore");
+            } catch (...) {
+                unit.caught();
+            }
+        },
+        Cancelled);
+}
+
+// A unit whose work is done has nothing to recover, even when an error it
+// caught came before; what leaves the scope afterwards goes on up.
+TEST_F(ErreurTest, DoneLeavesNothingToRecover) {
+    {
+        zd::RecoveryUnit unit("pentree");
+        try {
+            throw std::runtime_error("repris");
+        } catch (...) {
+            unit.caught();
+        }
+        unit.done();
+    }
+    try {
+        zd::RecoveryUnit outer("pssource");
+        try {
+            zd::RecoveryUnit unit("pentree");
+            unit.done();
+            throw xbase::Error(xbase::kFileNotFound, "absent");
+        } catch (const xbase::Error&) {
+            outer.caught();
+        }
+        EXPECT_TRUE(scripted_->messages().empty());
+        answer({plat::ui::Ok});
+    } catch (...) {
+        ADD_FAILURE() << "left the outer unit";
+    }
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Information utilisateur|    1:absent"}));
+    EXPECT_EQ(log().find("repris"), std::string::npos);
+}
+
 }  // namespace
 
 #include <QApplication>
