@@ -11,6 +11,7 @@
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
 #include "common/data/messages.h"
+#include "common/data/texte.h"
 #include "platform/text/case.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
@@ -22,13 +23,6 @@
 namespace zd {
 
 namespace {
-
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
 
 // The opening clause as use() options. The clause words of the run-time's
 // USE that make sense on our engine; anything else is refused, so a clause
@@ -88,9 +82,9 @@ bool ecrireMarque(const std::string& hostPath) {
 void bdsele(std::string_view tcalias, std::string_view tcordre, std::string_view tcrep,
             std::string_view tcexcl) {
     xbase::WorkAreas& w = xbase::workAreas();
-    const std::string alias = trim(tcalias);
+    const std::string alias = alltrim(tcalias);
     const std::string path = std::string(tcrep) + alias;
-    const bool clause = !trim(tcexcl).empty();
+    const bool clause = !alltrim(tcexcl).empty();
     if (w.areaOf(alias) != 0) {
         w.select(alias);
         if (clause) {
@@ -107,18 +101,18 @@ void bdsele(std::string_view tcalias, std::string_view tcordre, std::string_view
         o.select = true;
         w.use(path, o);
     }
-    const std::string ordre = trim(tcordre);
+    const std::string ordre = alltrim(tcordre);
     if (!ordre.empty() && w.areaOf(alias) != 0) xbase::setOrder(ordre, alias);
 }
 
 bool bdouvrirConnait(std::string_view tctable) {
-    const std::string n = plat::text::lowerAscii(trim(tctable));
+    const std::string n = plat::text::lowerAscii(alltrim(tctable));
     return inListe(n) || n == "menu" || n == "comhisto";
 }
 
 void bdouvrir(std::string_view tctable) {
     xbase::WorkAreas& w = xbase::workAreas();
-    const std::string name = plat::text::lowerAscii(trim(tctable));
+    const std::string name = plat::text::lowerAscii(alltrim(tctable));
     if (w.areaOf(name) != 0) {
         w.select(name);
         return;
@@ -305,7 +299,7 @@ void ouverture_fichiers() {
 
     ApplicationHote::GestionIni& ini = hote.pogestionini();
     const std::string fichier = g.grepprg + "quilvana.ini";
-    auto vide = [&](const char* cle) { return trim(ini.getini("PARAM", cle, fichier)).empty(); };
+    auto vide = [&](const char* cle) { return alltrim(ini.getini("PARAM", cle, fichier)).empty(); };
     if (std::atof(ini.getini("PARAM", "gTVA", fichier).c_str()) == 0) {
         ini.writeini("PARAM", "gTVA", "19.60", fichier);
         ini.writeini("PARAM", "gTVA2", "5.50", fichier);
@@ -333,14 +327,14 @@ void ouverture_fichiers() {
 
 int64_t sauve_num_enreg(std::string_view tn_nom_table) {
     xbase::WorkAreas& w = xbase::workAreas();
-    w.select(trim(tn_nom_table));
+    w.select(alltrim(tn_nom_table));
     xbase::Cursor& c = w.cursor();
     return c.eof() ? 0 : c.recno();
 }
 
 void recup_num_enreg(std::string_view tn_nom_table, int64_t tn_enreg_courant) {
     xbase::WorkAreas& w = xbase::workAreas();
-    w.select(trim(tn_nom_table));
+    w.select(alltrim(tn_nom_table));
     xbase::Cursor& c = w.cursor();
     if (tn_enreg_courant == 0)
         c.goBottom();

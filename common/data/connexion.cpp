@@ -11,6 +11,7 @@
 
 #include "common/data/globals.h"
 #include "common/data/methodes.h"
+#include "common/data/texte.h"
 #include "platform/report/areascontext.h"
 #include "platform/text/cp1252.h"
 #include "platform/winpath/winpath.h"
@@ -34,15 +35,11 @@ namespace {
 const char* kConnection = "SqlConnexion";
 const char* kContainer = "basedbf.dbc";
 
-std::string trim(std::string_view s) {
-    return std::string(xbase::trimBlanks(s));
-}
-
 std::string text(const xbase::Cursor& c, const char* field) {
     int i = c.fieldIndex(field);
     if (i < 0) return {};
     Value v = c.get(i);
-    return v.isNull() ? std::string() : trim(v.isText() ? v.str() : std::string());
+    return v.isNull() ? std::string() : alltrim(v.isText() ? v.str() : std::string());
 }
 
 int number(const xbase::Cursor& c, const char* field) {
@@ -51,7 +48,7 @@ int number(const xbase::Cursor& c, const char* field) {
     Value v = c.get(i);
     if (v.isNull()) return 0;
     if (v.isNumber()) return static_cast<int>(v.num());
-    return std::atoi(trim(v.str()).c_str());
+    return std::atoi(alltrim(v.str()).c_str());
 }
 
 std::string lowerType(const xbase::Cursor& c) {
@@ -60,7 +57,7 @@ std::string lowerType(const xbase::Cursor& c) {
 
 // Text as the pending lists send it: trimmed.
 Value pendingValue(const Value& v) {
-    if (v.isText() && !v.isNull()) return Value::text(trim(v.str()), v.type() == Type::Memo);
+    if (v.isText() && !v.isNull()) return Value::text(alltrim(v.str()), v.type() == Type::Memo);
     if ((v.type() == Type::Date || v.type() == Type::DateTime) && !v.isNull() && v.julian() == 0)
         return Value::null(v.type());
     return v;
@@ -68,7 +65,7 @@ Value pendingValue(const Value& v) {
 
 bool pending(const std::vector<std::pair<std::string, Value>>& list) {
     for (const auto& [name, v] : list)
-        if (!trim(name).empty()) return true;
+        if (!alltrim(name).empty()) return true;
     return false;
 }
 
@@ -194,7 +191,7 @@ void connexion::save() const {
 
 DefinitionVue* connexion::findDefinition(std::string_view view) {
     for (auto& d : definitions_)
-        if (xbase::sameName(trim(d.nom), trim(view))) return &d;
+        if (xbase::sameName(alltrim(d.nom), alltrim(view))) return &d;
     return nullptr;
 }
 
@@ -227,7 +224,7 @@ void connexion::creatconnexion(std::string_view server, std::string_view login,
 
 void connexion::delconnexion() {
     // Closing the container closes its views.
-    for (const auto& v : gavue) sqlCursors().close(trim(v.nom));
+    for (const auto& v : gavue) sqlCursors().close(alltrim(v.nom));
     gavue.clear();
     ginbvues = 0;
     relations_.clear();
@@ -241,10 +238,10 @@ void connexion::delconnexion() {
 
 void connexion::selectsql(std::string_view table, std::string_view order, std::string_view value,
                           std::string_view option) {
-    const std::string t = trim(table);
+    const std::string t = alltrim(table);
     bool reuse = false;
     for (size_t i = 0; i < gavue.size(); ++i) {
-        if (!xbase::sameName(trim(gavue[i].nom), t)) continue;
+        if (!xbase::sameName(alltrim(gavue[i].nom), t)) continue;
         if (gavue[i].ordre == order && gavue[i].valeur == value && sqlCursors().used(t)) {
             reuse = true;
         } else {
@@ -261,7 +258,7 @@ void connexion::selectsql(std::string_view table, std::string_view order, std::s
 
 void connexion::creatvue(std::string_view table, std::string_view order, std::string_view value,
                          std::string_view option) {
-    const std::string t = trim(table), o = trim(order);
+    const std::string t = alltrim(table), o = alltrim(order);
     query("select * from fctFields(?)", {Value::text(t)}, "curChamps");
     std::string columns;
     if (xbase::Cursor* c = sqlCursors().find("curChamps"))
@@ -307,7 +304,7 @@ void connexion::creatvue(std::string_view table, std::string_view order, std::st
 void connexion::paramvue(std::string_view view) {
     DefinitionVue* d = findDefinition(view);
     if (!d) return;
-    const std::string v = trim(view);
+    const std::string v = alltrim(view);
     d->tables = v;
     d->champs.clear();
     xbase::Cursor* c = sqlCursors().find("curChamps");
@@ -393,7 +390,7 @@ bool connexion::openView(const DefinitionVue& d) {
 }
 
 void connexion::delvue(std::string_view view, size_t row) {
-    const std::string v = trim(view);
+    const std::string v = alltrim(view);
     if (row < gavue.size()) {
         gavue.erase(gavue.begin() + static_cast<std::ptrdiff_t>(row));
         --ginbvues;
@@ -401,7 +398,7 @@ void connexion::delvue(std::string_view view, size_t row) {
     sqlCursors().close(v);
     definitions_.erase(
         std::remove_if(definitions_.begin(), definitions_.end(),
-                       [&](const DefinitionVue& d) { return xbase::sameName(trim(d.nom), v); }),
+                       [&](const DefinitionVue& d) { return xbase::sameName(alltrim(d.nom), v); }),
         definitions_.end());
     relations_.erase(std::remove_if(relations_.begin(), relations_.end(),
                                     [&](const Relation& r) { return xbase::sameName(r.vue, v); }),
@@ -417,7 +414,7 @@ void connexion::delallvues() {
 
 std::string connexion::filtrevue(std::string_view table, std::string_view order) {
     query("select * from fctOrderBy(?, ?) order by ID",
-          {Value::text(trim(table)), Value::text(trim(order))}, "curIndex");
+          {Value::text(alltrim(table)), Value::text(alltrim(order))}, "curIndex");
     std::string out;
     if (xbase::Cursor* c = sqlCursors().find("curIndex"))
         for (c->goTop(); !c->eof(); c->skip()) {
@@ -442,7 +439,7 @@ std::string connexion::filtrevue(std::string_view table, std::string_view order)
 
 void connexion::creatindex(std::string_view view, std::string_view order) {
     query("select * from fctOrderBy(?, ?) order by ID",
-          {Value::text(trim(view)), Value::text(trim(order))}, "curIndex");
+          {Value::text(alltrim(view)), Value::text(alltrim(order))}, "curIndex");
     std::string key;
     if (xbase::Cursor* c = sqlCursors().find("curIndex"))
         for (c->goTop(); !c->eof(); c->skip()) {
@@ -451,22 +448,22 @@ void connexion::creatindex(std::string_view view, std::string_view order) {
             key += lowerType(*c) == "datetime" ? "DTOC(" + col + ",1)" : col;
         }
     sqlCursors().close("curIndex");
-    const std::string v = trim(view), o = trim(order);
+    const std::string v = alltrim(view), o = alltrim(order);
     sqlCursors().buildTag(v, o, key);
     sqlCursors().setOrder(v, o);
 }
 
 void connexion::creatrelation(std::string_view view, std::string_view order, std::string_view table,
                               std::string_view expression) {
-    const std::string v = trim(view), o = trim(order);
+    const std::string v = alltrim(view), o = alltrim(order);
     if (!sqlCursors().select(v))
         throw xbase::Error(xbase::kAliasNotFound,
                            "Alias '" + xbase::upperAscii(v) + "' is not found.");
     bool keyed = false;
     for (const auto& tag : sqlCursors().tags(v))
-        if (xbase::sameName(trim(sqlCursors().tagExpression(v, tag)), o)) keyed = true;
+        if (xbase::sameName(alltrim(sqlCursors().tagExpression(v, tag)), o)) keyed = true;
     if (!keyed) creatindex(v, o);
-    relations_.push_back({trim(table), v, std::string(expression)});
+    relations_.push_back({alltrim(table), v, std::string(expression)});
     suivrerelations(table);
 }
 
@@ -474,7 +471,7 @@ void connexion::suivrerelations(std::string_view table) {
     xbase::WorkAreas& areas = xbase::workAreas();
     xbase::WorkAreas::Saved keep(areas);
     for (const auto& r : relations_) {
-        if (!xbase::sameName(r.table, trim(table)) || !sqlCursors().used(r.vue) ||
+        if (!xbase::sameName(r.table, alltrim(table)) || !sqlCursors().used(r.vue) ||
             !sqlCursors().used(r.table))
             continue;
         areas.select(r.table);
@@ -489,7 +486,7 @@ void connexion::suivrerelations(std::string_view table) {
 }
 
 void connexion::createnr(std::string_view table) {
-    xbase::workAreas().cursor(trim(table)).appendBlank();
+    xbase::workAreas().cursor(alltrim(table)).appendBlank();
 }
 
 // Direct statements ------------------------------------------------------------------
@@ -499,17 +496,17 @@ std::optional<double> connexion::insertsql(std::string_view table) {
     std::string columns, markers;
     std::vector<Value> params;
     for (const auto& [name, v] : gains) {
-        if (trim(name).empty()) continue;
+        if (alltrim(name).empty()) continue;
         if (!columns.empty()) {
             columns += ",";
             markers += ",";
         }
-        columns += sqlQuoteName(trim(name));
+        columns += sqlQuoteName(alltrim(name));
         markers += "?";
         params.push_back(pendingValue(v));
     }
     clearPending(gains);
-    plat::odbc::ExecResult r = run("insert into " + sqlTableName(trim(table)) + " (" + columns +
+    plat::odbc::ExecResult r = run("insert into " + sqlTableName(alltrim(table)) + " (" + columns +
                                        ") values (" + markers + ") ;SELECT SCOPE_IDENTITY()",
                                    params);
     if (!r.ok || !r.cursor || r.cursor->fields().empty()) return std::nullopt;
@@ -526,15 +523,15 @@ bool connexion::updatesql(std::string_view table, std::string_view condition) {
     std::string pairs;
     std::vector<Value> params;
     for (const auto& [name, v] : gaupd) {
-        if (trim(name).empty()) continue;
+        if (alltrim(name).empty()) continue;
         if (!pairs.empty()) pairs += ",";
-        pairs += sqlQuoteName(trim(name)) + " = ?";
+        pairs += sqlQuoteName(alltrim(name)) + " = ?";
         params.push_back(pendingValue(v));
     }
     clearPending(gaupd);
     if (!any) return false;
-    std::string statement = "update " + sqlTableName(trim(table)) + " set " + pairs;
-    if (!trim(condition).empty()) statement += " where " + std::string(condition);
+    std::string statement = "update " + sqlTableName(alltrim(table)) + " set " + pairs;
+    if (!alltrim(condition).empty()) statement += " where " + std::string(condition);
     return run(statement, params).ok;
 }
 

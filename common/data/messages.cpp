@@ -5,6 +5,7 @@
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
 #include "common/data/tablemessages.h"
+#include "common/data/texte.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/format.h"
@@ -38,13 +39,6 @@ std::tm maintenant() {
     return tm;
 }
 
-std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 // Text from the eighth character: the code and " : " of a four-letter code.
 std::string depuisHuitieme(const std::string& s) {
     return s.size() > 7 ? s.substr(7) : std::string();
@@ -52,7 +46,7 @@ std::string depuisHuitieme(const std::string& s) {
 
 std::string versionRevision() {
     const auto& g = globals();
-    return cp("Version et révision : ") + trim(g.gversion) + g.grevision;
+    return cp("Version et révision : ") + alltrim(g.gversion) + g.grevision;
 }
 
 // One entry appended in one open-write-close; lines end with CR alone.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "platform/odbc/markers.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
@@ -17,14 +18,8 @@ using xbase::Value;
 
 namespace {
 
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
 bool isNamed(std::string_view name, const char* what) {
-    return xbase::upperAscii(trim(name)) == xbase::upperAscii(what);
+    return xbase::upperAscii(alltrim(name)) == xbase::upperAscii(what);
 }
 
 std::string two(int n) {
@@ -47,8 +42,8 @@ bool emptyDate(const Value& v) {
 
 void Methodes::queryProblem(std::string_view table, const std::string& routine) {
     plat::ui::MessageBoxRequest r;
-    r.text =
-        trim(plat::text::cp("Problème de requête sur ") + std::string(table) + " dans " + routine);
+    r.text = alltrim(plat::text::cp("Problème de requête sur ") + std::string(table) + " dans " +
+                     routine);
     r.title = plat::text::cp("Contrôle");
     r.buttons = plat::ui::Buttons::Ok;
     plat::ui::boxes().messageBox(r);
@@ -188,7 +183,7 @@ void Methodes::_mlistechamps(std::string_view table) {
     _pinsertcmdchamps.clear();
     _pinsertcmdvaleurs.clear();
     _pdossierfolio.clear();
-    const std::string t = trim(table);
+    const std::string t = alltrim(table);
     const std::string structure = "CrsT_" + t;
     int r =
         peer().sqlexecute("Select * From " + sqlTableName(t) + " where 1 = 0", structure, false);
@@ -198,7 +193,7 @@ void Methodes::_mlistechamps(std::string_view table) {
         return;
     }
     for (const auto& f : c->fields()) {
-        const std::string col = trim(f.name);
+        const std::string col = alltrim(f.name);
         if (isNamed(col, "pk_id") || isNamed(col, "timestamp_column")) continue;
         if (isNamed(col, "pk_dossier") || isNamed(col, "pk_folio")) _pdossierfolio = "O";
         appendItem(_pupdatablefieldlist, col);
@@ -219,7 +214,7 @@ std::shared_ptr<vcxca> Methodes::_mdeclarepropriete_ca(std::string_view table, b
     auto ca = std::make_shared<vcxca>();
     oca = ca;
     sql& p = peer();
-    const std::string t = trim(table), tn = sqlTableName(t);
+    const std::string t = alltrim(table), tn = sqlTableName(t);
     ca->DataSourceType = "ODBC";
     ca->DataSource = p.handle;
     ca->Connection = &p;
@@ -258,8 +253,8 @@ std::shared_ptr<vcxca> Methodes::_mdeclarepropriete_ca(std::string_view table, b
 bool Methodes::_mgather(std::string_view table, std::string_view objectName, SqlVariables& scope,
                         bool connect, std::optional<std::string> mode) {
     SqlCallLevel level("methodes._mgather");
-    const std::string t = trim(table), o = trim(objectName);
-    const std::string m = mode ? xbase::upperAscii(trim(*mode)) : std::string();
+    const std::string t = alltrim(table), o = alltrim(objectName);
+    const std::string m = mode ? xbase::upperAscii(alltrim(*mode)) : std::string();
     const bool all = m != "INSERT" && m != "UPDATE";
     const bool insert = all || m == "INSERT", update = all || m == "UPDATE";
     if (!scope.findObject(o))
@@ -306,7 +301,7 @@ bool Methodes::_mgather(std::string_view table, std::string_view objectName, Sql
 
     ScatterObject& obj = *scope.findObject(o);
     for (const auto& f : columns) {
-        const std::string col = trim(f.name);
+        const std::string col = alltrim(f.name);
         if (isNamed(col, "pk_id") || isNamed(col, "timestamp_column")) continue;
         const bool dossier = isNamed(col, "pk_dossier"), folio = isNamed(col, "pk_folio");
         if (!obj.has(col) && !dossier && !folio) continue;
@@ -340,7 +335,7 @@ void Methodes::logWithValues(std::string_view statement, std::string_view table,
 void Methodes::_mgatherupdate(std::string_view table, std::string_view objectName,
                               SqlVariables& scope, bool noConnection) {
     SqlCallLevel level("methodes._mgatherupdate");
-    const std::string t = trim(table), o = trim(objectName);
+    const std::string t = alltrim(table), o = alltrim(objectName);
     _mgather(t, o, scope, !noConnection);
     _pgatherupdate =
         "Update " + sqlTableName(t) + " set " + _pupdatecmd + " where pk_id = ?" + o + ".pk_id";
@@ -351,7 +346,7 @@ void Methodes::_mgatherupdate(std::string_view table, std::string_view objectNam
 std::optional<double> Methodes::_mgatherinsert(std::string_view table, std::string_view objectName,
                                                SqlVariables& scope, bool noConnection) {
     SqlCallLevel level("methodes._mgatherinsert");
-    const std::string t = trim(table), o = trim(objectName);
+    const std::string t = alltrim(table), o = alltrim(objectName);
     // Without the table's structure there is nothing sound to insert.
     if (!_mgather(t, o, scope, !noConnection, std::string("INSERT"))) return std::nullopt;
     _pgatherinsert = "Insert into " + sqlTableName(t) + " (" + _pinsertcmdchamps + ") values (" +
@@ -376,14 +371,14 @@ void Methodes::_mscattertimetodate(std::string_view table, SqlVariables& scope,
     SqlCallLevel level("methodes._mscattertimetodate");
     if (!sqlCursors().select(table))
         throw xbase::Error(xbase::kAliasNotFound,
-                           "Alias '" + xbase::upperAscii(trim(table)) + "' is not found.");
+                           "Alias '" + xbase::upperAscii(alltrim(table)) + "' is not found.");
     xbase::Cursor& c = *sqlCursors().find(table);
-    const std::string o = objectName ? trim(*objectName) : std::string();
+    const std::string o = objectName ? alltrim(*objectName) : std::string();
     ScatterObject* obj = o.empty() ? nullptr : scope.findObject(o);
     if (!o.empty() && !obj)
         throw xbase::Error(xbase::kVariableNotFound, "Variable '" + xbase::upperAscii(o) + "' is not found.");
     for (const auto& f : c.fields()) {
-        const std::string col = trim(f.name);
+        const std::string col = alltrim(f.name);
         if (isNamed(col, "pk_id") || isNamed(col, "timestamp_column") ||
             isNamed(col, "dateinsert") || isNamed(col, "dateupdate"))
             continue;
@@ -426,7 +421,7 @@ std::string Methodes::_mcv(const Value& v) {
     if (v.isNumber()) {
         char b[64];
         std::snprintf(b, sizeof b, "%20.5f", v.num());
-        return trim(b);
+        return alltrim(b);
     }
     return v.str();
 }

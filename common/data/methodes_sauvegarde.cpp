@@ -9,6 +9,7 @@
 #include "common/data/globals.h"
 #include "common/data/methodes.h"
 #include "common/data/sauvegardexml.h"
+#include "common/data/texte.h"
 #include "platform/text/cp1252.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/format.h"
@@ -21,10 +22,6 @@ using plat::text::cp;
 using xbase::Value;
 
 namespace {
-
-std::string trim(std::string_view s) {
-    return std::string(xbase::trimBlanks(s));
-}
 
 // Which of the two codes take part, and the variables their markers name.
 struct Codes {
@@ -121,7 +118,7 @@ std::string writePair(const Paths& paths, const std::string& schema, const std::
 std::string Methodes::_msauvetablesql(std::string_view table, std::string_view folder) {
     SqlCallLevel level("methodes._msauvetablesql");
     xbase::WorkAreas::Saved keep(xbase::workAreas());
-    const std::string t = trim(table);
+    const std::string t = alltrim(table);
     sql& p = peer();
     p.sqlconnect();
     if (p.handle < 1) {  // already shown
@@ -172,7 +169,7 @@ std::string Methodes::_msauvetablesql(std::string_view table, std::string_view f
 
 std::string Methodes::_mrestauretablesql(std::string_view table, std::string_view folder) {
     SqlCallLevel level("methodes._mrestauretablesql");
-    const std::string t = trim(table), tn = sqlTableName(t);
+    const std::string t = alltrim(table), tn = sqlTableName(t);
     sql& p = peer();
     p.sqlconnect();
     if (p.handle < 1) {

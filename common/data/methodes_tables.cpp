@@ -11,6 +11,7 @@
 
 #include "common/data/globals.h"
 #include "common/data/methodes.h"
+#include "common/data/texte.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
 #include "platform/winpath/winpath.h"
@@ -26,10 +27,6 @@ using xbase::Type;
 using xbase::Value;
 
 namespace {
-
-std::string trim(std::string_view s) {
-    return std::string(xbase::trimBlanks(s));
-}
 
 int box(const std::string& text, const std::string& title, plat::ui::Icon icon) {
     plat::ui::MessageBoxRequest r;
@@ -226,14 +223,14 @@ bool Methodes::_mcopiedecryptdll(std::string_view sourceFolder) {
     const std::string registration = cp("Inscription de la DLL de décryptage");
     // The decoder is loaded from the product's program folder here.
     const std::string folder =
-        trim(globals().grepprg).empty() ? globals().gcrepexec : globals().grepprg;
+        alltrim(globals().grepprg).empty() ? globals().gcrepexec : globals().grepprg;
     auto hostOf = [](const std::string& p) { return wp::mapper().tryToHost(p); };
     auto present = [&](const std::string& p) {
         auto h = hostOf(p);
         std::error_code ec;
         return h && std::filesystem::is_regular_file(*h, ec);
     };
-    const auto folderHost = trim(folder).empty() ? std::nullopt : hostOf(wp::addBs(folder));
+    const auto folderHost = alltrim(folder).empty() ? std::nullopt : hostOf(wp::addBs(folder));
     std::error_code ec;
     if (!folderHost || !std::filesystem::is_directory(*folderHost, ec)) {
         box(cp("Impossible de trouver le répertoire système de windows."), registration, icon);
@@ -267,7 +264,7 @@ void Methodes::_mappendfrom(std::string_view table, std::string_view localTable,
     SqlCallLevel level("methodes._mappendfrom");
     xbase::WorkAreas& areas = xbase::workAreas();
     xbase::WorkAreas::Saved saved(areas);
-    const std::string t = trim(table);
+    const std::string t = alltrim(table);
     sql& p = peer();
     if (connect) p.sqlconnect();
     // Whatever stops the append (a local table that cannot be opened), the
@@ -292,8 +289,8 @@ void Methodes::_mappendfrom(std::string_view table, std::string_view localTable,
         palistechamps = c->fields();
         pnfieldcount = static_cast<int>(palistechamps.size());
     }
-    const std::string sourceAlias = trim(alias).empty() ? "ficTmpSQLAppendFrom" : trim(alias);
-    const bool opened = trim(alias).empty();
+    const std::string sourceAlias = alltrim(alias).empty() ? "ficTmpSQLAppendFrom" : alltrim(alias);
+    const bool opened = alltrim(alias).empty();
     if (opened) {
         xbase::UseOptions use;
         use.alias = sourceAlias;
@@ -330,20 +327,20 @@ void Methodes::_mscatteroriversdest(std::string_view sourceName, std::string_vie
                                     std::string_view, std::string_view destAlias,
                                     SqlVariables& scope) {
     xbase::WorkAreas& areas = xbase::workAreas();
-    areas.select(trim(destAlias));
+    areas.select(alltrim(destAlias));
     const xbase::Cursor& dest = areas.cursor();
     ScatterObject blank;
-    const ScatterObject* source = scope.findObject(trim(sourceName));
+    const ScatterObject* source = scope.findObject(alltrim(sourceName));
     for (const auto& f : dest.fields()) {
         const Value* v = source ? source->find(f.name) : nullptr;
         blank.set(f.name, v ? *v : Value::blank(f.type, f.width, f.decimals));
     }
-    scope.object(trim(destName)) = std::move(blank);
+    scope.object(alltrim(destName)) = std::move(blank);
 }
 
 std::string Methodes::_mguid(bool connect) {
     SqlCallLevel level("methodes._mguid");
-    if (globals().gcsql != "O") return trim(methodesEnvironment().guidDbf());
+    if (globals().gcsql != "O") return alltrim(methodesEnvironment().guidDbf());
     sql& p = peer();
     p.sqlexecute(
         "DECLARE @guid uniqueidentifier; SET @guid = NEWID(); "
@@ -355,7 +352,7 @@ std::string Methodes::_mguid(bool connect) {
         if (!c->eof() && c->fieldIndex("char") >= 0) out = c->get("char").str();
     }
     sqlCursors().close("curGUID");
-    return trim(out);
+    return alltrim(out);
 }
 
 void Methodes::_mfournisseur(std::string_view code, std::optional<std::string> value,
@@ -366,7 +363,7 @@ void Methodes::_mfournisseur(std::string_view code, std::optional<std::string> v
         {"C", "focode"}, {"R", "forais"}, {"N", "fonom"},  {"P", "foprofess"},
         {"O", "fo_pno"}, {"M", "fomode"}, {"AF", "focaf"},
     };
-    const std::string c = trim(code);
+    const std::string c = alltrim(code);
     const std::string v = value ? *value : std::string();
     std::string field;
     if (!c.empty()) {
@@ -392,7 +389,7 @@ void Methodes::_mfournisseur(std::string_view code, std::optional<std::string> v
         statement += " AND js.code_dos = " + sqlTextLiteral(std::get<std::string>(dossier)) +
                      " AND js.pk_archive = 0";
     if (!field.empty()) statement += " ORDER BY jn." + field;
-    const std::string name = cursor && !trim(*cursor).empty() ? trim(*cursor) : "jofourn";
+    const std::string name = cursor && !alltrim(*cursor).empty() ? alltrim(*cursor) : "jofourn";
     goSQL().sqlexecute(statement, name, !connected);
 }
 
@@ -434,7 +431,7 @@ std::string Methodes::_mlistecolonnes(std::string_view table, bool withPkId) {
     std::string out;
     if (xbase::Cursor* c = sqlCursors().find("CursInfoColumn")) {
         for (c->goTop(); !c->eof(); c->skip()) {
-            const std::string n = trim(c->get(0).str());
+            const std::string n = alltrim(c->get(0).str());
             if (!withPkId && xbase::upperAscii(n) == "PK_ID") continue;
             out += n + ", ";
         }

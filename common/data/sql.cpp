@@ -10,6 +10,7 @@
 #include <map>
 
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "platform/decoder/decoder.h"
 #include "platform/odbc/markers.h"
 #include "platform/text/cp1252.h"
@@ -58,12 +59,6 @@ void setLastError(const std::vector<plat::odbc::Diagnostic>& diags) {
 std::vector<std::string>& ownChain() {
     static std::vector<std::string> chain;
     return chain;
-}
-
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
 // Blanks, tabs and line ends, as the run-time's ALLTRIM of a statement.
@@ -197,7 +192,7 @@ std::string sqlQuoteName(std::string_view name) {
     size_t start = 0;
     for (;;) {
         size_t dot = name.find('.', start);
-        std::string part = trim(name.substr(
+        std::string part = alltrim(name.substr(
             start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!out.empty() || start > 0) out += '.';
         if (part.size() >= 2 && part.front() == '[' && part.back() == ']') {
@@ -273,7 +268,7 @@ int sql::attempt(std::string_view statement, std::string_view cursor, const SqlV
         return -1;
     }
     if (r.cursor) {
-        std::string name = trim(cursor);
+        std::string name = alltrim(cursor);
         sqlCursors().open(name.empty() ? "SQLRESULT" : name, std::move(r.cursor));
     }
     return std::max(1, r.resultSets);
@@ -381,7 +376,7 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
     SqlCursors& cs = sqlCursors();
     if (!cs.select(cursor))
         throw xbase::Error(xbase::kAliasNotFound, "Alias '" + xbase::upperAscii(cursor) + "' is not found.");
-    std::string t = trim(tag);
+    std::string t = alltrim(tag);
     if (globals().gcsql != "O" || t.empty()) {
         cs.setOrder(cursor, t);
         return;
@@ -392,7 +387,8 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
         cs.setOrder(cursor, t);
         return;
     }
-    std::string table = xbase::upperAscii(trim(catalogueTable ? *catalogueTable : std::string(cursor)));
+    std::string table =
+        xbase::upperAscii(alltrim(catalogueTable ? *catalogueTable : std::string(cursor)));
     xbase::Cursor* cat = catalogue();
     if (!cat) {
         // Product letters that never load the catalogue: the cursor goes on
@@ -413,7 +409,7 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
             cs.setOrder("xGroutab", "NomIndex");
             if (xbase::seek(Value::text(wanted), "xGroutab", false)) {
                 found = true;
-                expression = xbase::upperAscii(trim(cat->get(fList).str()));
+                expression = xbase::upperAscii(alltrim(cat->get(fList).str()));
             }
             cs.setOrder("xGroutab", savedOrder);
         } else {
@@ -424,7 +420,7 @@ void sql::sqlorder(std::string_view cursor, std::string_view tag, bool,
                                 xbase::padRight(xbase::upperAscii(cat->get(fTag).str()), 20);
                 if (k == wanted) {
                     found = true;
-                    expression = xbase::upperAscii(trim(cat->get(fList).str()));
+                    expression = xbase::upperAscii(alltrim(cat->get(fList).str()));
                 }
             }
         }
@@ -466,13 +462,13 @@ void sql::sqlstruwithcdx(std::string_view cursor, std::string_view model, bool) 
     if (fTable < 0 || fTag < 0 || fList < 0)
         throw xbase::Error(xbase::kFieldNotFound, "Variable 'NOMTAG' is not found.");
     // The catalogue's rows of the model, in tag-name order (its NomIndex order).
-    const std::string m = xbase::upperAscii(trim(model));
+    const std::string m = xbase::upperAscii(alltrim(model));
     std::vector<std::pair<std::string, std::string>> defs;
     const int64_t catKeep = cat->eof() ? 0 : cat->recno();
     for (int64_t r = 1; r <= cat->recordCount(); ++r) {
         cat->position(r);
         if (cat->deleted()) continue;
-        if (xbase::upperAscii(trim(cat->get(fTable).str())) != m) continue;
+        if (xbase::upperAscii(alltrim(cat->get(fTable).str())) != m) continue;
         defs.emplace_back(xbase::upperAscii(cat->get(fTag).str()), cat->get(fList).str());
     }
     cat->position(catKeep);
@@ -480,9 +476,9 @@ void sql::sqlstruwithcdx(std::string_view cursor, std::string_view model, bool) 
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string last;
     for (const auto& [tagName, list] : defs) {
-        std::string t = trim(tagName);
+        std::string t = alltrim(tagName);
         if (t.empty()) continue;
-        cs.buildTag(cursor, t, xbase::upperAscii(trim(list)));
+        cs.buildTag(cursor, t, xbase::upperAscii(alltrim(list)));
         last = t;
     }
     if (keep == 0)
@@ -567,7 +563,7 @@ void sql::sqlcopystru(std::string_view serverTable, std::string_view localFile,
     }
     xbase::Table::create(localFile, fields);
     xbase::UseOptions use;
-    use.alias = trim(alias);
+    use.alias = alltrim(alias);
     use.exclusive = true;
     use.area = xbase::kFreeArea;
     use.select = true;
@@ -579,7 +575,7 @@ void sql::sqlcopystru(std::string_view serverTable, std::string_view localFile,
 
 std::string sql::decoderCall(bool encrypt, std::string_view text, std::string_view folder) {
     auto& env = sqlEnvironment();
-    std::string dir = trim(folder);
+    std::string dir = alltrim(folder);
     if (dir.empty()) {
         dir = env.currentFolder().string();
         if (dir.empty() || dir.back() != '/') dir += '/';
@@ -595,7 +591,7 @@ std::string sql::decoderCall(bool encrypt, std::string_view text, std::string_vi
             std::snprintf(b, sizeof b, "%.10g", *n);
         keyText = b;
     } else if (const std::string* s = std::get_if<std::string>(&key)) {
-        keyText = trim(*s);
+        keyText = alltrim(*s);
     } else {
         throw plat::decoder::Error("The settings decoder key is not set");
     }

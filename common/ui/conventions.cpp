@@ -12,10 +12,6 @@
 
 namespace zd {
 
-std::string trimmed(const std::string& s) {
-    return alltrim(s);
-}
-
 int shiftAltCtrl(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
            (m & Qt::AltModifier ? 4 : 0);
@@ -64,12 +60,12 @@ QColor colourFromSetting(const std::string& text) {
 }
 
 QColor colourFromSetting(const std::string& text, const QColor& fallbackWhenEmpty) {
-    if (trimmed(text).empty()) return fallbackWhenEmpty;
+    if (alltrim(text).empty()) return fallbackWhenEmpty;
     return colourFromSetting(text);
 }
 
 long long listColourNumber(const std::string& text, long long fallback) {
-    if (trimmed(text).empty()) return fallback;
+    if (alltrim(text).empty()) return fallback;
     long long n = textNumber(text);
     if (n < 0 || n > kColorWhite) return fallback;
     return n;
@@ -99,7 +95,7 @@ QColor colourThroughComponents(long long n) {
 
 FieldStyle fieldStyle(const std::string& gstypechamp) {
     // A missing setting reads back as one blank, which counts as empty.
-    const std::string s = trimmed(gstypechamp);
+    const std::string s = alltrim(gstypechamp);
     if (s.empty() || s == "1") return FieldStyle::Flat;
     if (s == "2") return FieldStyle::Boxed;
     return FieldStyle::AsDesigned;
@@ -110,11 +106,11 @@ FieldStyle currentFieldStyle() {
 }
 
 bool productIs(const char* letter) {
-    return trimmed(globals().glogiciel) == letter;
+    return alltrim(globals().glogiciel) == letter;
 }
 
 bool accessRightsOn() {
-    return trimmed(globals().gcacces) == "O";
+    return alltrim(globals().gcacces) == "O";
 }
 
 bool rightsAllow(const std::string& codeAcces) {

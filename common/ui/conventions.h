@@ -13,9 +13,6 @@ class QKeyEvent;
 
 namespace zd {
 
-// Leading and trailing blanks removed.
-std::string trimmed(const std::string& s);
-
 // Key codes as the run-time's key-press events give them (Enter 13, Tab 9,
 // Escape 27, Backspace 127, Delete 7, else the character), and the
 // shift (1) / ctrl (2) / alt (4) state.

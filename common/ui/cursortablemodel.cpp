@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <algorithm>
 
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/memcursor.h"
@@ -12,11 +13,6 @@
 namespace zd {
 
 namespace {
-
-std::string rtrim(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 bool checked(const xbase::Value& v) {
     if (v.type() == xbase::Type::Logical) return v.boolean();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "common/ui/vcxbandeauzelbor.h"
 #include "common/ui/vcxcbostd.h"
@@ -29,7 +30,7 @@ HostFrame* cadreHote() {
 }
 
 VcxBandeauZelbor* bandeauPrincipal() {
-    const QString name = fromCp1252(trimmed(globals().formprinc));
+    const QString name = fromCp1252(alltrim(globals().formprinc));
     if (name.isEmpty()) return nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName().compare(name, Qt::CaseInsensitive) != 0) continue;

@@ -7,6 +7,7 @@
 #include "common/data/sql.h"
 #include "common/data/sqlcursors.h"
 #include "common/data/sqlvariables.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/table.h"
@@ -18,16 +19,10 @@ namespace {
 
 using xbase::Value;
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The stored key is cut to the field's width; comparing with the cut key
 // finds the grid's rows again instead of adding new ones at every opening.
 std::string cleStockee(const std::string& key) {
-    return trim(key.substr(0, std::min(key.size(), kLongueurCleGrille)));
+    return alltrim(key.substr(0, std::min(key.size(), kLongueurCleGrille)));
 }
 
 int borne(int v) {
@@ -50,7 +45,7 @@ std::map<int, int64_t> lignesDeLaCle(xbase::Cursor& c, const std::string& key) {
     if (fId < 0 || fNo < 0) return rows;
     const std::string wanted = cleStockee(key);
     for (c.goTop(); !c.eof(); c.skip()) {
-        if (trim(c.get(fId).str()) != wanted) continue;
+        if (alltrim(c.get(fId).str()) != wanted) continue;
         rows.emplace(int(c.get(fNo).num()), c.recno());
     }
     return rows;

@@ -1,5 +1,6 @@
 #include "common/ui/rowsource.h"
 
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/workarea.h"
@@ -32,7 +33,7 @@ Rows readOpenCursor(const std::string& alias, const std::vector<std::string>& fi
         const int n = columnCount > 0 ? columnCount : 1;
         for (int i = 0; i < n && i < int(c.fields().size()); ++i) fields.push_back(i);
     } else {
-        for (const std::string& f : fieldNames) fields.push_back(c.fieldIndex(trimmed(f)));
+        for (const std::string& f : fieldNames) fields.push_back(c.fieldIndex(alltrim(f)));
     }
     const bool atEnd = c.eof();
     const int64_t keep = c.recno();
@@ -78,7 +79,8 @@ Rows readRowSource(int rowSourceType, const std::string& rowSource, int columnCo
     }
     if (reader()) return reader()(rowSourceType, rowSource, columnCount);
     // Without a reader of the host's, tables and cursors open in the session.
-    if (rowSourceType == kRowSourceAlias) return readOpenCursor(trimmed(rowSource), {}, columnCount);
+    if (rowSourceType == kRowSourceAlias)
+        return readOpenCursor(alltrim(rowSource), {}, columnCount);
     if (rowSourceType == kRowSourceFields) {
         const size_t dot = rowSource.find('.');
         if (dot == std::string::npos) return {};
@@ -90,7 +92,7 @@ Rows readRowSource(int rowSourceType, const std::string& rowSource, int columnCo
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
-        return readOpenCursor(trimmed(rowSource.substr(0, dot)), names, columnCount);
+        return readOpenCursor(alltrim(rowSource.substr(0, dot)), names, columnCount);
     }
     return {};
 }

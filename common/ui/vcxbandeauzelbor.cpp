@@ -7,6 +7,7 @@
 #include "common/data/bdsele.h"
 #include "common/data/globals.h"
 #include "common/data/sql.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
 #include "platform/text/cp1252.h"
@@ -17,12 +18,6 @@
 namespace zd {
 
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool oneOf(std::initializer_list<const char*> letters) {
     for (const char* l : letters)
@@ -197,8 +192,8 @@ void VcxBandeauZelbor::minitutil() {
     const Globals& g = globals();
     if (g.gcacces != "O") return;
     auto caption = [](xbase::Cursor& c) {
-        return plat::text::cp("Utilisateur : ") + trim(c.get("u_nom").str()) + " " +
-               trim(c.get("u_prenom").str());
+        return plat::text::cp("Utilisateur : ") + alltrim(c.get("u_nom").str()) + " " +
+               alltrim(c.get("u_prenom").str());
     };
     xbase::WorkAreas& w = xbase::workAreas();
     if (productIs("K")) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 
 namespace zd {
@@ -33,18 +34,13 @@ class ChkCommand : public InvisibleButton {
     std::function<void()> onEnter_;
 };
 
-std::string trimmedRight(const std::string& s) {
-    size_t e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 }  // namespace
 
 double normaliseCheckValue(const xbase::Value& v) {
     if (v.isNull()) return 0;
     if (v.isNumber()) return v.num() > 1 ? 0 : v.num();
     if (v.type() == xbase::Type::Logical) return v.boolean() ? 1 : 0;
-    if (v.isText()) return trimmedRight(v.str()) == "O" ? 1 : 0;
+    if (v.isText()) return rtrim(v.str()) == "O" ? 1 : 0;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "common/accounting/rapprochement.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/workarea.h"
@@ -14,7 +15,7 @@ const char* const kOptions[3] = {"Tous les comptes banque du relevé",
                                  "Un seul compte à choisir : ", "Les comptes de :"};
 
 std::string padded6(const std::string& v) {
-    std::string t = trimmed(v);
+    std::string t = alltrim(v);
     if (t.size() < 6) t.append(6 - t.size(), ' ');
     return t;
 }

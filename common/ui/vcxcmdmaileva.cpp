@@ -13,6 +13,7 @@
 #include "common/data/sqlcursors.h"
 #include "common/data/sqlvariables.h"
 #include "common/data/temporaires.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "common/ui/modulecourrier.h"
 #include "platform/text/case.h"
@@ -54,9 +55,13 @@ std::function<std::string()> VcxCmdMaileva::identification = [] {
 
 namespace {
 
-bool on(const std::string& v) { return trimmed(v) == "O"; }
+bool on(const std::string& v) {
+    return alltrim(v) == "O";
+}
 
-std::string enMinuscules(const std::string& s) { return plat::text::lower(trimmed(s)); }
+std::string enMinuscules(const std::string& s) {
+    return plat::text::lower(alltrim(s));
+}
 
 // The two columns of the SQL tables, at the end.
 std::vector<FieldDef> avecColonnesSql(std::vector<FieldDef> f) {
@@ -82,7 +87,7 @@ void effacerTable(const std::string& chemin) {
 
 std::string derniers150(std::string s) {
     if (s.size() > 150) s = s.substr(s.size() - 150);
-    return trimmed(s);
+    return alltrim(s);
 }
 
 }  // namespace
@@ -293,7 +298,7 @@ void VcxCmdMaileva::_mlancementmaileva(const std::string& lcDocAEnvoyer,
         }
         fenetre_->cacher();
     }
-    if (mc.vek_maileva) mc.vek_maileva(trimmed(g.glogiciel), "IMPR", nom);
+    if (mc.vek_maileva) mc.vek_maileva(alltrim(g.glogiciel), "IMPR", nom);
     if (j) {
         if (mc.bibliotheque) {
             mc.bibliotheque("Kged", g.gJVekCommun, false);
@@ -312,7 +317,7 @@ void VcxCmdMaileva::mgencmd() {
     const std::string nom = fenetre_ ? enMinuscules(fenetre_->nom()) : std::string();
     std::string type = "4";
     if (nom == "kimpconv") {
-        const std::string cp = plat::text::upper(trimmed(fenetre_->ConvPv()));
+        const std::string cp = plat::text::upper(alltrim(fenetre_->ConvPv()));
         type = cp == "CONV" ? "1" : cp == "PV" ? "2" : "";
     } else if (nom == "kimpapp" || nom == "kappexcd" || nom == "kappexci" || nom == "kapptdet" ||
                nom == "kimpprov") {
@@ -342,7 +347,7 @@ void VcxCmdMaileva::mgencmd() {
                     xbase::Cursor& imm2 = w.cursor("hkimm");
                     const Value date = imm2.get("IM_NOMMELE");
                     if (!date.empty()) {
-                        const std::string h = trimmed(imm2.get("IM_AGHEURE").str());
+                        const std::string h = alltrim(imm2.get("IM_AGHEURE").str());
                         const int heure = h.size() >= 2 ? std::atoi(h.substr(0, 2).c_str()) : 0;
                         const int minute =
                             h.size() >= 2 ? std::atoi(h.substr(h.size() - 2).c_str()) : 0;
@@ -366,7 +371,7 @@ bool VcxCmdMaileva::mtestparamtelvio() {
     if (!g.goappli) return false;
     const std::string ini = g.grepdossier + "Telvio.ini";
     for (const char* cle : {"URL", "CleAppli", "CleSecrete", "Signature", "OAuth", "CallBack"})
-        if (trimmed(g.goappli->pogestionini().getini("PARAM", cle, ini)).empty()) return false;
+        if (alltrim(g.goappli->pogestionini().getini("PARAM", cle, ini)).empty()) return false;
     if (on(g.gcsql)) {
         SqlVariables v;
         v.set("gcdossier", Value::text(g.gcdossier));

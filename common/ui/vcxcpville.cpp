@@ -14,6 +14,7 @@
 #include "common/data/globals.h"
 #include "common/data/sql.h"
 #include "common/data/sqlcursors.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "common/ui/rowsource.h"
 #include "platform/text/case.h"
@@ -156,7 +157,7 @@ void VcxCpVille::setPays(const std::string& t) {
 }
 
 bool VcxCpVille::mfrance() const {
-    const std::string pays = trimmed(txtPays_->value());
+    const std::string pays = alltrim(txtPays_->value());
     return pays.empty() || plat::text::upper(pays) == "FRANCE";
 }
 
@@ -189,7 +190,7 @@ int VcxCpVille::fieldWidth(const char* field) const {
 void VcxCpVille::mfiltrecbo(const std::string& sCbo) {
     xbase::Cursor& ref = xbase::workAreas().cursor(kReference);
     const bool cp = sCbo == "CP";
-    const std::string other = trimmed(cp ? villeText() : cpText());
+    const std::string other = alltrim(cp ? villeText() : cpText());
     const bool narrow = !other.empty() && (cp ? pCboVille : pCboCP);
     const int fCP = ref.fieldIndex("CP"), fVille = ref.fieldIndex("VILLE");
     std::vector<std::vector<xbase::Value>> rows;
@@ -248,7 +249,7 @@ void VcxCpVille::mmajcp() {
     openReference();
     mfiltrecbo("CP");
     const std::string& last = globals().gsNomCntCPVille;
-    if (!trimmed(last).empty() && trimmed(last) != toCp1252(objectName())) {
+    if (!alltrim(last).empty() && alltrim(last) != toCp1252(objectName())) {
         pCboCP = false;
         mfiltrecbo("Ville");
     }
@@ -268,7 +269,7 @@ void VcxCpVille::mmajville() {
     openReference();
     mfiltrecbo("Ville");
     const std::string& last = globals().gsNomCntCPVille;
-    if (!trimmed(last).empty() && trimmed(last) != toCp1252(objectName())) {
+    if (!alltrim(last).empty() && alltrim(last) != toCp1252(objectName())) {
         pCboVille = false;
         mfiltrecbo("CP");
     }
@@ -316,8 +317,8 @@ void VcxCpVille::moveList(VcxCboStd* box, const std::string& cursor, const std::
 void VcxCpVille::mchangeville(bool bInit) {
     if (!mfrance() || !sqlCursors().used(pNomTableVille)) return;
     xbase::Cursor& list = xbase::workAreas().cursor(pNomTableVille);
-    if (!pKeyPressed && !bInit) setCpText(trimmed(fieldText(list, "CP")));
-    const std::string ville = trimmed(villeText());
+    if (!pKeyPressed && !bInit) setCpText(alltrim(fieldText(list, "CP")));
+    const std::string ville = alltrim(villeText());
     std::string rowVille;
     if (!ville.empty()) {
         const int width = list.field(0).width;
@@ -335,15 +336,15 @@ void VcxCpVille::mchangeville(bool bInit) {
             if (openReference() && !seekReference("IVILLE", ville)) pNotModif = true;
         }
     }
-    const std::string cp = trimmed(cpText());
+    const std::string cp = alltrim(cpText());
     if (!cp.empty()) {
         if (openReference() && !seekReference("ICP", cp)) pNotModif = true;
     }
     if (pKeyPressed && !pNotModif) {
         openReference();
-        const bool found = seekReference("IVILLE", trimmed(villeText()));
+        const bool found = seekReference("IVILLE", alltrim(villeText()));
         xbase::Cursor& ref = xbase::workAreas().cursor(kReference);
-        setCpText(found ? trimmed(fieldText(ref, "CP")) : std::string());
+        setCpText(found ? alltrim(fieldText(ref, "CP")) : std::string());
         pKeyPressed = false;
     }
     pNotModif = false;
@@ -352,8 +353,8 @@ void VcxCpVille::mchangeville(bool bInit) {
 void VcxCpVille::mchangecp(bool bInit) {
     if (!mfrance() || !sqlCursors().used(pNomTableCP)) return;
     xbase::Cursor& list = xbase::workAreas().cursor(pNomTableCP);
-    if (!pKeyPressed && !bInit) setVilleText(trimmed(fieldText(list, "VILLE")));
-    const std::string cp = trimmed(cpText());
+    if (!pKeyPressed && !bInit) setVilleText(alltrim(fieldText(list, "VILLE")));
+    const std::string cp = alltrim(cpText());
     std::string rowCP;
     if (!cp.empty()) {
         QLineEdit* le = cboCP_->cboStd()->lineEdit();
@@ -372,21 +373,21 @@ void VcxCpVille::mchangecp(bool bInit) {
         }
         const int caret = le->cursorPosition();
         const std::string typed = cpText();
-        if (!pKeyPressed && !bInit) setVilleText(trimmed(fieldText(list, "VILLE")));
+        if (!pKeyPressed && !bInit) setVilleText(alltrim(fieldText(list, "VILLE")));
         rowCP = fieldText(list, "CP");
         moveList(cboCP_, pNomTableCP, typed, caret,
                  !pNotModif && !list.eof() && rowCP.find(cp) != std::string::npos);
     }
     if (pKeyPressed && !pNotModif) {
         openReference();
-        const std::string now = trimmed(cpText());
+        const std::string now = alltrim(cpText());
         bool found;
-        if (!list.eof() && now == trimmed(rowCP))
+        if (!list.eof() && now == alltrim(rowCP))
             found = seekReference("ICPV", rowCP + fieldText(list, "VILLE"));
         else
             found = seekReference("ICPV", now);
         xbase::Cursor& ref = xbase::workAreas().cursor(kReference);
-        setVilleText(found ? trimmed(fieldText(ref, "VILLE")) : std::string());
+        setVilleText(found ? alltrim(fieldText(ref, "VILLE")) : std::string());
         pKeyPressed = false;
     }
     pNotModif = false;
@@ -405,7 +406,7 @@ void VcxCpVille::init(const std::string& sChampPays) {
     } while (sqlCursors().used("curCP" + suffix) || sqlCursors().used("curVille" + suffix));
     pNomTableCP = "curCP" + suffix;
     pNomTableVille = "curVille" + suffix;
-    const std::string champ = trimmed(sChampPays);
+    const std::string champ = alltrim(sChampPays);
     if (champ.empty()) return;
     const size_t dot = champ.find('.');
     xbase::WorkAreas& w = xbase::workAreas();

@@ -9,6 +9,7 @@
 #include "common/data/applicationhote.h"
 #include "common/data/globals.h"
 #include "common/data/menus.h"
+#include "common/data/texte.h"
 #include "common/ui/barlayout.h"
 #include "common/ui/conventions.h"
 #include "common/ui/fenetrehote.h"
@@ -237,7 +238,7 @@ void VcxFrmSecond::mretaille() {
 }
 
 void VcxFrmSecond::KeyPress(int nKeyCode, int) {
-    if (nKeyCode != kToucheF5 || trimmed(globals().gcsql) != "O") return;
+    if (nKeyCode != kToucheF5 || alltrim(globals().gcsql) != "O") return;
     auto& boxes = plat::ui::boxes();
     boxes.notice(toCp1252(QString::fromUtf8("Réactualisation des données ...")), 0);
     const RechargementParametres& r = rechargementParametres();

@@ -10,6 +10,7 @@
 
 #include "common/data/globals.h"
 #include "common/data/methodes.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
 #include "platform/text/case.h"
@@ -29,7 +30,7 @@ std::map<std::string, Entree>& registre() {
     return r;
 }
 std::string cleAlias(const std::string& alias) {
-    return plat::text::upper(trimmed(alias));
+    return plat::text::upper(alltrim(alias));
 }
 
 // Key codes of Shift+Down and Shift+Up as the key-press events give them.
@@ -169,7 +170,7 @@ VcxGridMulti::~VcxGridMulti() {
 }
 
 void VcxGridMulti::setMcficselection(const std::string& alias) {
-    alias_ = trimmed(alias);
+    alias_ = alltrim(alias);
     selection_->McFicSelection = alias_;
 }
 
@@ -331,9 +332,9 @@ bool VcxGridMulti::ligneDisposition(int colonne, int* colOrder) const {
     const int fId = g.fieldIndex("GRID_ID"), fNo = g.fieldIndex("COL_NO"),
               fOrd = g.fieldIndex("COL_ORDER");
     if (fId < 0 || fNo < 0 || fOrd < 0) return false;
-    const std::string cle = trimmed(grid_->grid_id.empty() ? gridId_ : grid_->grid_id);
+    const std::string cle = alltrim(grid_->grid_id.empty() ? gridId_ : grid_->grid_id);
     for (g.goTop(); !g.eof(); g.skip()) {
-        if (trimmed(g.get(fId).str()) != cle) continue;
+        if (alltrim(g.get(fId).str()) != cle) continue;
         if (!colOrder) return true;  // any row of the key
         if (int(g.get(fNo).num()) == colonne) {
             *colOrder = int(g.get(fOrd).num());
@@ -381,7 +382,7 @@ void VcxGridMulti::maffecteindex() {
         // Logical fields (the mark among them) show as check boxes.
         if (c.field(i).type == xbase::Type::Logical) col.genre = GenreColonne::Case;
         // Server date-times show as dates, a null as nothing.
-        if (c.field(i).type == xbase::Type::DateTime && trimmed(globals().gcsql) == "O")
+        if (c.field(i).type == xbase::Type::DateTime && alltrim(globals().gcsql) == "O")
             col.affichage = [](const xbase::Value& v) {
                 const xbase::Value d = Methodes::_mcvcur(v);
                 return d.type() == xbase::Type::Date && d.julian() == 0 ? xbase::Value::null() : d;
@@ -462,8 +463,8 @@ void VcxGridMulti::mtri(int colonne) {
         e->champTri = plat::text::upper(champ);
         e->sens = "A";
         xbase::setOrder(tag, alias_);
-    } else if (!trimmed(psindex).empty()) {
-        xbase::setOrder(trimmed(psindex), alias_);
+    } else if (!alltrim(psindex).empty()) {
+        xbase::setOrder(alltrim(psindex), alias_);
     } else {
         return;
     }
@@ -515,8 +516,8 @@ void VcxGridMulti::Init() {
     const bool fichier = QFileInfo::exists(localPath(fromCp1252(fichierGridDim())));
     if (!fichier || !ligneDisposition(1, nullptr)) grid_->resizeColumnsToContents();
     xbase::Cursor& c = curseur();
-    if (!trimmed(psindex).empty()) {
-        xbase::setOrder(trimmed(psindex), alias_);
+    if (!alltrim(psindex).empty()) {
+        xbase::setOrder(alltrim(psindex), alias_);
         grid_->modele()->reload();
     }
     c.goTop();

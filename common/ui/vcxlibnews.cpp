@@ -9,6 +9,7 @@
 #include "common/data/applicationhote.h"
 #include "common/data/dates.h"
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "platform/text/case.h"
 #include "platform/xbase/order.h"
@@ -98,7 +99,7 @@ std::string VcxLibNews::newsTablePath() {
     const Globals& g = globals();
     std::string folder = g.grepuser;
     if (g.goappli) {
-        const std::string name = plat::text::upper(trimmed(g.goappli->appname()));
+        const std::string name = plat::text::upper(alltrim(g.goappli->appname()));
         if (name == "DORSEMI" || name == "FESRIC") folder += name + "\\";
     }
     return folder + "News.dbf";
@@ -195,11 +196,11 @@ bool VcxLibNews::readNextItem() {
     if (found) {
         lblDate_->setText(fromCp1252(fctDateLettres(c.get("DATACT"))));
         lblDate_->adjustSize();
-        const std::string teaser = trimmed(c.get("ACCROCHE").str());
+        const std::string teaser = alltrim(c.get("ACCROCHE").str());
         lblAccroche_->setText(fromCp1252((teaser.empty() ? "" : "  " + teaser) + "  "));
         lblAccroche_->setCaptionColour(colourFromNumber(static_cast<long long>(c.get("COULEUR").num())));
         lblAccroche_->adjustSize();
-        lblNews_->setText(fromCp1252(trimmed(c.get("TITRE").str())));
+        lblNews_->setText(fromCp1252(alltrim(c.get("TITRE").str())));
         lblNews_->adjustSize();
         shown_ = c.get("NUMORDRE").num();
     } else {

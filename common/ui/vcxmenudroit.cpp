@@ -9,6 +9,7 @@
 
 #include "common/data/edition.h"
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/ui/accesfonction.h"
 #include "common/ui/conventions.h"
 #include "platform/report/designer.h"
@@ -25,7 +26,7 @@ VcxMenuDroit::~VcxMenuDroit() {
 }
 
 void VcxMenuDroit::registerAction(const std::string& name, std::function<void()> action) {
-    actions_[trimmed(name)] = std::move(action);
+    actions_[alltrim(name)] = std::move(action);
 }
 
 bool VcxMenuDroit::showmenu(const TableauMenu& taMenu, const TableauMenu&,
@@ -44,9 +45,9 @@ bool VcxMenuDroit::showmenu(const TableauMenu& taMenu, const TableauMenu&,
     if (!chosen) return false;
     const size_t row = size_t(chosen->data().toInt());
     std::string action = tcOnSelection;
-    if (deuxColonnes && taMenu[row].size() > 1 && !trimmed(taMenu[row][1]).empty())
+    if (deuxColonnes && taMenu[row].size() > 1 && !alltrim(taMenu[row][1]).empty())
         action = taMenu[row][1];
-    action = trimmed(action);
+    action = alltrim(action);
     if (action.empty()) return false;
     const auto it = actions_.find(action);
     if (it == actions_.end() || !it->second) return false;

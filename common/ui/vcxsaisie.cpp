@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "common/data/globals.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/boxes.h"
@@ -283,9 +284,9 @@ namespace {
 std::optional<xbase::Value> readDateText(std::string t, std::string& normalised) {
     t.resize(10, ' ');
     if (t[2] != '/' || t[5] != '/') return std::nullopt;
-    const std::string d = trimmed(t.substr(0, 2)), m = trimmed(t.substr(3, 2));
+    const std::string d = alltrim(t.substr(0, 2)), m = alltrim(t.substr(3, 2));
     const bool shortYear = t[8] == ' ' && t[9] == ' ';
-    const std::string y = trimmed(shortYear ? t.substr(6, 2) : t.substr(6, 4));
+    const std::string y = alltrim(shortYear ? t.substr(6, 2) : t.substr(6, 4));
     if (!allDigits(d) || !allDigits(m) || !allDigits(y)) return std::nullopt;
     int year = std::stoi(y);
     if (shortYear) year = year > 70 ? 1900 + year : 2000 + year;

@@ -8,10 +8,11 @@
 #include "common/connectors/formulaires.h"
 #include "common/connectors/vekmaileva.h"
 #include "common/data/applicationhote.h"
+#include "common/data/texte.h"
 #include "common/ui/conventions.h"
 #include "common/ui/modulecourrier.h"
-#include "platform/text/case.h"
 #include "common/ui/vcxcmdmaileva.h"
+#include "platform/text/case.h"
 #include "platform/ui/scriptedboxes.h"
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/fileio.h"
@@ -285,20 +286,21 @@ TEST_F(MailevaFixture, OrdersPerBuildingAndTheirTypes) {
         ASSERT_EQ(w.reccount("FicCmdeTelvio"), 2) << c.window;
         cmd.go(1);
         EXPECT_EQ(cmd.get("AT_NOCMDE").num(), 1);
-        EXPECT_EQ(trimmed(cmd.get("AT_IMM").str()), "001");
-        EXPECT_EQ(trimmed(cmd.get("AT_TYPCMDE").str()), c.type) << c.window << c.convPv;
-        EXPECT_EQ(trimmed(cmd.get("AT_USER").str()), (std::string(136, 'x') + "POSTE1 # marie").substr(0, 70));
+        EXPECT_EQ(zd::alltrim(cmd.get("AT_IMM").str()), "001");
+        EXPECT_EQ(zd::alltrim(cmd.get("AT_TYPCMDE").str()), c.type) << c.window << c.convPv;
+        EXPECT_EQ(zd::alltrim(cmd.get("AT_USER").str()),
+                  (std::string(136, 'x') + "POSTE1 # marie").substr(0, 70));
         cmd.go(2);
         EXPECT_EQ(cmd.get("AT_NOCMDE").num(), 2);
-        EXPECT_EQ(trimmed(cmd.get("AT_IMM").str()), "002");
+        EXPECT_EQ(zd::alltrim(cmd.get("AT_IMM").str()), "002");
         // Recipients in physical order: 002, 001, 001.
         xbase::Cursor& dest = w.cursor("FicDestMaileva");
         std::vector<std::string> got;
         for (int r = 1; r <= 3; ++r) {
             dest.go(r);
             got.push_back(std::to_string(int(dest.get("AT_NOCMDE").num())) + "/" +
-                          trimmed(dest.get("IV_NOCMDE").str()) + "/" +
-                          trimmed(dest.get("AT_TYPDOC").str()));
+                          zd::alltrim(dest.get("IV_NOCMDE").str()) + "/" +
+                          zd::alltrim(dest.get("AT_TYPDOC").str()));
         }
         // The order number is written on the first row of each building.
         EXPECT_EQ(got, (std::vector<std::string>{"2/2/nominative", "1//nominative",
