@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 #include <openssl/crypto.h>
 
+#include "platform/error/error.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/names.h"
 
@@ -40,7 +40,7 @@ Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
     SQLRETURN rc = SQLAllocHandle(type, parent, &h_);
     if (!SQL_SUCCEEDED(rc)) {
         h_ = SQL_NULL_HANDLE;
-        throw std::runtime_error("ODBC handle allocation failed");
+        throw plat::Error(plat::kUnnumbered, "ODBC handle allocation failed");
     }
 }
 
