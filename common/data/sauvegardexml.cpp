@@ -282,7 +282,7 @@ bool knownType(const std::string& t) {
 }
 
 [[noreturn]] void unreadable(const std::string& name, const std::string& why) {
-    throw FileError(cp("Le fichier ") + name + cp(" est illisible : ") + why);
+    throw FileError(cp("Le fichier ") + name + cp(" est illisible : ") + why, name);
 }
 
 }  // namespace
@@ -412,8 +412,9 @@ Rows readBackup(std::string_view mappedSchema, std::string_view data, std::strin
             auto v = convert(c.type, text);
             if (!v)
                 throw FileError(cp("Le fichier ") + dataName +
-                                cp(" contient une valeur invalide pour la colonne ") + c.name +
-                                " : " + plat::text::fromUtf8(text));
+                                    cp(" contient une valeur invalide pour la colonne ") + c.name +
+                                    " : " + plat::text::fromUtf8(text),
+                                dataName);
             values.push_back(std::move(v));
         }
         out.rows.push_back(std::move(values));

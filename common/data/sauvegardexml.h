@@ -6,20 +6,22 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/error/error.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/value.h"
 
 namespace zd::sauvegarde {
 
 // A backup file that cannot be read back; the message is the user's (cp1252).
-class FileError : public std::runtime_error {
+class FileError : public plat::Error {
   public:
-    using std::runtime_error::runtime_error;
+    FileError(const std::string& message, std::string file)
+        : plat::Error(plat::kUnnumbered, message, std::move(file)) {}
 };
 
 // Both files of a cursor's rows (UTF-8 text); rowName names the row elements.
