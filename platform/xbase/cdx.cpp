@@ -12,6 +12,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/names.h"
+#include "platform/xbase/workers.h"
 
 namespace xbase {
 
@@ -241,12 +242,19 @@ CdxTagDef readDef(Reader& r, uint32_t off, std::string name, uint32_t* root) {
 
 using Entry = CdxEntry;
 
-// Lays the B-tree of entries out as pages appended to out, whose byte 0
-// lies at file offset base; returns the root's offset.
-uint32_t buildTree(const std::vector<Entry>& entries, size_t kl, char pad, bool compressTrail,
-                   uint32_t base, std::vector<uint8_t>& out) {
+// Leaves are packed in segments of this many entries, each from a fresh
+// page, side by side on large tags; the bound depends on nothing else, so
+// the file's bytes are the same whatever the number of threads.
+constexpr size_t kSegmentEntries = 16384;
+
+// Lays the B-tree of count entries (at(i) the i-th, in order) out as pages
+// appended to out, whose byte 0 lies at file offset base; returns the
+// root's offset.
+template <class EntryAt>
+uint32_t buildTree(size_t count, EntryAt at, size_t kl, char pad, bool compressTrail, uint32_t base,
+                   std::vector<uint8_t>& out) {
     uint32_t maxRec = 0;
-    for (auto& e : entries) maxRec = std::max(maxRec, e.recno);
+    for (size_t i = 0; i < count; ++i) maxRec = std::max(maxRec, at(i).recno);
     const LeafPacking packing = leafPacking(maxRec, kl);
 
     struct Child {
@@ -254,7 +262,6 @@ uint32_t buildTree(const std::vector<Entry>& entries, size_t kl, char pad, bool 
         uint32_t recno;
         uint32_t off;
     };
-    std::vector<Child> level;
     auto newPage = [&]() {
         size_t at = out.size();
         out.resize(at + kPageSize, 0);
@@ -262,26 +269,57 @@ uint32_t buildTree(const std::vector<Entry>& entries, size_t kl, char pad, bool 
     };
     auto pageOffset = [&](size_t at) { return base + uint32_t(at); };
 
-    // Leaves.
-    size_t i = 0;
-    std::vector<size_t> leaves;
-    do {
-        size_t at = newPage();
-        leaves.push_back(at);
-        size_t count = packLeaf(out.data() + at, entries.data() + i, entries.size() - i, kl, pad,
-                                compressTrail, packing);
-        i += count;
-        if (count > 0) level.push_back({entries[i - 1].key, entries[i - 1].recno, pageOffset(at)});
-    } while (i < entries.size());
-    for (size_t l = 0; l < leaves.size(); ++l) {
-        uint8_t* n = out.data() + leaves[l];
-        putLe32(n + NodeHeader::kLeft, l == 0 ? kNone : pageOffset(leaves[l - 1]));
-        putLe32(n + NodeHeader::kRight, l + 1 == leaves.size() ? kNone : pageOffset(leaves[l + 1]));
+    // Leaves, a segment's into its own buffer (off: within it).
+    struct Segment {
+        std::vector<uint8_t> pages;
+        std::vector<Child> leaves;
+        size_t at = 0;  // where its pages go in out
+    };
+    const size_t segments = std::max<size_t>(1, (count + kSegmentEntries - 1) / kSegmentEntries);
+    std::vector<Segment> seg(segments);
+    const unsigned threads = workersFor(count);
+    runParts(segments, threads, [&](size_t s) {
+        const size_t lo = s * kSegmentEntries, hi = std::min(count, lo + kSegmentEntries);
+        std::vector<Entry> entries;
+        entries.reserve(hi - lo);
+        for (size_t i = lo; i < hi; ++i) entries.push_back(at(i));
+        Segment& g = seg[s];
+        size_t i = 0;
+        do {
+            size_t pageAt = g.pages.size();
+            g.pages.resize(pageAt + kPageSize);
+            size_t n = packLeaf(g.pages.data() + pageAt, entries.data() + i, entries.size() - i, kl,
+                                pad, compressTrail, packing);
+            i += n;
+            if (n > 0) g.leaves.push_back({entries[i - 1].key, entries[i - 1].recno, uint32_t(pageAt)});
+        } while (i < entries.size());
+    });
+    const size_t firstLeaf = out.size();
+    size_t end = firstLeaf;
+    for (Segment& g : seg) {
+        g.at = end;
+        end += g.pages.size();
     }
-    if (leaves.size() == 1) {
-        uint8_t* n = out.data() + leaves[0];
+    out.resize(end);
+    runParts(segments, threads, [&](size_t s) {
+        std::memcpy(out.data() + seg[s].at, seg[s].pages.data(), seg[s].pages.size());
+    });
+    std::vector<Child> level;
+    level.reserve(count / 16 + 1);
+    for (const Segment& g : seg)
+        for (const Child& c : g.leaves) level.push_back({c.key, c.recno, pageOffset(g.at + c.off)});
+    std::vector<Segment>().swap(seg);
+    const size_t leaves = (end - firstLeaf) / kPageSize;
+    for (size_t l = 0; l < leaves; ++l) {
+        uint8_t* n = out.data() + firstLeaf + l * kPageSize;
+        putLe32(n + NodeHeader::kLeft, l == 0 ? kNone : pageOffset(firstLeaf + (l - 1) * kPageSize));
+        putLe32(n + NodeHeader::kRight,
+                l + 1 == leaves ? kNone : pageOffset(firstLeaf + (l + 1) * kPageSize));
+    }
+    if (leaves == 1) {
+        uint8_t* n = out.data() + firstLeaf;
         putLe16(n + NodeHeader::kAttributes, kNodeLeaf | kNodeRoot);
-        return pageOffset(leaves[0]);
+        return pageOffset(firstLeaf);
     }
 
     // Interior levels up to a single root.
@@ -404,12 +442,11 @@ void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tag
         names.push_back(padRight(upperAscii(t->def.name), 10));
         dirEntries.push_back({names.back(), headerAt});
         out.resize(out.size() + kHeaderSize, 0);
-        std::vector<Entry> entries;
-        entries.reserve(t->size());
-        for (size_t i = 0; i < t->size(); ++i) entries.push_back({t->key(i), t->recnos[i]});
         bool isChar = t->def.keyType == KeyType::Character;
         // Straight into the file's bytes, where the pages will lie.
-        uint32_t root = buildTree(entries, kl, keyPadByte(t->def.keyType), isChar, 0, out);
+        uint32_t root = buildTree(
+            t->size(), [t](size_t i) { return Entry{t->key(i), t->recnos[i]}; }, kl,
+            keyPadByte(t->def.keyType), isChar, 0, out);
         uint8_t opt = kOptCompact | kOptCompound;
         if (t->def.unique) opt |= kOptUnique;
         if (!t->def.forExpr.empty()) opt |= kOptFor;
@@ -418,7 +455,8 @@ void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tag
     }
     std::sort(dirEntries.begin(), dirEntries.end(),
               [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    uint32_t dirRoot = buildTree(dirEntries, 10, ' ', true, 0, out);
+    uint32_t dirRoot = buildTree(
+        dirEntries.size(), [&](size_t i) { return dirEntries[i]; }, 10, ' ', true, 0, out);
     putHeader(out.data(), dirRoot, 10, kOptCompact | kOptCompound | kOptStructure, false, "", "",
               'C');
     putLe32(out.data() + TagHeader::kOwnRecords, tableRecords);

@@ -6,6 +6,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/names.h"
+#include "platform/xbase/workers.h"
 
 namespace xbase {
 
@@ -59,57 +60,98 @@ void TagOrder::set(uint32_t r, const std::string& k, bool m) {
     if (m) order.insert(r);
 }
 
-// The first eight key bytes, read as one number, sorted by radix (a pass
-// per byte, skipped where every key has the same byte); only runs that tie
-// on them compare the rest of their keys.
-void TagOrder::sortMembers(std::vector<uint32_t>& members) const {
-    // The next eight key bytes ride along, so that runs tying on the
-    // first eight are ordered without reaching into the keys.
-    struct Item {
-        uint64_t head, tail;
-        uint32_t recno;
-    };
-    if (!std::is_sorted(members.begin(), members.end())) std::sort(members.begin(), members.end());
-    const size_t n = members.size(), k = kl(), headBytes = std::min<size_t>(8, k);
-    const size_t tailBytes = k > 8 ? std::min<size_t>(8, k - 8) : 0;
-    auto word = [](const char* p, size_t len) {
-        uint8_t b[8] = {};
-        std::memcpy(b, p, len);
-        uint64_t h = 0;
-        for (uint8_t x : b) h = (h << 8) | x;
-        return h;
-    };
-    std::vector<Item> items(n), spare(n);
-    // One pass counts every byte of the heads.
-    std::vector<size_t> counts(8 * 257, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const char* p = keyPtr(members[i]);
-        uint64_t h = word(p, headBytes);
-        items[i] = {h, tailBytes ? word(p + 8, tailBytes) : 0, members[i]};
-        for (int b = 0; b < 8; ++b) ++counts[size_t(b) * 257 + ((h >> (8 * b)) & 0xFF) + 1];
+namespace {
+
+// A member as the sort sees it: its first sixteen key bytes as two numbers,
+// so that most comparisons never reach into the keys.
+struct SortItem {
+    uint64_t head, tail;
+    uint32_t recno;
+};
+
+uint64_t bigEndianWord(const char* p, size_t len) {
+    uint8_t b[8] = {};
+    std::memcpy(b, p, len);
+    uint64_t h = 0;
+    for (uint8_t x : b) h = (h << 8) | x;
+    return h;
+}
+
+// Key order, then record order.
+struct ItemLess {
+    const TagOrder& t;
+    size_t rest;  // key bytes past the first sixteen
+    bool operator()(const SortItem& a, const SortItem& b) const {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.tail != b.tail) return a.tail < b.tail;
+        int c = rest ? std::memcmp(t.keyPtr(a.recno) + 16, t.keyPtr(b.recno) + 16, rest) : 0;
+        return c < 0 || (c == 0 && a.recno < b.recno);
     }
+};
+
+// Sorts the n items at items (in record order on entry), spare as room:
+// the heads by radix (a pass per byte, skipped where every head has the
+// same byte), then each run of equal heads by the rest of its keys.
+void sortRun(SortItem* items, SortItem* spare, size_t n, const ItemLess& less, bool tails) {
+    std::vector<size_t> counts(8 * 257, 0);
+    for (size_t i = 0; i < n; ++i)
+        for (int b = 0; b < 8; ++b) ++counts[size_t(b) * 257 + ((items[i].head >> (8 * b)) & 0xFF) + 1];
+    SortItem* from = items;
+    SortItem* to = spare;
     for (int b = 0; b < 8; ++b) {
         size_t* count = counts.data() + size_t(b) * 257;
         if (std::find(count + 1, count + 257, n) != count + 257) continue;  // one byte value
         for (size_t v = 1; v < 257; ++v) count[v] += count[v - 1];
         const int shift = 8 * b;
-        for (const Item& it : items) spare[count[(it.head >> shift) & 0xFF]++] = it;
-        items.swap(spare);
+        for (size_t i = 0; i < n; ++i) to[count[(from[i].head >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
     }
-    const size_t rest = k > 16 ? k - 16 : 0;
+    if (from != items) std::copy(from, from + n, items);
+    if (!tails) return;
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
         while (j < n && items[j].head == items[i].head) ++j;
-        if (j - i > 1 && tailBytes)
-            std::sort(items.begin() + long(i), items.begin() + long(j),
-                      [&](const Item& a, const Item& b) {
-                          if (a.tail != b.tail) return a.tail < b.tail;
-                          int c = rest ? std::memcmp(keyPtr(a.recno) + 16, keyPtr(b.recno) + 16, rest) : 0;
-                          return c < 0 || (c == 0 && a.recno < b.recno);
-                      });
+        if (j - i > 1) std::sort(items + i, items + j, less);
         i = j;
     }
-    for (size_t i = 0; i < n; ++i) members[i] = items[i].recno;
+}
+
+}  // namespace
+
+// Large sets are cut into runs sorted side by side, then merged pairwise;
+// the order is total (key, then record), so the runs' bounds never show.
+void TagOrder::sortMembers(std::vector<uint32_t>& members) const {
+    if (!std::is_sorted(members.begin(), members.end())) std::sort(members.begin(), members.end());
+    const size_t n = members.size(), k = kl(), headBytes = std::min<size_t>(8, k);
+    const size_t tailBytes = k > 8 ? std::min<size_t>(8, k - 8) : 0;
+    const ItemLess less{*this, k > 16 ? k - 16 : 0};
+    // Not value-initialised: each run's thread is the first to touch its pages.
+    std::unique_ptr<SortItem[]> items(new SortItem[n]), spare(new SortItem[n]);
+    const unsigned threads = workersFor(n);
+    const size_t runs = threads;
+    auto bound = [&](size_t r) { return n * r / runs; };
+    runParts(runs, threads, [&](size_t r) {
+        const size_t lo = bound(r), hi = bound(r + 1);
+        for (size_t i = lo; i < hi; ++i) {
+            const char* p = keyPtr(members[i]);
+            items[i] = {bigEndianWord(p, headBytes), tailBytes ? bigEndianWord(p + 8, tailBytes) : 0,
+                        members[i]};
+        }
+        sortRun(items.get() + lo, spare.get() + lo, hi - lo, less, tailBytes > 0);
+    });
+    SortItem* from = items.get();
+    SortItem* to = spare.get();
+    for (size_t width = 1; width < runs; width *= 2) {
+        runParts((runs + 2 * width - 1) / (2 * width), threads, [&](size_t m) {
+            const size_t lo = bound(2 * width * m), mid = bound(std::min(runs, 2 * width * m + width)),
+                         hi = bound(std::min(runs, 2 * width * (m + 1)));
+            std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
+        });
+        std::swap(from, to);
+    }
+    runParts(runs, threads, [&](size_t r) {
+        for (size_t i = bound(r); i < bound(r + 1); ++i) members[i] = from[i].recno;
+    });
 }
 
 void TagOrder::finishOrder() {
@@ -340,6 +382,17 @@ CdxTag TagOrder::toCdx() const {
     std::vector<uint32_t> fromTree;
     if (sorted.empty()) fromTree.assign(order.begin(), order.end());
     const std::vector<uint32_t>& walkOrder = sorted.empty() ? fromTree : sorted;
+    if (!def.unique) {  // every member, each key to its place: side by side for large tags
+        const size_t n = walkOrder.size();
+        t.keys.resize(n * kl());
+        t.recnos = walkOrder;
+        const unsigned threads = workersFor(n);
+        runParts(threads, threads, [&](size_t part) {
+            for (size_t i = n * part / threads, end = n * (part + 1) / threads; i < end; ++i)
+                std::memcpy(t.keys.data() + i * kl(), keyPtr(walkOrder[i]), kl());
+        });
+        return t;
+    }
     t.keys.reserve(walkOrder.size() * kl());
     t.recnos.reserve(walkOrder.size());
     uint32_t prev = 0;

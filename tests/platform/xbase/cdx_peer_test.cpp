@@ -12,6 +12,7 @@
 #include "platform/xbase/index.h"
 #include "platform/xbase/keys.h"
 #include "platform/xbase/table.h"
+#include "platform/xbase/workers.h"
 #include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
@@ -129,4 +130,22 @@ static void peerRound(bool withUnique) {
 TEST(CdxPeer, PerlReadsOurKeysInOurOrder) {
     peerRound(true);
     peerRound(false);
+}
+
+// A large tag built on several threads, its leaves laid out in segments
+// (each segment's last leaf part-full): the peer reads the same keys.
+TEST(CdxPeer, PerlReadsATagBuiltOnThreads) {
+    TempDir dir;
+    std::string dbf = dir.file("grand.dbf");
+    Table::create(dbf, {{"NUMERO", Type::Character, 12}, {"PRIX", Type::Numeric, 10, 2}});
+    auto t = Table::open(dbf, true);
+    for (int i = 0; i < 40000; ++i)
+        t->appendRecord({Value::text("R" + std::to_string((i * 7919) % 30011)),
+                         Value::number(((i * 37) % 5000) - 2500.5, 10, 2)});
+    setBuildWorkers(4, 1000);
+    auto ix = Indexes::openStructural(*t, dbf);
+    ix->createTag(TagSpec{"NUMERO", "numero", "", false, false});
+    ix->createTag(TagSpec{"PRIX", "prix", "", true, false});
+    setBuildWorkers(0, 0);
+    comparePeer(*ix, "built on threads");
 }

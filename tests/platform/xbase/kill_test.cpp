@@ -24,6 +24,7 @@
 #include "platform/xbase/index.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
+#include "platform/xbase/workers.h"
 #include "tests/platform/xbase/xbase_test_support.h"
 
 using namespace xbase;
@@ -50,6 +51,9 @@ std::string randomName(std::mt19937& rng) {
     FILE* say = ::fdopen(out, "w");
     std::mt19937 rng(seed);
     int code = 0;
+    // Its rebuilds (pack, zap, new field) run on threads even on this small
+    // table, so kills land in the middle of them too.
+    setBuildWorkers(4, 1);
     try {
         auto t = Table::open(path, true);
         auto ix = Indexes::openStructural(*t, path);
