@@ -431,6 +431,7 @@ void writeCdx(const std::string& hostPath, const std::vector<const CdxTag*>& tag
     size_t estimate = kHeaderSize * 2;
     for (const CdxTag* t : tagsIn) estimate += kHeaderSize + t->keys.size() + t->size() * 4 + kPageSize;
     out.reserve(estimate + estimate / 4);
+    preferLargePages(out.data(), out.capacity());
     std::vector<Entry> dirEntries;
     std::vector<std::string> names;
     names.reserve(tags.size());

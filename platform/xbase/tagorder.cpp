@@ -1,6 +1,8 @@
 #include "platform/xbase/tagorder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 
 #include "platform/xbase/error.h"
@@ -69,12 +71,22 @@ struct SortItem {
     uint32_t recno;
 };
 
+static_assert(std::endian::native == std::endian::little);
+
 uint64_t bigEndianWord(const char* p, size_t len) {
-    uint8_t b[8] = {};
-    std::memcpy(b, p, len);
-    uint64_t h = 0;
-    for (uint8_t x : b) h = (h << 8) | x;
-    return h;
+    if (len == 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return __builtin_bswap64(w);  // little-endian machine: the first byte on top
+    }
+    uint64_t w = 0;
+    for (size_t i = 0; i < len; ++i) w |= uint64_t(uint8_t(p[i])) << (56 - 8 * i);
+    return w;
+}
+
+// Byte i (0: the most significant) of the first sixteen key bytes.
+unsigned keyByte(const SortItem& it, int i) {
+    return unsigned(((i < 8 ? it.head : it.tail) >> (56 - 8 * (i % 8))) & 0xFF);
 }
 
 // Key order, then record order.
@@ -89,68 +101,115 @@ struct ItemLess {
     }
 };
 
-// Sorts the n items at items (in record order on entry), spare as room:
-// the heads by radix (a pass per byte, skipped where every head has the
-// same byte), then each run of equal heads by the rest of its keys.
-void sortRun(SortItem* items, SortItem* spare, size_t n, const ItemLess& less, bool tails) {
-    std::vector<size_t> counts(8 * 257, 0);
-    for (size_t i = 0; i < n; ++i)
-        for (int b = 0; b < 8; ++b) ++counts[size_t(b) * 257 + ((items[i].head >> (8 * b)) & 0xFF) + 1];
-    SortItem* from = items;
-    SortItem* to = spare;
-    for (int b = 0; b < 8; ++b) {
-        size_t* count = counts.data() + size_t(b) * 257;
-        if (std::find(count + 1, count + 257, n) != count + 257) continue;  // one byte value
-        for (size_t v = 1; v < 257; ++v) count[v] += count[v - 1];
-        const int shift = 8 * b;
-        for (size_t i = 0; i < n; ++i) to[count[(from[i].head >> shift) & 0xFF]++] = from[i];
-        std::swap(from, to);
+// Buckets in key order from the leading key bytes: each byte that varies
+// ranked among the values it takes, the ranks read as the digits of one
+// number (mixed radix), as many bytes as keep it under kMaxBuckets (a
+// spread over more places than the caches hold costs more than it saves).
+constexpr size_t kMaxBuckets = 4096;
+
+struct Bucketing {
+    int bytes[16] = {};           // the bytes that make the number, first on top
+    uint32_t digit[16][256] = {};  // their rank times their weight
+    int used = 0;
+    size_t buckets = 1;
+
+    Bucketing(const std::vector<std::array<bool, 16 * 256>>& seen, size_t limit) {
+        for (int i = 0; i < 16; ++i) {
+            uint32_t rank[256], values = 0;
+            for (unsigned v = 0; v < 256; ++v) {
+                bool any = false;
+                for (auto& s : seen) any = any || s[size_t(i) * 256 + v];
+                rank[v] = values;
+                values += any ? 1 : 0;
+            }
+            if (values <= 1) continue;  // the same byte in every key: orders nothing
+            if (buckets * values > limit) break;
+            for (int j = 0; j < used; ++j)
+                for (uint32_t& d : digit[j]) d *= values;
+            bytes[used] = i;
+            std::copy(rank, rank + 256, digit[used]);
+            buckets *= values;
+            ++used;
+        }
     }
-    if (from != items) std::copy(from, from + n, items);
-    if (!tails) return;
-    for (size_t i = 0; i < n;) {
-        size_t j = i + 1;
-        while (j < n && items[j].head == items[i].head) ++j;
-        if (j - i > 1) std::sort(items + i, items + j, less);
-        i = j;
+    uint32_t of(const SortItem& it) const {
+        uint32_t b = 0;
+        for (int j = 0; j < used; ++j) b += digit[j][keyByte(it, bytes[j])];
+        return b;
     }
-}
+};
 
 }  // namespace
 
-// Large sets are cut into runs sorted side by side, then merged pairwise;
-// the order is total (key, then record), so the runs' bounds never show.
+// One pass spreads the members into buckets already in key order; each
+// bucket is then sorted alone (a few hundred keys, in cache). Large sets do
+// both on several threads: every thread spreads a range of the members,
+// then sorts a range of the buckets. The order is total (key, then
+// record), so how the work was cut never shows in it.
 void TagOrder::sortMembers(std::vector<uint32_t>& members) const {
     if (!std::is_sorted(members.begin(), members.end())) std::sort(members.begin(), members.end());
     const size_t n = members.size(), k = kl(), headBytes = std::min<size_t>(8, k);
     const size_t tailBytes = k > 8 ? std::min<size_t>(8, k - 8) : 0;
     const ItemLess less{*this, k > 16 ? k - 16 : 0};
-    // Not value-initialised: each run's thread is the first to touch its pages.
-    std::unique_ptr<SortItem[]> items(new SortItem[n]), spare(new SortItem[n]);
     const unsigned threads = workersFor(n);
-    const size_t runs = threads;
-    auto bound = [&](size_t r) { return n * r / runs; };
-    runParts(runs, threads, [&](size_t r) {
-        const size_t lo = bound(r), hi = bound(r + 1);
-        for (size_t i = lo; i < hi; ++i) {
-            const char* p = keyPtr(members[i]);
-            items[i] = {bigEndianWord(p, headBytes), tailBytes ? bigEndianWord(p + 8, tailBytes) : 0,
+    auto bound = [&](size_t part) { return n * part / threads; };
+    auto item = [&](size_t i) {
+        const char* p = keyPtr(members[i]);
+        return SortItem{bigEndianWord(p, headBytes), tailBytes ? bigEndianWord(p + 8, tailBytes) : 0,
                         members[i]};
+    };
+    // The values each leading byte takes.
+    std::vector<std::array<bool, 16 * 256>> seen(threads);
+    runParts(threads, threads, [&](size_t part) {
+        auto& s = seen[part];
+        s.fill(false);
+        for (size_t i = bound(part); i < bound(part + 1); ++i) {
+            const SortItem it = item(i);
+            for (size_t b = 0; b < headBytes; ++b) s[b * 256 + ((it.head >> (56 - 8 * b)) & 0xFF)] = true;
+            for (size_t b = 0; b < tailBytes; ++b) s[(8 + b) * 256 + ((it.tail >> (56 - 8 * b)) & 0xFF)] = true;
         }
-        sortRun(items.get() + lo, spare.get() + lo, hi - lo, less, tailBytes > 0);
     });
-    SortItem* from = items.get();
-    SortItem* to = spare.get();
-    for (size_t width = 1; width < runs; width *= 2) {
-        runParts((runs + 2 * width - 1) / (2 * width), threads, [&](size_t m) {
-            const size_t lo = bound(2 * width * m), mid = bound(std::min(runs, 2 * width * m + width)),
-                         hi = bound(std::min(runs, 2 * width * (m + 1)));
-            std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
-        });
-        std::swap(from, to);
+    const Bucketing bucketing(seen, std::min(kMaxBuckets, std::max<size_t>(n, 1)));
+    const size_t buckets = bucketing.buckets;
+    // counts[part][b]: members of range part in bucket b, then where they go.
+    std::vector<std::vector<size_t>> counts(threads, std::vector<size_t>(buckets + 1, 0));
+    runParts(threads, threads, [&](size_t part) {
+        auto& count = counts[part];
+        for (size_t i = bound(part); i < bound(part + 1); ++i) ++count[bucketing.of(item(i))];
+    });
+    std::vector<size_t> bucketStart(buckets + 1, 0);
+    for (size_t b = 0, at = 0; b < buckets; ++b) {
+        bucketStart[b] = at;
+        for (unsigned part = 0; part < threads; ++part) {
+            size_t c = counts[part][b];
+            counts[part][b] = at;
+            at += c;
+        }
     }
-    runParts(runs, threads, [&](size_t r) {
-        for (size_t i = bound(r); i < bound(r + 1); ++i) members[i] = from[i].recno;
+    bucketStart[buckets] = n;
+    // Not value-initialised: the thread of each range is the first to touch its pages.
+    std::unique_ptr<SortItem[]> spread(new SortItem[n]);
+    preferLargePages(spread.get(), n * sizeof(SortItem));
+    runParts(threads, threads, [&](size_t part) {
+        auto& next = counts[part];
+        for (size_t i = bound(part); i < bound(part + 1); ++i) {
+            const SortItem it = item(i);
+            spread[next[bucketing.of(it)]++] = it;
+        }
+    });
+    // Buckets cut into ranges of about n / threads members.
+    std::vector<size_t> firstBucket(threads + 1, buckets);
+    firstBucket[0] = 0;
+    for (size_t b = 0, part = 1; b < buckets && part < threads; ++b)
+        while (part < threads && bucketStart[b + 1] >= bound(part)) firstBucket[part++] = b + 1;
+    runParts(threads, threads, [&](size_t part) {
+        for (size_t b = firstBucket[part]; b < firstBucket[part + 1]; ++b) {
+            SortItem* lo = spread.get() + bucketStart[b];
+            SortItem* hi = spread.get() + bucketStart[b + 1];
+            if (!std::is_sorted(lo, hi, less)) std::sort(lo, hi, less);
+        }
+        for (size_t i = bucketStart[firstBucket[part]]; i < bucketStart[firstBucket[part + 1]]; ++i)
+            members[i] = spread[i].recno;
     });
 }
 
@@ -171,9 +230,12 @@ void TagOrder::build(Cursor& c, bool forWrite) {
     order.clear();
     keys.clear();
     in.clear();
+    keys.reserve(size_t(n) * kl());
+    preferLargePages(keys.data(), keys.capacity());
     resize(size_t(n));
     std::vector<uint32_t> members;
     members.reserve(size_t(n));
+    preferLargePages(members.data(), members.capacity() * sizeof(uint32_t));
     bool upper = false;
     const int field = def.keyType == KeyType::Character
                           ? plainFieldKey(def.keyExpr, c, def.keyLength, upper)
@@ -384,8 +446,12 @@ CdxTag TagOrder::toCdx() const {
     const std::vector<uint32_t>& walkOrder = sorted.empty() ? fromTree : sorted;
     if (!def.unique) {  // every member, each key to its place: side by side for large tags
         const size_t n = walkOrder.size();
+        t.keys.reserve(n * kl());
+        preferLargePages(t.keys.data(), t.keys.capacity());
         t.keys.resize(n * kl());
-        t.recnos = walkOrder;
+        t.recnos.reserve(n);
+        preferLargePages(t.recnos.data(), n * sizeof(uint32_t));
+        t.recnos.assign(walkOrder.begin(), walkOrder.end());
         const unsigned threads = workersFor(n);
         runParts(threads, threads, [&](size_t part) {
             for (size_t i = n * part / threads, end = n * (part + 1) / threads; i < end; ++i)

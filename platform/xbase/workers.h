@@ -18,6 +18,12 @@ unsigned workersFor(size_t items);
 // thread has stopped.
 void runParts(size_t parts, unsigned threads, const std::function<void(size_t)>& part);
 
+// Asks the system to back the 2 MB-aligned middle of a buffer about to be
+// written for the first time with large pages: one fault per 2 MB instead
+// of one per 4 KB, which is most of the cost of filling a fresh buffer of
+// several megabytes. A hint only; nothing changes where it is refused.
+void preferLargePages(const void* p, size_t bytes);
+
 // Tests: at most maxThreads threads, and from minItems on (0 restores the
 // defaults).
 void setBuildWorkers(unsigned maxThreads, size_t minItems);
