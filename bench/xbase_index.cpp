@@ -3,6 +3,7 @@
 // cache must bring down to a few seeks' worth; USE + one SEEK in a fresh
 // process on a large table.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,8 +52,18 @@ std::string makeTable(const std::string& name, int64_t n) {
     return path;
 }
 
+// On disk before any figure is taken: the sync of the index written first
+// would otherwise wait for the table's own pages too.
 const std::string& bigTable() {
-    static std::string p = makeTable("big", 1000000);
+    static std::string p = [] {
+        std::string path = makeTable("big", 1000000);
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+        return path;
+    }();
     return p;
 }
 
