@@ -86,7 +86,8 @@ void BM_BuildTag_1M(benchmark::State& state) {
     for (auto _ : state) ix->createTag(TagSpec{"CODE", "code", "", false, false});
     state.counters["rows"] = double(t->recordCount());
 }
-BENCHMARK(BM_BuildTag_1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Processor time of the whole process: the build runs on several threads.
+BENCHMARK(BM_BuildTag_1M)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 // The yardstick of the build: a scan of the same table reading the key's field.
 void BM_FullScan_1M(benchmark::State& state) {
