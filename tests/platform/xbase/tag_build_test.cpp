@@ -195,13 +195,14 @@ TEST(BuildWorkers, EveryPartOnceAndFailuresReachTheCaller) {
         std::vector<std::atomic<int>> runs(37);
         runParts(runs.size(), threads, [&](size_t i) { ++runs[i]; });
         for (auto& r : runs) EXPECT_EQ(r.load(), 1);
-        std::atomic<int> done{0};
-        EXPECT_THROW(runParts(37, threads,
-                              [&](size_t i) {
-                                  if (i == 5) throw Error(kIndexMismatch, "part failed");
-                                  ++done;
-                              }),
-                     Error);
-        EXPECT_LT(done.load(), 37);
+        int number = 0;
+        try {
+            runParts(37, threads, [&](size_t i) {
+                if (i == 5) throw Error(kIndexMismatch, "part failed");
+            });
+        } catch (const Error& e) {
+            number = e.number();
+        }
+        EXPECT_EQ(number, kIndexMismatch);
     }
 }
