@@ -70,14 +70,6 @@ Value ContexteBien::evaluer(std::string_view expression) const {
     return xbase::expressionCache().get(expression).evaluate(*this);
 }
 
-ExactScope::ExactScope(bool exact) : saved_(xbase::settings().exact) {
-    xbase::settings().exact = exact;
-}
-
-ExactScope::~ExactScope() {
-    xbase::settings().exact = saved_;
-}
-
 bool seekEgal(std::string_view alias, const Value& key) {
     Value probe = key;
     if (key.isText() && !key.isNull()) {

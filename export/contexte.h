@@ -10,8 +10,10 @@
 #include <unordered_map>
 
 #include "platform/xbase/expr.h"
+#include "platform/xbase/settings.h"
 #include "platform/xbase/value.h"
 #include "shell/kit/gsele.h"
+#include "shell/kit/scope.h"
 #include "shell/kit/texte.h"
 
 namespace zd {
@@ -59,15 +61,8 @@ class ContexteBien : public xbase::Context {
 };
 
 // Text comparison mode of the run-time (SET EXACT) for a scope.
-class ExactScope {
-  public:
-    explicit ExactScope(bool exact);
-    ~ExactScope();
-    ExactScope(const ExactScope&) = delete;
-    ExactScope& operator=(const ExactScope&) = delete;
-
-  private:
-    bool saved_;
+struct ExactScope : SwapGuard<bool> {
+    explicit ExactScope(bool exact) : SwapGuard(xbase::settings().exact, exact) {}
 };
 
 // Opens folder + table shared under the table's name: in the area of that

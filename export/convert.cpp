@@ -365,14 +365,12 @@ Resultat pckfisc(const AppelConvertisseur& a, ContexteBien& ctx) {
         int r = goSQL().sqlexecute(
             "SELECT libelle FROM jtypfisc WHERE code = ?lccode AND Pk_Archive = 0", "jtypfisc",
             true, &vars);
-        std::string out;
-        if (r >= 0 && w.areaOf("jtypfisc") != 0) {
-            xbase::Cursor& c = w.cursor("jtypfisc");
-            c.goTop();
-            if (!c.eof()) out = alltrim(c.get("libelle").str());
-        }
-        w.close("jtypfisc");
-        return out;
+        ClosedAtEnd jtypfisc("jtypfisc");
+        if (r < 0 || w.areaOf("jtypfisc") == 0) return std::string();
+        xbase::Cursor& c = w.cursor("jtypfisc");
+        c.goTop();
+        if (c.eof()) return std::string();
+        return alltrim(c.get("libelle").str());
     }
     ouvrirSource(globals().gcrepcommun, "jtypfisc", "code");
     if (v.isNull() || !seekEgal("jtypfisc", v)) return std::string();

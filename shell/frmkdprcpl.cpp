@@ -13,6 +13,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/scope.h"
 
 namespace zd {
 
@@ -61,11 +62,7 @@ bool ptrADesSources() {
 
 void FrmKdPrcplLogique::activation() {
     if (enCours_) return;
-    enCours_ = true;
-    struct Fin {
-        bool& b;
-        ~Fin() { b = false; }
-    } fin{enCours_};
+    SwapGuard enCours(enCours_, true);
     // Each step is its own unit: after OK on an error of the intake the
     // check still runs, as the statements after a failed one do.
     if (!mlentree) {

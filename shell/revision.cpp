@@ -17,6 +17,7 @@
 #include "shell/kit/erreur.h"
 #include "shell/kit/gsele.h"
 #include "shell/kit/ini_procs.h"
+#include "shell/kit/scope.h"
 #include "shell/kit/texte.h"
 #include "shell/sources/miroirs_tables.h"
 
@@ -79,18 +80,10 @@ struct Column {
 
 void grevsrc() {
     CallLevel level("grevsrc");
-    DeletedScope visible(false);  // deleted rows count as rows
+    SwapGuard visible(xbase::settings().deleted, false);  // deleted rows count as rows
     if (plat::winpath::fileExists(startFile("ptr.ini"))) return;
 
-    const bool hadPtr = isOpen("ptr"), hadPlsbi = isOpen("plsbi"), hadRubriques = isOpen("prbbral");
-    struct Restore {
-        bool ptr, plsbi, rub;
-        ~Restore() {
-            if (!ptr) xbase::workAreas().close("ptr");
-            if (!plsbi) xbase::workAreas().close("plsbi");
-            if (!rub) xbase::workAreas().close("prbbral");
-        }
-    } restore{hadPtr, hadPlsbi, hadRubriques};
+    AreaScope rubriques("prbbral"), listings("plsbi"), sources("ptr");
 
     xbase::Cursor& ptr = *gsele("ptr").cursor;
     ptr.goTop();
@@ -110,9 +103,7 @@ bool previsFusionRubriques() {
     std::string version = alltrim(ginird("VERSION", "noversion", paramIni()));
     if (!version.empty() && !(version < kNoVersionRubriques)) return false;
 
-    struct Close {
-        ~Close() { closeTables({"prbbral_ref", "prbbral"}); }
-    } close;
+    ClosedAtEnd rubriques("prbbral"), reference("prbbral_ref");
     xbase::Cursor& rub = *gsele("prbbral", "tr_o_g").cursor;
     xbase::UseOptions o;
     o.alias = "prbbral_ref";
@@ -142,9 +133,7 @@ void revision250() {
         const bool needField = plsbi.fieldIndex("numk") < 0;
         const bool needTag = needField || !hasTag("plsbi", "smnk");
         if (needTag) {
-            struct Close {
-                ~Close() { xbase::workAreas().close("plsbi"); }
-            } close;
+            ClosedAtEnd close("plsbi");
             xbase::Table& t = openDataExclusive("plsbi");
             if (needField) t.addField({"NUMK", Type::Character, 15, 0});
             xbase::indexOn({"smnk", "source+mandataire+numk", ""}, "plsbi");
@@ -222,9 +211,7 @@ void revisionPobbral() {
         {"MANDAT", Type::Character, 10, 0},  {"AVANCEMNT", Type::Character, 3, 0},
         {"TR_BRAL", Type::Character, 25, 0}, {"VILLE", Type::Character, 50, 0},
         {"CP", Type::Character, 5, 0},       {"TYPE", Type::Character, 20, 0}};
-    struct Close {
-        ~Close() { xbase::workAreas().close("pobbral"); }
-    } close;
+    ClosedAtEnd close("pobbral");
 
     std::vector<Column> missing;
     bool needSmn, needTgdn;

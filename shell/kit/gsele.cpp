@@ -7,6 +7,7 @@
 #include "platform/winpath/winpath.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/settings.h"
+#include "shell/kit/scope.h"
 #include "shell/kit/texte.h"
 
 namespace zd {
@@ -36,11 +37,7 @@ xbase::WorkArea& selectWithOrder(const std::string& alias, std::string_view orde
 std::string folder002() {
     xbase::WorkAreas::Saved keep(xbase::workAreas());
     xbase::WorkArea& prp = gsele("prp", "code");
-    struct PrefixSeek {  // SET EXACT OFF for the prefix search
-        bool saved = xbase::settings().exact;
-        PrefixSeek() { xbase::settings().exact = false; }
-        ~PrefixSeek() { xbase::settings().exact = saved; }
-    } prefix;
+    SwapGuard prefix(xbase::settings().exact, false);  // SET EXACT OFF for the prefix search
     bool found = xbase::seek(xbase::Value::text("002D"), "prp", false);
     return found ? alltrim(prp.cursor->get("rep").str()) : std::string();
 }

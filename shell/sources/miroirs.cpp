@@ -5,6 +5,8 @@
 #include "platform/text/case.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/order.h"
+#include "platform/xbase/settings.h"
+#include "shell/kit/scope.h"
 #include "shell/sources/miroirs_tables.h"
 
 namespace zd {
@@ -172,7 +174,7 @@ bool prprd() {
 
 void ptrwr() {
     if (incomplete("ptr")) return;
-    DeletedScope hide(true);
+    SwapGuard hide(xbase::settings().deleted, true);
     xbase::Cursor& c = *gsele("ptr").cursor;
     removeDuplicates(c, {"code", "libelle", "source"});
     std::string out;
@@ -184,7 +186,7 @@ void ptrwr() {
 
 void prpwr() {
     if (incomplete("prp")) return;
-    DeletedScope hide(true);
+    SwapGuard hide(xbase::settings().deleted, true);
     xbase::Cursor& c = *gsele("prp", "code").cursor;
     removeDuplicates(c, {"source", "type", "dossier", "actif", "rep"});
     std::string out;

@@ -4,7 +4,6 @@
 #include "common/data/globals.h"
 #include "platform/text/replace.h"
 #include "platform/winpath/winpath.h"
-#include "platform/xbase/settings.h"
 
 namespace zd {
 
@@ -71,14 +70,6 @@ bool readTextFile(std::string_view path, std::string& bytes) {
 bool replaceTextFile(std::string_view path, std::string_view bytes) {
     auto host = plat::winpath::mapper().tryToHost(path);
     return host && plat::text::replaceFile(*host, bytes);
-}
-
-DeletedScope::DeletedScope(bool hideDeleted) : saved_(xbase::settings().deleted) {
-    xbase::settings().deleted = hideDeleted;
-}
-
-DeletedScope::~DeletedScope() {
-    xbase::settings().deleted = saved_;
 }
 
 }  // namespace zd

@@ -40,16 +40,4 @@ bool readTextFile(std::string_view path, std::string& bytes);
 // (and no file left behind) when that fails.
 bool replaceTextFile(std::string_view path, std::string_view bytes);
 
-// Sets SET DELETED for the scope and puts the previous value back.
-class DeletedScope {
-  public:
-    explicit DeletedScope(bool hideDeleted);
-    ~DeletedScope();
-    DeletedScope(const DeletedScope&) = delete;
-    DeletedScope& operator=(const DeletedScope&) = delete;
-
-  private:
-    bool saved_;
-};
-
 }  // namespace zd
