@@ -10,22 +10,13 @@
 #include "platform/xbase/order.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/slots.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
 using plat::text::cp;
 
 namespace {
-
-std::string_view rtrim(std::string_view s) {
-    return xbase::trimRight(s);
-}
-
-std::string trim(std::string_view s) {
-    s = rtrim(s);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
-}
 
 const std::string& libNon() {
     return cp("Non");
@@ -42,7 +33,7 @@ std::string libelleMode(double mode) {
 }
 
 std::optional<int> modeDuLibelle(std::string_view libelle) {
-    std::string_view l = rtrim(libelle);
+    std::string_view l = xbase::trimRight(libelle);
     for (int m = 0; m <= 3; ++m)
         if (l == libelleMode(m)) return m;
     return std::nullopt;
@@ -51,18 +42,18 @@ std::optional<int> modeDuLibelle(std::string_view libelle) {
 std::string libelleSuivant(std::string_view libelle) {
     // Non -> 1ère photo -> toutes -> sans -> Non.
     static const int suivant[] = {2, 0, 3, 1};
-    if (auto m = modeDuLibelle(trim(libelle))) return libelleMode(suivant[*m]);
+    if (auto m = modeDuLibelle(alltrim(libelle))) return libelleMode(suivant[*m]);
     return libNon();
 }
 
 ResultatCycle cycleMode(std::string_view libelle, std::string_view genre,
                         std::string_view avancemnt, std::string_view genresGeres) {
-    std::string l = trim(libelle);
+    std::string l = alltrim(libelle);
     if (l == libNon()) {
         // An empty genre has no first letter: nothing to find.
         if (genre.empty() || genresGeres.find(genre[0]) == std::string_view::npos)
             return {l, RefusMode::GenreNonGere};
-        std::string_view a = rtrim(avancemnt);
+        std::string_view a = xbase::trimRight(avancemnt);
         if (a == "COM" || a == "ACT" || a == "RET" || a == "EST")
             return {l, RefusMode::Indisponible};
     }
@@ -92,14 +83,14 @@ std::string cliquerMode(std::string_view libelle, std::string_view genre,
 }
 
 StyleMode styleMode(std::string_view libelle) {
-    std::string l = trim(libelle);
+    std::string l = alltrim(libelle);
     if (l == cp("Sans les photos")) return StyleMode::Gras;
     if (l == libNon()) return StyleMode::Italique;
     return StyleMode::Normal;
 }
 
 Rgb couleurLigne(std::string_view avancemnt) {
-    std::string_view a = rtrim(avancemnt);
+    std::string_view a = xbase::trimRight(avancemnt);
     if (a == "COM" || a == "ACT" || a == "RET") return {255, 192, 192};
     if (a == "OFF") return {255, 224, 192};
     if (a == "DIS") return {192, 255, 192};
@@ -131,7 +122,7 @@ const std::vector<std::string>& entreesTransfert() {
 }
 
 bool conditionTransfert(std::string_view entree, std::string_view libelle) {
-    std::string e = trim(entree), l = trim(libelle);
+    std::string e = alltrim(entree), l = alltrim(libelle);
     const auto& t = entreesTransfert();
     if (e == t[1]) return l != libNon();
     if (e == t[5]) return l == libNon();
@@ -171,11 +162,11 @@ std::function<bool(xbase::Cursor&)> construireFiltre(const EtatFiltre& etat,
         std::vector<int> fChamps;
     };
     Condition c;
-    if (etat.transaction) c.tr = trim(*etat.transaction);
-    if (etat.genre) c.genre = trim(*etat.genre);
-    std::string transfert = trim(etat.transfert);
+    if (etat.transaction) c.tr = alltrim(*etat.transaction);
+    if (etat.genre) c.genre = alltrim(*etat.genre);
+    std::string transfert = alltrim(etat.transfert);
     if (!transfert.empty() && transfert != cp("Tous")) {
-        std::string annonceur = trim(etat.annonceur);
+        std::string annonceur = alltrim(etat.annonceur);
         if (annonceur.empty() || annonceur == cp("Tous")) {
             for (int i = 0; i < kEmplacements; ++i)
                 if (emplacements[size_t(i)].montre) c.champs.push_back(champLibelle(i));
@@ -183,7 +174,7 @@ std::function<bool(xbase::Cursor&)> construireFiltre(const EtatFiltre& etat,
             // The first slot whose caption is the chosen name.
             for (int i = 0; i < kEmplacements; ++i) {
                 const Emplacement& s = emplacements[size_t(i)];
-                if (s.montre && rtrim(s.entete) == annonceur) {
+                if (s.montre && xbase::trimRight(s.entete) == annonceur) {
                     c.champs.push_back(champLibelle(i));
                     break;
                 }
@@ -191,7 +182,7 @@ std::function<bool(xbase::Cursor&)> construireFiltre(const EtatFiltre& etat,
         }
         if (!c.champs.empty()) c.transfert = transfert;
     }
-    std::string agence = trim(etat.mandataire);
+    std::string agence = alltrim(etat.mandataire);
     if (plat::text::upper(agence) != "TOUS") c.mandataire = agence;
     if (!c.tr && !c.genre && c.transfert.empty() && !c.mandataire) return {};
 
@@ -205,7 +196,7 @@ std::function<bool(xbase::Cursor&)> construireFiltre(const EtatFiltre& etat,
             resolu = true;
         }
         auto texte = [&cur](int f) {
-            return f < 0 ? std::string() : std::string(rtrim(cur.get(f).str()));
+            return f < 0 ? std::string() : std::string(xbase::trimRight(cur.get(f).str()));
         };
         if (c.tr && texte(c.fTr) != *c.tr) return false;
         if (c.genre && texte(c.fGenre) != *c.genre) return false;
@@ -226,7 +217,7 @@ std::function<bool(xbase::Cursor&)> construireFiltre(const EtatFiltre& etat,
 ResultatRecherche rechercher(std::string_view texte, std::string_view alias) {
     auto& w = xbase::workAreas();
     xbase::Cursor& c = w.cursor(alias);
-    std::string t = trim(texte);
+    std::string t = alltrim(texte);
     std::string ordre = plat::text::lower(xbase::orderName(alias));
     if (t.empty()) {
         c.goTop();

@@ -9,7 +9,9 @@
 #include <QScreen>
 
 #include "common/data/globals.h"
+#include "platform/text/case.h"
 #include "platform/ui/cp1252.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
@@ -18,16 +20,6 @@ namespace {
 HostWindow*& hostSlot() {
     static HostWindow* h = nullptr;
     return h;
-}
-
-std::string trimLower(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    std::string out(s.substr(b, e - b + 1));
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 // Escape and F1 do nothing anywhere outside development mode.
@@ -57,7 +49,7 @@ HostWindow* currentHost() {
 
 void ghostwind(HostWindow& host, std::string_view order) {
     if (!globals().glcachehost) return;
-    std::string o = trimLower(order);
+    std::string o = plat::text::lowerAscii(alltrim(order));
     if (o == "cache") {
         host.hide();
     } else if (o == "montre") {

@@ -15,6 +15,7 @@
 #include "platform/xbase/settings.h"
 #include "shell/hostwindow.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
@@ -24,26 +25,6 @@ namespace {
 
 std::string cp(std::string_view utf8) {
     return plat::text::cp(utf8);
-}
-
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
-// The entry of folder named name without regard to case, as Windows finds
-// it; empty when there is none.
-std::string findCaseless(const std::string& folder, const std::string& name) {
-    std::error_code ec;
-    fs::path direct = fs::path(folder) / name;
-    if (fs::exists(direct, ec)) return direct.string();
-    std::string wanted = plat::text::lowerAscii(name);
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (plat::text::lowerAscii(it->path().filename().string()) == wanted) return it->path().string();
-    }
-    return {};
 }
 
 bool hasBlank(const std::string& s) {
@@ -59,6 +40,17 @@ void stopBox(const std::string& text, const std::string& title) {
 }
 
 }  // namespace
+
+std::string findCaseless(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    fs::path direct = fs::path(folder) / name;
+    if (fs::exists(direct, ec)) return direct.string();
+    std::string wanted = plat::text::lowerAscii(name);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (plat::text::lowerAscii(it->path().filename().string()) == wanted) return it->path().string();
+    }
+    return {};
+}
 
 void installPathMapping() {
     xbase::setPathMapper([](std::string_view path) {
@@ -206,7 +198,7 @@ void Startup::readProfileFolders() {
 }
 
 bool Startup::haveProfile() const {
-    return !trim(globals().grepuser).empty();
+    return !alltrim(globals().grepuser).empty();
 }
 
 void Startup::prepareDataAccess() {
@@ -224,10 +216,10 @@ void Startup::passSqlSettings() {
     if (g.gcsqldorsemi != "O" || !hooks_.setSqlSettings || !hooks_.ginird) return;
     std::string ini = g.gcrepdorsemi + "SQL.ini";
     SqlIniSettings s;
-    s.server = trim(hooks_.ginird("PARAM", "server", ini));
-    s.uid = trim(hooks_.ginird("PARAM", "uid", ini));
-    s.pwd = trim(hooks_.ginird("PARAM", "pwd", ini));
-    s.database = trim(hooks_.ginird("PARAM", "database", ini));
+    s.server = alltrim(hooks_.ginird("PARAM", "server", ini));
+    s.uid = alltrim(hooks_.ginird("PARAM", "uid", ini));
+    s.pwd = alltrim(hooks_.ginird("PARAM", "pwd", ini));
+    s.database = alltrim(hooks_.ginird("PARAM", "database", ini));
     s.folder = g.gcrepdorsemi;
     hooks_.setSqlSettings(s);
 }
@@ -337,7 +329,7 @@ void Startup::decideSqlMode() {
     if (!g.gcrepdorsemi.empty() && hooks_.ginird) {
         std::string ini = g.gcrepdorsemi + "SQL.ini";
         if (plat::winpath::fileExists(ini) &&
-            !trim(hooks_.ginird("PARAM", "database", ini)).empty()) {
+            !alltrim(hooks_.ginird("PARAM", "database", ini)).empty()) {
             g.gcsqldorsemi = "O";
         }
     }

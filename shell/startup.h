@@ -141,6 +141,10 @@ class Startup {
     std::string startHost_;  // start folder, host path with final '/'
 };
 
+// The entry of host folder named name without regard to case, as Windows
+// finds it (the exact spelling first); empty when there is none.
+std::string findCaseless(const std::string& folder, const std::string& name);
+
 // Makes every table the engine opens by a Windows-form path reach its host
 // file through the drive map of the start folder (lecteurs.ini).
 void installPathMapping();

@@ -12,6 +12,7 @@
 #include "shell/kit/ini_procs.h"
 #include "shell/kit/jbasereg.h"
 #include "shell/kit/settings.h"
+#include "shell/kit/texte.h"
 #include "shell/revision.h"
 #include "shell/sources/intake.h"
 #include "shell/sources/liaison.h"
@@ -23,16 +24,10 @@ namespace zd {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The decoder key is the installation's own ([SQL] Cle of param.ini): a
 // key built into the program would open every agency's settings.
 void setDecoderKey() {
-    std::string cle = trimmed(ginird("SQL", "Cle", globals().gcinifile));
+    std::string cle = alltrim(ginird("SQL", "Cle", globals().gcinifile));
     if (cle.empty())
         goSQL().key = std::monostate{};
     else

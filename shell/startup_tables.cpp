@@ -6,6 +6,7 @@
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/texte.h"
 
 namespace zd {
 
@@ -13,30 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
 // Name of folder's entry without regard to case, or folder + name.
 std::string entry(const std::string& folder, const std::string& name) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string n = it->path().filename().string();
-        if (n.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < n.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(n[i])) ==
-                   std::tolower(static_cast<unsigned char>(name[i]));
-        if (same) return it->path().string();
-    }
-    return withSlash(folder) + name;
+    std::string found = findCaseless(folder, name);
+    return found.empty() ? (fs::path(folder) / name).string() : found;
 }
 
 }  // namespace
@@ -85,8 +66,8 @@ bool EngineStartTables::openPortalAccounts(const std::string& dataFolder) {
     xbase::Cursor& c = w.cursor("PTRSFRT");
     bool usable = false;
     for (c.goTop(); !c.eof(); c.skip()) {
-        if (c.get("actif").boolean() && !trimmed(c.get("site").str()).empty() &&
-            !trimmed(c.get("compte").str()).empty()) {
+        if (c.get("actif").boolean() && !alltrim(c.get("site").str()).empty() &&
+            !alltrim(c.get("compte").str()).empty()) {
             usable = true;
         }
     }

@@ -1,6 +1,5 @@
 #include "common/data/assistance.h"
 
-#include <cctype>
 #include <filesystem>
 
 #include "common/data/applicationhote.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/memcursor.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/workarea.h"
 
 namespace zd {
@@ -128,7 +128,7 @@ std::string texteVersion() {
     // Its first letter in upper case, the rest as it is.
     for (char& c : t) {
         if (c == ' ') continue;
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+        c = xbase::upperAscii(c);
         break;
     }
     return t;

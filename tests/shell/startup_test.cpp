@@ -174,6 +174,18 @@ TEST_F(StartupTest, ParamIniIsFoundWithoutRegardToCase) {
     EXPECT_EQ(run(), zd::StartOutcome::Ran);
 }
 
+// Tables copied from a Windows installation keep their upper-case names:
+// the accounts and the single-copy marker are the files already there.
+TEST_F(StartupTest, StartTablesAreFoundWithoutRegardToCase) {
+    zdtest::writeInstallation(start_);
+    fs::rename(start_ / "DATA" / "ptrsfrt.dbf", start_ / "DATA" / "PTRSFRT.DBF");
+    zd::createSingleCopyMarker((start_ / "EOnce.DBF").string());
+    EXPECT_EQ(run(), zd::StartOutcome::Ran);
+    EXPECT_TRUE(zd::globals().glannexiste);
+    EXPECT_FALSE(fs::exists(start_ / "eonce.dbf"));
+    EXPECT_FALSE(fs::exists(start_ / "DATA" / "ptrsfrt.dbf"));
+}
+
 TEST_F(StartupTest, ScreenOf640RefusesAfterSettingsAndStillShutsDown) {
     zdtest::writeInstallation(start_);
     width_ = 640;

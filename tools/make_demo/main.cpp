@@ -43,6 +43,7 @@
 
 #include "platform/secret/seal.h"
 #include "platform/text/cp1252.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
@@ -313,8 +314,7 @@ std::string advertLines(const std::string& text) {
 // One agency package: c/<folder> with ereph.mem, DATA and PHOTO.
 void writePackage(const fs::path& c, const char* folder, const std::vector<Listing>& all,
                   bool ovrin) {
-    std::string upperName = folder;
-    for (char& ch : upperName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string upperName = xbase::upperAscii(folder);
     fs::path pkg = c / folder, data = pkg / "DATA", photo = pkg / "PHOTO";
     writeFile(pkg / "ereph.mem", memFile({{"rep_data", "C:\\" + upperName + "\\DATA\\"},
                                           {"rep_phot", "C:\\" + upperName + "\\PHOTO\\"}}));
