@@ -49,6 +49,7 @@
 #include "shell/startup_tables.h"
 #include "tests/e2e/start_support.h"
 #include "tests/support/ftpserver.h"
+#include "tests/support/gui_application.h"
 #include "transfer/comptes.h"
 #include "transfer/pbraltr.h"
 #include "transfer/pcomm.h"
@@ -185,10 +186,7 @@ int makeDemo(const std::vector<std::string>& args, const fs::path& pipe, std::st
 class Road : public ::testing::Test {
   protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "road_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+        zdtest::ensureGuiApplication();
 
         char tmpl[] = "/tmp/zd_e2e_road_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);

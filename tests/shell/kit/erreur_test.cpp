@@ -348,6 +348,7 @@ TEST_F(ErreurTest, DoneLeavesNothingToRecover) {
 #include <QObject>
 
 #include "shell/kit/application.h"
+#include "tests/support/qt_environment.h"
 
 namespace {
 
@@ -383,13 +384,7 @@ TEST_F(ErreurTest, EntryPointsLetNoErrorThrough) {
 }
 
 TEST_F(ErreurTest, AnEventWhoseHandlerFailsGoesToTheHandler) {
-    int argc = 1;
-    char name[] = "erreur_test";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> own;
-    if (!QCoreApplication::instance()) own = std::make_unique<QApplication>(argc, argv);
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    ASSERT_NE(app, nullptr);
+    QApplication* app = &zdtest::application();
     answer({plat::ui::Ok});
     Throwing o;
     QEvent e(QEvent::User);

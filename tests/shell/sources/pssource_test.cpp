@@ -11,6 +11,7 @@
 #include "shell/kit/erreur.h"
 #include "shell/sources/liaison_fixture.h"
 #include "shell/sources/pssource.h"
+#include "tests/support/qt_environment.h"
 
 namespace {
 
@@ -178,11 +179,7 @@ TEST_F(Pssource, TemplateWithoutRowsLeavesTheTypeWithoutRubrics) {
 }
 
 TEST_F(Pssource, WindowListsAndButtonsFollowTheLogic) {
-    int argc = 1;
-    char name[] = "pssource_test";
-    char* argv[] = {name};
-    std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    zdtest::application();
     types({{"L", ""}, {"V", ""}});
     zd::FrmSources w(hooks_);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Paramétrage des sources"));
