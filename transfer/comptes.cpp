@@ -4,6 +4,7 @@
 
 #include "platform/secret/seal.h"
 #include "platform/xbase/workarea.h"
+#include "shell/kit/scope.h"
 #include "shell/kit/texte.h"
 
 namespace zd {
@@ -21,29 +22,6 @@ bool logique(const xbase::Cursor& c, const char* field) {
     xbase::Value v = c.get(field);
     return !v.isNull() && v.boolean();
 }
-
-// Puts the pointer back as it was (a record, or end of file).
-class Remis {
-  public:
-    explicit Remis(xbase::Cursor& c) : c_(c), recno_(c.eof() ? 0 : c.recno()) {}
-    ~Remis() {
-        try {
-            if (recno_ > 0 && recno_ <= c_.recordCount()) {
-                c_.go(recno_);
-            } else {
-                c_.goBottom();
-                if (!c_.eof()) c_.skip();
-            }
-        } catch (...) {
-        }
-    }
-    Remis(const Remis&) = delete;
-    Remis& operator=(const Remis&) = delete;
-
-  private:
-    xbase::Cursor& c_;
-    int64_t recno_;
-};
 
 // Physical records that are not deleted, in order, up to limit (0: all).
 template <class F>
@@ -81,7 +59,7 @@ bool allerSlot(xbase::Cursor& c, int slot) {
 }
 
 bool glannexiste(xbase::Cursor& c) {
-    Remis remis(c);
+    RecordScope remis(c);
     bool oui = false;
     parcourir(c, 0, [&](int64_t, int64_t) {
         oui = logique(c, "actif") && !texte(c, "site").empty() && !texte(c, "compte").empty();

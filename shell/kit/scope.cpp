@@ -2,11 +2,50 @@
 
 #include <exception>
 
+#include "platform/xbase/cursor.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/gsele.h"
 
 namespace zd {
+
+namespace {
+
+long long recordOf(const xbase::Cursor& c) {
+    return c.eof() ? 0 : c.recno();
+}
+
+void goBackTo(xbase::Cursor& c, long long recno) {
+    if (recno > 0 && recno <= c.recordCount()) {
+        c.go(recno);
+        return;
+    }
+    c.goBottom();
+    if (!c.eof()) c.skip();
+}
+
+// Runs the end of a scope; when the scope is left by an exception, that
+// exception is the one to tell and a failure here is dropped.
+template <class F>
+void endOfScope(int unwinding, F&& end) {
+    if (std::uncaught_exceptions() == unwinding) {
+        end();
+        return;
+    }
+    try {
+        end();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+RecordScope::RecordScope(xbase::Cursor& c)
+    : c_(c), recno_(recordOf(c)), unwinding_(std::uncaught_exceptions()) {}
+
+RecordScope::~RecordScope() noexcept(false) {
+    endOfScope(unwinding_, [this] { goBackTo(c_, recno_); });
+}
 
 AreaScope::AreaScope(std::string_view alias)
     : alias_(alias),
@@ -14,21 +53,11 @@ AreaScope::AreaScope(std::string_view alias)
       unwinding_(std::uncaught_exceptions()) {
     if (!open_) return;
     order_ = xbase::orderName(alias_);
-    xbase::Cursor& c = xbase::workAreas().cursor(alias_);
-    atEnd_ = c.eof();
-    recno_ = c.recno();
+    recno_ = recordOf(xbase::workAreas().cursor(alias_));
 }
 
 AreaScope::~AreaScope() noexcept(false) {
-    if (std::uncaught_exceptions() == unwinding_) {
-        putBack();
-        return;
-    }
-    try {
-        putBack();
-    } catch (...) {
-        // The exception that leaves the scope is the one to tell.
-    }
+    endOfScope(unwinding_, [this] { putBack(); });
 }
 
 void AreaScope::putBack() {
@@ -37,13 +66,7 @@ void AreaScope::putBack() {
         return;
     }
     xbase::setOrder(order_, alias_);
-    xbase::Cursor& c = xbase::workAreas().cursor(alias_);
-    if (atEnd_) {
-        c.goBottom();
-        if (!c.eof()) c.skip();
-    } else {
-        c.go(recno_);
-    }
+    goBackTo(xbase::workAreas().cursor(alias_), recno_);
 }
 
 ClosedAtEnd::~ClosedAtEnd() {

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <utility>
 
+namespace xbase {
+class Cursor;
+}
+
 namespace zd {
 
 // Gives target a value for the scope; the value it had comes back at the
@@ -22,6 +26,24 @@ class SwapGuard {
   private:
     T& target_;
     T saved_;
+};
+
+// The record pointer of a cursor for the scope: at the end it is on the
+// record it was on again, or at end of file when it was there (or when that
+// record is no longer in the table).
+class RecordScope {
+  public:
+    explicit RecordScope(xbase::Cursor& c);
+    // A failure to put the pointer back is raised, unless the scope is left
+    // by an exception already.
+    ~RecordScope() noexcept(false);
+    RecordScope(const RecordScope&) = delete;
+    RecordScope& operator=(const RecordScope&) = delete;
+
+  private:
+    xbase::Cursor& c_;
+    long long recno_;  // 0: end of file
+    int unwinding_;
 };
 
 // A table a treatment uses under its alias for the scope. Opened by the
@@ -42,8 +64,7 @@ class AreaScope {
     std::string alias_;
     bool open_;
     std::string order_;
-    long long recno_ = 0;
-    bool atEnd_ = false;
+    long long recno_ = 0;  // 0: end of file
     int unwinding_;
 };
 

@@ -1,11 +1,12 @@
 #include "shell/kit/slots.h"
 
+#include "shell/kit/scope.h"
 #include "shell/kit/texte.h"
 
 namespace zd {
 
 std::vector<SlotPortail> slotsPortail(xbase::Cursor& c) {
-    const int64_t garde = c.eof() ? 0 : c.recno();
+    RecordScope garde(c);
     const int fActif = c.fieldIndex("actif"), fNom = c.fieldIndex("annonceur");
     std::vector<SlotPortail> out;
     for (int64_t r = 1; r <= c.recordCount() && out.size() < size_t(kNbSlots); ++r) {
@@ -23,12 +24,6 @@ std::vector<SlotPortail> slotsPortail(xbase::Cursor& c) {
             if (!v.isNull()) s.nom = alltrim(v.str());
         }
         out.push_back(std::move(s));
-    }
-    if (garde > 0 && garde <= c.recordCount()) {
-        c.go(garde);
-    } else {
-        c.goBottom();
-        if (!c.eof()) c.skip();
     }
     return out;
 }

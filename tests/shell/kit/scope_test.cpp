@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/xbase/memcursor.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 
@@ -23,6 +24,42 @@ TEST(SwapGuard, PutsTheHookBackWhenTheScopeThrows) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(hook(), 1);
+}
+
+// The pointer comes back to its record, or to end of file when it was there
+// or when its record has gone, whether the scope ends normally or not.
+TEST(RecordScope, PutsThePointerBackOnEveryWayOut) {
+    struct Case {
+        int64_t start;  // 0: end of file
+        bool zapped;
+        bool throws;
+    };
+    for (Case k : {Case{2, false, false}, Case{2, false, true}, Case{0, false, false},
+                   Case{0, false, true}, Case{3, true, false}}) {
+        SCOPED_TRACE(testing::Message() << k.start << k.zapped << k.throws);
+        xbase::MemCursor c({{"CODE", xbase::Type::Character, 3, 0}},
+                           {{xbase::Value::text("A")}, {xbase::Value::text("B")},
+                            {xbase::Value::text("C")}});
+        if (k.start) {
+            c.go(k.start);
+        } else {
+            c.goBottom();
+            c.skip();
+        }
+        try {
+            zd::RecordScope scope(c);
+            c.go(1);
+            if (k.zapped) c.zap();
+            if (k.throws) throw std::runtime_error("panne");
+        } catch (const std::runtime_error&) {
+        }
+        if (k.start && !k.zapped) {
+            EXPECT_FALSE(c.eof());
+            EXPECT_EQ(c.recno(), k.start);
+        } else {
+            EXPECT_TRUE(c.eof());
+        }
+    }
 }
 
 class AreaScopeTest : public ::testing::Test {
