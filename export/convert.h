@@ -98,8 +98,8 @@ struct LigneCorrespondance {
 };
 std::optional<std::vector<LigneCorrespondance>> lireCorrespondance(const std::string& hostFile);
 
-// Older family: called by name with their own argument lists, never
-// through controle.
+// Older family, each with its own argument list: no rubric reaches them
+// through controle, and nothing in this program calls them.
 std::string gcnum(double decimales, std::string_view expression, std::string_view type,
                   double largeur, ContexteBien& ctx);
 std::string gcdat(std::string_view expression, std::string_view type, double largeur,

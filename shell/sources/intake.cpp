@@ -776,7 +776,7 @@ void filterAgencies(const IntakeHooks& hooks, Register& reg) {
 bool dropKeylessRows(Register& reg) {
     Cursor& c = reg.cursor();
     bool anyDeleted = false;
-    xbase::settings().deleted = false;
+    SwapGuard shown(xbase::settings().deleted, false);  // rows deleted before count too
     for (c.goTop(); !c.eof(); c.skip()) {
         if (!c.deleted() && (alltrim(c.get(reg.fSource()).str()).empty() ||
                              alltrim(c.get(reg.fMand()).str()).empty() ||
@@ -785,7 +785,6 @@ bool dropKeylessRows(Register& reg) {
             c.remove();
         if (c.deleted()) anyDeleted = true;
     }
-    xbase::settings().deleted = true;
     return anyDeleted;
 }
 
