@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/index.h"
 #include "platform/xbase/workarea.h"
+#include "tests/support/gui_application.h"
 
 namespace zdfuzz {
 
@@ -70,10 +70,7 @@ void forgetEngineState() {
 void ensureGui() {
     if (QCoreApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char arg0[] = "zd_fuzz";
-    static char* argv[] = {arg0, nullptr};
-    static QGuiApplication app(argc, argv);
+    zdtest::ensureGuiApplication();
 }
 
 }  // namespace zdfuzz
