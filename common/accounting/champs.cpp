@@ -119,12 +119,6 @@ bool lireLigne(std::istream& in, std::string& ligne) {
     return true;
 }
 
-std::string majuscules(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 void ecrireSql(const char* table, xbase::Cursor& c) {
     SqlVariables scope;
     scope.object("loLigne") = ScatterObject::fromCursor(c);

@@ -52,9 +52,6 @@ bool trouverEtat(const std::string& compte);
 // One record a line; the line end (LF or CR LF) is not part of it.
 bool lireLigne(std::istream& in, std::string& ligne);
 
-// ASCII upper case, as the pieces and the user identifications compare.
-std::string majuscules(std::string s);
-
 // Writes a local row back to its database row by its pk_id.
 void ecrireSql(const char* table, xbase::Cursor& c);
 

@@ -24,6 +24,7 @@
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/lock.h"
+#include "platform/xbase/names.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/settings.h"
 
@@ -134,7 +135,7 @@ std::optional<CompteLivre> compteLivre(const std::string& compte) {
     };
     if (modeSql() && produitRappro() != "K") {
         SqlVariables v = dossierFolio();
-        v.set("lccompte", Value::text(majuscules(compte)));
+        v.set("lccompte", Value::text(xbase::upperAscii(compte)));
         premiereLigne(
             "SELECT ncompte, libelle, gdebit, gcredit FROM comcompt WHERE pk_archive = 0 AND "
             "pk_dossier = ?gcdossier AND pk_folio = ?gcfolio AND UPPER(RTRIM(LTRIM(ncompte))) = "
@@ -439,7 +440,7 @@ std::string rapprochement::_mlecturemulti(std::string_view fichier) {
             return a.compte != b.compte ? a.compte < b.compte
                                         : dateReleve(a.date).julian() < dateReleve(b.date).julian();
         });
-        const std::string moi = majuscules(alltrim(identification));
+        const std::string moi = xbase::upperAscii(alltrim(identification));
         for (size_t i = 0; i < lignesK.size();) {
             const std::string compte = lignesK[i].compte;
             size_t fin = i;
@@ -451,7 +452,7 @@ std::string rapprochement::_mlecturemulti(std::string_view fichier) {
                     bq.appendBlank();
                     bq.put("compte", Value::text(compte));
                 }
-                const std::string detenteur = majuscules(alltrim(texte(bq, "RappUser")));
+                const std::string detenteur = xbase::upperAscii(alltrim(texte(bq, "RappUser")));
                 libre = detenteur.empty() || detenteur == moi;
                 if (libre) poserSiPresent(bq, "RappUser", Value::text(identification));
                 liberer("rappbq", bq);

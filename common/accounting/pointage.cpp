@@ -11,6 +11,7 @@
 #include "common/data/methodes.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/format.h"
+#include "platform/xbase/names.h"
 
 namespace zd {
 
@@ -182,14 +183,14 @@ int64_t rapprochement::_mrecherchefiltre(std::string_view compteDonne, std::stri
     }
     if (!ouvert("rappdt")) return 0;
     xbase::Cursor& dt = zones().cursor("rappdt");
-    const std::string piece = majuscules(alltrim(pieceDonnee));
+    const std::string piece = xbase::upperAscii(alltrim(pieceDonnee));
     if (!piece.empty()) {
         // The first in the order of the pieces.
         int64_t trouve = 0;
         std::string meilleure;
         for (dt.goTop(); !dt.eof(); dt.skip()) {
             if (alltrim(texte(dt, "compte")) != compte) continue;
-            const std::string p = majuscules(rtrim(texte(dt, "piece")));
+            const std::string p = xbase::upperAscii(rtrim(texte(dt, "piece")));
             if (p.compare(0, piece.size(), piece) != 0) continue;
             if (trouve == 0 || p < meilleure) {
                 trouve = dt.recno();

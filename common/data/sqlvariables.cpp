@@ -4,21 +4,6 @@
 
 namespace zd {
 
-namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 ScatterObject ScatterObject::fromCursor(const xbase::Cursor& c) {
     ScatterObject o;
     const auto& defs = c.fields();
@@ -30,13 +15,13 @@ ScatterObject ScatterObject::fromCursor(const xbase::Cursor& c) {
 
 const xbase::Value* ScatterObject::find(std::string_view name) const {
     for (const auto& f : fields_)
-        if (sameName(f.name, name)) return &f.value;
+        if (xbase::sameName(f.name, name)) return &f.value;
     return nullptr;
 }
 
 xbase::Value* ScatterObject::find(std::string_view name) {
     for (auto& f : fields_)
-        if (sameName(f.name, name)) return &f.value;
+        if (xbase::sameName(f.name, name)) return &f.value;
     return nullptr;
 }
 

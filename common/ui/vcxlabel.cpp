@@ -6,6 +6,7 @@
 #include "common/data/globals.h"
 #include "common/ui/conventions.h"
 #include "common/ui/pictures.h"
+#include "platform/text/case.h"
 
 namespace zd {
 
@@ -13,10 +14,8 @@ namespace {
 std::string lowerTrimmed(std::string s) {
     size_t b = s.find_first_not_of(" \t");
     size_t e = s.find_last_not_of(" \t\r");
-    s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
+    if (b == std::string::npos) return {};
+    return plat::text::lowerAscii(std::string_view(s).substr(b, e - b + 1));
 }
 }  // namespace
 

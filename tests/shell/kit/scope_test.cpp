@@ -37,9 +37,9 @@ TEST(RecordScope, PutsThePointerBackOnEveryWayOut) {
     for (Case k : {Case{2, false, false}, Case{2, false, true}, Case{0, false, false},
                    Case{0, false, true}, Case{3, true, false}}) {
         SCOPED_TRACE(testing::Message() << k.start << k.zapped << k.throws);
-        xbase::MemCursor c({{"CODE", xbase::Type::Character, 3, 0}},
-                           {{xbase::Value::text("A")}, {xbase::Value::text("B")},
-                            {xbase::Value::text("C")}});
+        xbase::MemCursor c(
+            {{"CODE", xbase::Type::Character, 3, 0}},
+            {{xbase::Value::text("A")}, {xbase::Value::text("B")}, {xbase::Value::text("C")}});
         if (k.start) {
             c.go(k.start);
         } else {
