@@ -24,6 +24,7 @@
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 #include "shell/kit/erreur.h"
+#include "shell/kit/scope.h"
 
 namespace zd {
 
@@ -410,9 +411,9 @@ void PreparationPhotos::photo_inventaire() {
                     "photo9, photo10 FROM jolot2 WHERE no_lot2 = ?lcnumero AND Pk_Archive = "
                     "?lnarchive AND Pk_Dossier = ?lcdossier AND Pk_Folio = ?lcfolio",
                     "jolot2", true, &v);
+                ClosedAtEnd lot("jolot2");
                 w.cursor("jolot2").goTop();
                 for (int n = 1; n <= 10; ++n) noms[n] = photo_chemin_renvoyer(source, n);
-                w.close("jolot2");
             } else {
                 for (int n = 1; n <= 10; ++n) noms[n] = photo_chemin_renvoyer(source, n);
             }
