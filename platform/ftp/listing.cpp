@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/text/case.h"
+
 namespace plat::ftp {
 
 namespace {
@@ -19,16 +21,6 @@ void eachLine(std::string_view body, F&& f) {
         if (!line.empty()) f(line);
         i = j + 1;
     }
-}
-
-bool lowerEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return true;
 }
 
 int digits(std::string_view s, size_t at, size_t n) {
@@ -60,13 +52,16 @@ std::vector<Entry> parseMlsd(std::string_view body) {
             std::string_view fact = facts.substr(i, j - i);
             size_t eq = fact.find('=');
             if (eq != std::string_view::npos) {
-                std::string_view key = fact.substr(0, eq), val = fact.substr(eq + 1);
-                if (lowerEquals(key, "type")) {
-                    if (lowerEquals(val, "cdir") || lowerEquals(val, "pdir")) skip = true;
-                    e.folder = lowerEquals(val, "dir");
-                } else if (lowerEquals(key, "size")) {
+                // Fact names and the type's value in any case.
+                const std::string key = text::lowerAscii(fact.substr(0, eq));
+                std::string_view val = fact.substr(eq + 1);
+                if (key == "type") {
+                    const std::string type = text::lowerAscii(val);
+                    if (type == "cdir" || type == "pdir") skip = true;
+                    e.folder = type == "dir";
+                } else if (key == "size") {
                     e.size = std::strtoull(std::string(val).c_str(), nullptr, 10);
-                } else if (lowerEquals(key, "modify") && val.size() >= 14) {
+                } else if (key == "modify" && val.size() >= 14) {
                     e.year = digits(val, 0, 4);
                     e.month = digits(val, 4, 2);
                     e.day = digits(val, 6, 2);
@@ -113,8 +108,9 @@ std::vector<Entry> parseList(std::string_view body, int currentYear) {
         if (f[0].empty() || e.name.empty() || e.name == "." || e.name == "..") return;
         e.folder = f[0][0] == 'd';
         e.size = std::strtoull(std::string(f[4]).c_str(), nullptr, 10);
+        const std::string month = text::lowerAscii(f[5]);
         for (int m = 0; m < 12; ++m)
-            if (lowerEquals(f[5], kMonths[m])) e.month = m + 1;
+            if (month == kMonths[m]) e.month = m + 1;
         e.day = digits(f[6], 0, f[6].size());
         if (f[7].size() == 5 && f[7][2] == ':') {
             e.year = currentYear;

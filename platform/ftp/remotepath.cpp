@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/text/case.h"
+
 namespace plat::ftp {
 
 bool safeText(std::string_view s) {
@@ -50,20 +52,16 @@ void splitPath(std::string_view absPath, std::string& folder, std::string& name)
     name.assign(absPath.substr(k + 1));
 }
 
-namespace {
-
-char fold(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-}  // namespace
-
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
     if (pattern == "*.*") return true;
+    // Letters A-Z match in either case; the wildcards are no letters.
+    const std::string lowPattern = text::lowerAscii(pattern), lowName = text::lowerAscii(name);
+    pattern = lowPattern;
+    name = lowName;
     // Iterative match with one backtrack point: linear in practice.
     size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -63,6 +63,7 @@ TEST(RemotePath, WildcardsFollowWindowsRules) {
         {"biens.txt", "BIENS.TXT", true},
         {"*1*2", "x1y1z2", true},
         {"*1*2", "x1y2z", false},
+        {"\xe9t\xe9.jpg", "\xc9T\xc9.JPG", false},  // only A-Z match in either case
     };
     for (const auto& c : cases)
         EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
