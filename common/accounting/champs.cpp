@@ -4,6 +4,7 @@
 #include "common/data/globals.h"
 #include "common/data/methodes.h"
 #include "common/data/sql.h"
+#include "platform/scope/scope.h"
 #include "platform/ui/boxes.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/order.h"
@@ -74,6 +75,11 @@ SqlVariables dossierFolio() {
     return v;
 }
 
+bool chercher(const Value& cle, std::string_view alias, bool exact) {
+    plat::SwapGuard pourCetteRecherche(xbase::settings().exact, exact);
+    return xbase::seek(cle, alias, false);
+}
+
 bool charger(const std::string& requete, const char* curseur, SqlVariables v) {
     return goSQL().sqlexecute(requete, curseur, true, &v) >= 0 && ouvert(curseur);
 }
@@ -84,10 +90,7 @@ void effacerLignesDuCompte(const std::string& compte) {
     xbase::setOrder("DATE", "rappba");
     const int f = ba.fieldIndex("compte");
     const size_t largeur = f >= 0 && ba.field(f).width > 0 ? size_t(ba.field(f).width) : compte.size();
-    const bool exact = xbase::settings().exact;
-    xbase::settings().exact = false;
-    const bool trouve = xbase::seek(Value::text(xbase::padRight(compte, largeur)), "rappba", false);
-    xbase::settings().exact = exact;
+    const bool trouve = chercher(Value::text(xbase::padRight(compte, largeur)), "rappba", false);
     if (trouve) {
         while (!ba.eof() && egal(ba.get(f).str(), compte)) {
             ba.remove();

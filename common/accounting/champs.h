@@ -34,6 +34,10 @@ int64_t entier(xbase::Cursor& c, std::string_view champ);
 bool logique(xbase::Cursor& c, std::string_view champ);
 // Sets a field that older dossiers' tables may lack.
 void poserSiPresent(xbase::Cursor& c, std::string_view champ, const xbase::Value& v);
+// SEEK of cle in the table of alias (never soft), with SET EXACT as given
+// for this seek only: off, a key shorter than the order's matches the keys
+// it begins.
+bool chercher(const xbase::Value& cle, std::string_view alias, bool exact);
 // Puts values in the current row of a table and gives its lock back.
 void liberer(std::string_view alias, xbase::Cursor& c);
 

@@ -14,7 +14,6 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/format.h"
 #include "platform/xbase/order.h"
-#include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workarea.h"
 
@@ -130,11 +129,7 @@ void comptesBanque(std::string_view alias, std::string_view tag, std::string_vie
                    Ligne ligne) {
     xbase::Cursor& c = zones().cursor(alias);
     xbase::setOrder(tag, alias);
-    const bool exact = xbase::settings().exact;
-    xbase::settings().exact = false;
-    const bool trouve = xbase::seek(Value::text("5"), alias, false);
-    xbase::settings().exact = exact;
-    if (!trouve) return;
+    if (!chercher(Value::text("5"), alias, false)) return;
     for (; !c.eof() && texte(c, champ).substr(0, 1) == "5"; c.skip()) ligne(c);
 }
 
@@ -379,12 +374,9 @@ void rapprochement::_mselectioncomptes() {
     } else if (p == "K" && ouvert("krefbque")) {
         xbase::Cursor& k = zones().cursor("krefbque");
         xbase::setOrder("IKBQUE", "krefbque");
-        const bool exact = xbase::settings().exact;
         for (size_t i = 1; i < _pTableauDesComptes.size(); ++i) {
             CompteRappro& r = _pTableauDesComptes[i];
-            xbase::settings().exact = false;
-            const bool trouve = xbase::seek(Value::text(alltrim(r.compte)), "krefbque", false);
-            xbase::settings().exact = exact;
+            const bool trouve = chercher(Value::text(alltrim(r.compte)), "krefbque", false);
             if (trouve && (k.fieldIndex("CptCpta") < 0 || egal(alltrim(texte(k, "CptCpta")), r.compte)))
                 poser(r, identiteDe(k));
         }

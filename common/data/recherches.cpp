@@ -62,6 +62,16 @@ void ouvrir(std::string_view table, const std::string& dossier) {
     w.use(dossier + std::string(table), o);
 }
 
+// SET EXACT OFF for a walk on a partial key; at the end, however the walk
+// ends, SET EXACT ON, the setting these procedures leave to their callers.
+class ExactOffThenOn {
+  public:
+    ExactOffThenOn() { xbase::settings().exact = false; }
+    ~ExactOffThenOn() { xbase::settings().exact = true; }
+    ExactOffThenOn(const ExactOffThenOn&) = delete;
+    ExactOffThenOn& operator=(const ExactOffThenOn&) = delete;
+};
+
 enum class Garde { Tous, NonPartisAvant, JamaisPartis };
 
 std::string listeLots(std::string_view vfiche, Garde garde, std::string_view champDate,
@@ -74,7 +84,7 @@ std::string listeLots(std::string_view vfiche, Garde garde, std::string_view cha
     xbase::setOrder("lt_lotc", "hklot");
     xbase::Cursor& lots = w.cursor("hklot");
     // A partial key: the walk compares the building and co-owner parts.
-    xbase::settings().exact = false;
+    const ExactOffThenOn partielle;
     std::string liste;
     if (xbase::seek(Value::text(cle), "hklot")) {
         for (; !lots.eof(); lots.skip()) {
@@ -97,7 +107,6 @@ std::string listeLots(std::string_view vfiche, Garde garde, std::string_view cha
             }
         }
     }
-    xbase::settings().exact = true;
     w.select(vfiche);
     return liste;
 }
@@ -239,7 +248,7 @@ void maj_date2000() {
     xbase::setOrder("date2000", "commouvt");
     xbase::Cursor& c = w.cursor("commouvt");
     const Value vide = Value::text(std::string(8, ' '));
-    xbase::settings().exact = false;
+    const ExactOffThenOn partielle;
     auto premierVide = [&] { return xbase::seek(vide, "commouvt"); };
     auto estVide = [&] {
         const Value d = c.get("date_2000");
@@ -270,7 +279,6 @@ void maj_date2000() {
         }
         thermo_detruire();
     }
-    xbase::settings().exact = true;
 }
 
 }  // namespace zd

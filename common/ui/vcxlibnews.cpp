@@ -11,6 +11,7 @@
 #include "common/data/globals.h"
 #include "common/data/texte.h"
 #include "common/ui/conventions.h"
+#include "platform/scope/scope.h"
 #include "platform/text/case.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/workarea.h"
@@ -30,12 +31,21 @@ int32_t today() {
     return xbase::julianFromYmd(d.year(), d.month(), d.day());
 }
 
-// The caller's current table, put back after the tick.
+// The caller's current table, put back at the end of the tick, also when
+// the tick is left by an exception.
 struct CurrentTable {
     std::string alias, order;
     bool atEnd = false;
     int64_t recno = 0;
+    int unwinding = std::uncaught_exceptions();
 
+    CurrentTable(const CurrentTable&) = delete;
+    CurrentTable& operator=(const CurrentTable&) = delete;
+    // A failure to put the table back is raised, unless the tick is left by
+    // an exception already.
+    ~CurrentTable() noexcept(false) {
+        plat::endOfScope(unwinding, [this] { restore(); });
+    }
     CurrentTable() {
         xbase::WorkAreas& w = xbase::workAreas();
         alias = w.alias();
@@ -60,6 +70,14 @@ struct CurrentTable {
             c.go(recno);
         }
     }
+};
+
+// The hourglass for the scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 }  // namespace
@@ -217,19 +235,12 @@ void VcxLibNews::tick() {
     const CurrentTable caller;
     bool read = false, found = false;
     if (ptopencours >= height()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor reading;
         ptopencours = -lblDate_->height();
-        try {
-            found = readNextItem();
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            caller.restore();
-            throw;
-        }
+        found = readNextItem();
         read = true;
         for (VcxLabel* l : {lblAccroche_, lblNews_, lblDate_}) l->show();
         lblDate_->move(0, lblDate_->y());
-        QApplication::restoreOverrideCursor();
     }
     placeSideBySide();
     if (found || !read) {
@@ -257,7 +268,6 @@ void VcxLibNews::tick() {
         ++giCptStop();
         if (giCptStop() >= ptempsarret) ptopencours = height();
     }
-    caller.restore();
 }
 
 bool VcxLibNews::eventFilter(QObject* o, QEvent* e) {

@@ -1,7 +1,5 @@
 #include "shell/kit/scope.h"
 
-#include <exception>
-
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/workarea.h"
@@ -24,27 +22,13 @@ void goBackTo(xbase::Cursor& c, long long recno) {
     if (!c.eof()) c.skip();
 }
 
-// Runs the end of a scope; when the scope is left by an exception, that
-// exception is the one to tell and a failure here is dropped.
-template <class F>
-void endOfScope(int unwinding, F&& end) {
-    if (std::uncaught_exceptions() == unwinding) {
-        end();
-        return;
-    }
-    try {
-        end();
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 RecordScope::RecordScope(xbase::Cursor& c)
     : c_(c), recno_(recordOf(c)), unwinding_(std::uncaught_exceptions()) {}
 
 RecordScope::~RecordScope() noexcept(false) {
-    endOfScope(unwinding_, [this] { goBackTo(c_, recno_); });
+    plat::endOfScope(unwinding_, [this] { goBackTo(c_, recno_); });
 }
 
 AreaScope::AreaScope(std::string_view alias)
@@ -57,7 +41,7 @@ AreaScope::AreaScope(std::string_view alias)
 }
 
 AreaScope::~AreaScope() noexcept(false) {
-    endOfScope(unwinding_, [this] { putBack(); });
+    plat::endOfScope(unwinding_, [this] { putBack(); });
 }
 
 void AreaScope::putBack() {

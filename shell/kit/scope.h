@@ -4,7 +4,8 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "platform/scope/scope.h"
 
 namespace xbase {
 class Cursor;
@@ -12,21 +13,8 @@ class Cursor;
 
 namespace zd {
 
-// Gives target a value for the scope; the value it had comes back at the
-// end, also when the scope is left by an exception. For process-wide state
-// lent to a run (a setting, the window of the run in progress).
-template <class T>
-class SwapGuard {
-  public:
-    SwapGuard(T& target, T value) : target_(target), saved_(std::exchange(target, std::move(value))) {}
-    ~SwapGuard() { target_ = std::move(saved_); }
-    SwapGuard(const SwapGuard&) = delete;
-    SwapGuard& operator=(const SwapGuard&) = delete;
-
-  private:
-    T& target_;
-    T saved_;
-};
+// The swap guard every layer uses (a setting or a hook lent to a run).
+using plat::SwapGuard;
 
 // The record pointer of a cursor for the scope: at the end it is on the
 // record it was on again, or at end of file when it was there (or when that

@@ -10,6 +10,7 @@
 #include "export/sql_server.h"
 #include "fixtures.h"
 #include "platform/text/cp1252.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/order.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/table.h"
@@ -96,6 +97,17 @@ TEST_F(Recherches, AccountsCheckedCollectiveThenIndividual) {
     EXPECT_FALSE(zd::test_existence_compte("verif"));
     EXPECT_EQ(boxes->messages()[1].text,
               cp("Le compte collectif 512000 n'existe pas !\rveuillez le créer"));
+}
+
+// A lot table that lacks columns the walk reads stops it with an error: the
+// procedure still leaves SET EXACT ON, as when the walk ends.
+TEST_F(Recherches, LotWalkLeftByAnErrorStillLeavesSetExactOn) {
+    table("hklot", {c("lt_imm", 4), c("lt_cop", 4), c("lt_lot", 3)}, {{t("I1"), t("C1"), t("12")}},
+          {{"lt_lotc", "lt_imm+lt_cop+lt_lot"}});
+    table("qp", {c("qp_imm", 4), c("qp_cop", 4)}, {{t("I1"), t("C1")}});
+    xbase::settings().exact = false;
+    EXPECT_THROW(zd::knumlots("qp"), xbase::Error);
+    EXPECT_TRUE(xbase::settings().exact);
 }
 
 TEST_F(Recherches, CivilityShortAndLongForms) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 
 #include "common/ui/vcxlibnews.h"
 #include "platform/xbase/memcursor.h"
@@ -217,6 +218,33 @@ TEST_F(NewsFixture, TheCallersTableOrderAndRecordAreKept) {
     EXPECT_EQ(xbase::workAreas().alias(), "AGENTS");
     EXPECT_TRUE(c.eof());
     EXPECT_TRUE(xbase::workAreas().used(VcxLibNews::kAlias));
+}
+
+// A read that fails (the news table gone) leaves the tick with its error:
+// the pointer is the default one again and the caller's table is current,
+// in its order, on its record.
+TEST_F(NewsFixture, AFailedReadPutsThePointerAndTheCallersTableBack) {
+    table({{1}});
+    ASSERT_TRUE(QFile::remove(dir.path + "/News.dbf"));
+    xbase::FieldDef f;
+    f.name = "NOM";
+    f.type = xbase::Type::Character;
+    f.width = 4;
+    std::vector<std::vector<xbase::Value>> rows = {{xbase::Value::text("CCCC")},
+                                                   {xbase::Value::text("AAAA")}};
+    xbase::workAreas().useCursor(std::make_shared<xbase::MemCursor>(std::vector<xbase::FieldDef>{f}, rows),
+                                 "AGENTS");
+    xbase::indexOn({"nom", "NOM", "", false, false});
+    xbase::Cursor& c = xbase::workAreas().cursor("AGENTS");
+    c.go(1);
+    news->preset = true;
+    news->mstart();
+    news->mstop();
+    EXPECT_ANY_THROW(news->tick());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(xbase::workAreas().alias(), "AGENTS");
+    EXPECT_EQ(xbase::orderName(), "NOM");
+    EXPECT_EQ(c.recno(), 1);
 }
 
 TEST(NewsTable, FoundInTheHostsProfileSubfolder) {
