@@ -63,6 +63,19 @@ struct NewsFixture : ::testing::Test {
         news->resize(300, 24);
         news->init();
     }
+    // The caller's own table AGENTS (NOM), current and in the order nom.
+    static xbase::Cursor& callersTable(const std::vector<const char*>& names) {
+        xbase::FieldDef f;
+        f.name = "NOM";
+        f.type = xbase::Type::Character;
+        f.width = 4;
+        std::vector<std::vector<xbase::Value>> rows;
+        for (const char* n : names) rows.push_back({xbase::Value::text(n)});
+        xbase::workAreas().useCursor(
+            std::make_shared<xbase::MemCursor>(std::vector<xbase::FieldDef>{f}, rows), "AGENTS");
+        xbase::indexOn({"nom", "NOM", "", false, false});
+        return xbase::workAreas().cursor("AGENTS");
+    }
     // Ticks until a new item has been read; its number.
     double nextItem(int limit = 1000) {
         const double before = news->ptopencours;
@@ -192,17 +205,7 @@ TEST_F(NewsFixture, AMouseOnALongLineScrollsItBackAndForth) {
 
 TEST_F(NewsFixture, TheCallersTableOrderAndRecordAreKept) {
     table({{1}, {2}});
-    xbase::FieldDef f;
-    f.name = "NOM";
-    f.type = xbase::Type::Character;
-    f.width = 4;
-    std::vector<std::vector<xbase::Value>> rows = {{xbase::Value::text("CCCC")},
-                                                   {xbase::Value::text("AAAA")},
-                                                   {xbase::Value::text("BBBB")}};
-    xbase::workAreas().useCursor(std::make_shared<xbase::MemCursor>(std::vector<xbase::FieldDef>{f}, rows),
-                                 "AGENTS");
-    xbase::indexOn({"nom", "NOM", "", false, false});
-    xbase::Cursor& c = xbase::workAreas().cursor("AGENTS");
+    xbase::Cursor& c = callersTable({"CCCC", "AAAA", "BBBB"});
     c.go(3);
     news->preset = true;
     news->mstart();
@@ -226,16 +229,7 @@ TEST_F(NewsFixture, TheCallersTableOrderAndRecordAreKept) {
 TEST_F(NewsFixture, AFailedReadPutsThePointerAndTheCallersTableBack) {
     table({{1}});
     ASSERT_TRUE(QFile::remove(dir.path + "/News.dbf"));
-    xbase::FieldDef f;
-    f.name = "NOM";
-    f.type = xbase::Type::Character;
-    f.width = 4;
-    std::vector<std::vector<xbase::Value>> rows = {{xbase::Value::text("CCCC")},
-                                                   {xbase::Value::text("AAAA")}};
-    xbase::workAreas().useCursor(std::make_shared<xbase::MemCursor>(std::vector<xbase::FieldDef>{f}, rows),
-                                 "AGENTS");
-    xbase::indexOn({"nom", "NOM", "", false, false});
-    xbase::Cursor& c = xbase::workAreas().cursor("AGENTS");
+    xbase::Cursor& c = callersTable({"CCCC", "AAAA"});
     c.go(1);
     news->preset = true;
     news->mstart();
