@@ -195,216 +195,317 @@ bool refusee(const TelvioReponse& r) {
     return r.has("success") && plat::text::upper(alltrim(r.text("success"))) == "FALSE";
 }
 
-}  // namespace
+FenetreEnvoiTelvio& fenetreEnvoi(const std::string& nom) {
+    FenetreEnvoiTelvio* fenetre = trouverFenetreTelvio(nom);
+    if (!fenetre) throw xbase::Error(xbase::kAliasNotFound, cp("Fenêtre d'envoi introuvable : ") + nom);
+    return *fenetre;
+}
 
-bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre, const std::string&) {
-    const Globals& g = globals();
-    const std::string user = utilisateur();
-    bool resultat = true;
-    const std::string client = alltrim(ginird("VERSION", "gtneilcon", g.gvekprg + "version.ini"));
-    const std::string metier = g.glogiciel == "K" ? "Syndic" : cp("Gérance");
-    const bool produitK = alltrim(g.glogiciel) == "K";
-    FenetreEnvoiTelvio* fenetre = trouverFenetreTelvio(nomFenetre);
-    if (!fenetre)
-        throw xbase::Error(xbase::kAliasNotFound, cp("Fenêtre d'envoi introuvable : ") + nomFenetre);
-    const bool autonome = plat::text::upper(alltrim(fenetre->pFormParent)) == "AUCUN";
-    const bool panneau = plat::text::upper(alltrim(nomFenetre)) == "MAILEVAENVOI";
-    const bool envoi = genre == "T";
-    const auto message = [&](const std::string& m1, const std::string& m2) {
-        if (!panneau) return;
-        fenetre->mess.message = m1;
-        fenetre->mess.message2 = m2;
-    };
+// One order of the run: where its documents are and what sending them
+// counted for the statistics report.
+struct Commande {
+    std::string imm, dossierLog;
+    bool parDossier = false;
+    Documents docs{};
+    double ancien = 0;
+    bool echec = false;
+    int envoyes = 0, changements = 0, anonymes = 0, nominatifs = 0;
+    std::string dernierCop, typeCommande;
+};
 
+// The sending run ("T": send now, else defer) over every order of the work
+// table, as the sending window asked it.
+class EnvoiTelvio {
+  public:
+    EnvoiTelvio(http& client, const std::string& genre, const std::string& nomFenetre)
+        : h_(client),
+          g_(globals()),
+          user_(utilisateur()),
+          client_(alltrim(ginird("VERSION", "gtneilcon", g_.gvekprg + "version.ini"))),
+          metier_(g_.glogiciel == "K" ? "Syndic" : cp("Gérance")),
+          produitK_(alltrim(g_.glogiciel) == "K"),
+          fenetre_(fenetreEnvoi(nomFenetre)),
+          autonome_(plat::text::upper(alltrim(fenetre_.pFormParent)) == "AUCUN"),
+          panneau_(plat::text::upper(alltrim(nomFenetre)) == "MAILEVAENVOI"),
+          envoi_(genre == "T") {}
+
+    bool executer();
+
+  private:
+    void message(const std::string& m1, const std::string& m2);
+    void traiterCommande(xbase::Cursor& cmd);
+    Commande lireCommande(xbase::Cursor& cmd);
+    bool documentChoisi(const Commande& c) const;
+    bool creerCommande(xbase::Cursor& cmd, Commande& c);
+    void noterCommandeCreee(xbase::Cursor& cmd, Commande& c, const TelvioReponse& r);
+    bool retirerOptionAbsente(const TelvioReponse& r, const Commande& c);
+    void numeroterCommandeDifferee(xbase::Cursor& cmd, Commande& c);
+    void traiterDocuments(xbase::Cursor& cmd, Commande& c);
+    bool traiterDocument(xbase::Cursor& cmd, Commande& c, xbase::Cursor& d);
+    bool envoyerDocument(xbase::Cursor& cmd, Commande& c, xbase::Cursor& d, const std::string& fichier);
+    void renumeroterDocuments(xbase::Cursor& cmd, const Commande& c);
+    bool transmettreCommande(xbase::Cursor& cmd, const Commande& c, const std::string& id);
+    void supprimerCommande(xbase::Cursor& cmd, const Commande& c, const std::string& id);
+    void terminer();
+
+    http& h_;
+    const Globals& g_;
+    const std::string user_;
+    bool resultat_ = true;
+    const std::string client_, metier_;
+    const bool produitK_;
+    FenetreEnvoiTelvio& fenetre_;
+    const bool autonome_, panneau_, envoi_;
+    double dernier_ = 0;  // the last order number given out
+};
+
+// Only the window named MailevaEnvoi shows the run's progress.
+void EnvoiTelvio::message(const std::string& m1, const std::string& m2) {
+    if (!panneau_) return;
+    fenetre_.mess.message = m1;
+    fenetre_.mess.message2 = m2;
+}
+
+bool EnvoiTelvio::executer() {
     pointeurSouris(Pointeur::Sablier);
     struct RetourPointeur {
         ~RetourPointeur() { pointeurSouris(Pointeur::Defaut); }
     } retour;
-    if (panneau) {
-        fenetre->mess.titre = "Transfert HTTP en cours ... Veuillez patienter";
-        fenetre->mess.visible = true;
+    if (panneau_) {
+        fenetre_.mess.titre = "Transfert HTTP en cours ... Veuillez patienter";
+        fenetre_.mess.visible = true;
     }
-    double dernier = autonome ? 0 : dernierNumero();
-
+    dernier_ = autonome_ ? 0 : dernierNumero();
     xbase::Cursor& cmd = table(kCommandes);
-    xbase::setOrder(autonome ? "idossier" : "", kCommandes);
-    for (cmd.goTop(); !cmd.eof(); cmd.skip()) {
-        const std::string imm = texte(cmd, "AT_IMM");
-        const std::string dossierLog = autonome ? alltrim(texte(cmd, "AT_DOSSIER")) : std::string();
-        // The older copy finds accounts and documents as in window mode.
-        const bool parDossier = autonome && !ancienne();
-        const auto [token, secret] = compte(parDossier);
-        pAccesToken = token;
-        pAccesSecret = secret;
-        if (!autonome) {
-            mettre(cmd, "AT_DIFFERE", xbase::Value::text(envoi ? "N" : "O"));
-            mettre(cmd, "AT_USER", xbase::Value::text(user));
-        }
-        Documents docs{parDossier, produitK, parDossier ? texte(cmd, "AT_DOSSIER") : std::string(), imm,
-                       nombre(cmd, "AT_NOCMDE")};
-        double ancien = docs.numero;
-        bool echec = false;
-        int envoyes = 0, changements = 0, anonymes = 0, nominatifs = 0;
-        std::string dernierCop;
-        std::string typeCommande;
-        if (envoi) {
-            bool choisi = false;
-            docs.parcourir([&](xbase::Cursor& d) {
-                choisi = d.get("SELECTION").boolean();
-                return !choisi;
-            });
-            if (!choisi) continue;  // nothing to send: state and number stay
-            message(cp("Création d'une commande en cours ..."), fenetre->mess.message2);
-            if (parDossier && fenetre->pbMultiDossier)
-                lireParametres(g.gvekdata + alltrim(texte(cmd, "AT_DOSSIER")) + "\\Telvio.ini");
-            bool creee = false;
-            for (int essai = 0; essai < kEssais;) {
-                TelvioReponse r = mcreatecmd();
-                if (ancienne() ? !r.has("code") : !refusee(r)) {
-                    const std::string id = r.text("order_id");
-                    message("", cp("Création de la commande n° ") + id + cp(" réussie."));
-                    ancien = nombre(cmd, "AT_NOCMDE");
-                    if (!autonome) {
-                        dernier += 1;
-                        mettre(cmd, "AT_NOCMDE", xbase::Value::number(dernier, 15, 0));
-                        mettre(cmd, "AT_DATNEW", maintenant());
-                    }
-                    mettre(cmd, "AT_IDCMDE", xbase::Value::number(r.number("order_id").value_or(0), 15, 0));
-                    mettre(cmd, "AT_ETAT", xbase::Value::text("T"));
-                    typeCommande = texte(cmd, "AT_TYPCMDE");
-                    creee = true;
-                    break;
-                }
-                if (ancienne()) {
-                    // Each refusal is logged as it comes; no retry without
-                    // paper or stamp.
-                    mlog(r, "Create commande", imm, "", "", dossierLog);
-                    if (++essai == kEssais) mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
-                    continue;
-                }
-                if (!r.has("code")) r.set("code", 0);
-                if (!r.has("message")) r.set("message", "Erreur de structure du JSON.");
-                ++essai;
-                if (essai == kEssais) {
-                    mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
-                    mlog(r, "Create commande", imm, "", "", dossierLog);
-                    break;
-                }
-                if (r.number("code").value_or(0) == 400) {
-                    const std::string m = plat::text::upper(r.text("message"));
-                    // A refusal whose flag is set already is a plain refusal:
-                    // uncounted it would be tried for ever.
-                    bool retirer = false;
-                    if (m.find("_PAPER  WAS NOT FOUND IN THE HAY") != std::string::npos && !pbPaperDisabled) {
-                        pbPaperDisabled = true;
-                        mlog(r, "Create commande", imm, "", "", dossierLog);
-                        retirer = true;
-                    }
-                    if (m.find("_STAMP  WAS NOT FOUND IN THE HAY") != std::string::npos && !pbStampDisabled) {
-                        pbStampDisabled = true;
-                        mlog(r, "Create commande", imm, "", "", dossierLog);
-                        retirer = true;
-                    }
-                    if (retirer) --essai;
-                }
-            }
-            if (!creee) {
-                resultat = false;
-                continue;
-            }
-        } else {
-            ancien = nombre(cmd, "AT_NOCMDE");
-            dernier += 1;
-            mettre(cmd, "AT_NOCMDE", xbase::Value::number(dernier, 15, 0));
-            mettre(cmd, "AT_DATNEW", maintenant());
-            mettre(cmd, "AT_ETAT", xbase::Value::text("D"));
-        }
+    xbase::setOrder(autonome_ ? "idossier" : "", kCommandes);
+    for (cmd.goTop(); !cmd.eof(); cmd.skip()) traiterCommande(cmd);
+    terminer();
+    return resultat_;
+}
 
-        docs.numero = ancien;
-        docs.parcourir([&](xbase::Cursor& d) {
-            if (!autonome) {
-                mettre(d, "AT_DIFFERE", xbase::Value::text(envoi ? "N" : "O"));
-                mettre(d, "AT_USER", xbase::Value::text(user));
-            }
-            if (!d.get("SELECTION").boolean()) return true;
-            const std::string fichier = alltrim(texte(d, "QP_FICPJ"));
-            if (!plat::winpath::fileExists(fichier)) {
-                mettre(d, "SELECTION", xbase::Value::logical(false));
-                return true;
-            }
-            if (!envoi) {
-                mettre(d, "AT_ETAT", xbase::Value::text("D"));
-                return true;
-            }
-            message(cp("Création d'un document en cours ..."), fenetre->mess.message2);
-            const TelvioReponse r = mcreatedoc();
-            if (r.has("code")) {
-                mettre(d, "AT_ETAT", xbase::Value::text("I"));
-                mlog(r, "Create document", imm, decimal(nombre(cmd, "AT_IDCMDE")), fichier, dossierLog);
-                echec = true;
-                return false;
-            }
-            message("", cp("Création du document n° ") + r.text("document_id") + cp(" de la commande n° ") +
-                            decimal(nombre(cmd, "AT_IDCMDE")) + cp(" réussie."));
-            mettre(d, "AT_IDDOC", xbase::Value::number(r.number("document_id").value_or(0), 15, 0));
-            mettre(d, "AT_ETAT", xbase::Value::text("T"));
-            const std::string cop = texte(d, "QP_COP");
-            if (envoyes > 0 && cop != dernierCop) ++changements;
-            dernierCop = cop;
-            const std::string type = alltrim(texte(d, "AT_TYPDOC"));
-            if (type == "anonymous") ++anonymes;
-            if (type == "nominative") ++nominatifs;
-            ++envoyes;
+void EnvoiTelvio::traiterCommande(xbase::Cursor& cmd) {
+    Commande c = lireCommande(cmd);
+    if (envoi_) {
+        if (!documentChoisi(c)) return;  // nothing to send: state and number stay
+        if (!creerCommande(cmd, c)) {
+            resultat_ = false;
+            return;
+        }
+    } else {
+        numeroterCommandeDifferee(cmd, c);
+    }
+    traiterDocuments(cmd, c);
+    if (!autonome_) renumeroterDocuments(cmd, c);
+    const std::string id = decimal(nombre(cmd, "AT_IDCMDE"));
+    if (envoi_ && !c.echec && c.envoyes > 0 && !transmettreCommande(cmd, c, id)) c.echec = true;
+    if (c.echec) supprimerCommande(cmd, c, id);
+}
+
+// The order's account takes effect, and in window mode the order records
+// who sends it and how.
+Commande EnvoiTelvio::lireCommande(xbase::Cursor& cmd) {
+    Commande c;
+    c.imm = texte(cmd, "AT_IMM");
+    c.dossierLog = autonome_ ? alltrim(texte(cmd, "AT_DOSSIER")) : std::string();
+    // The older copy finds accounts and documents as in window mode.
+    c.parDossier = autonome_ && !h_.ancienne();
+    const auto [token, secret] = compte(c.parDossier);
+    h_.pAccesToken = token;
+    h_.pAccesSecret = secret;
+    if (!autonome_) {
+        mettre(cmd, "AT_DIFFERE", xbase::Value::text(envoi_ ? "N" : "O"));
+        mettre(cmd, "AT_USER", xbase::Value::text(user_));
+    }
+    c.docs = Documents{c.parDossier, produitK_, c.parDossier ? texte(cmd, "AT_DOSSIER") : std::string(),
+                       c.imm, nombre(cmd, "AT_NOCMDE")};
+    c.ancien = c.docs.numero;
+    return c;
+}
+
+bool EnvoiTelvio::documentChoisi(const Commande& c) const {
+    bool choisi = false;
+    c.docs.parcourir([&](xbase::Cursor& d) {
+        choisi = d.get("SELECTION").boolean();
+        return !choisi;
+    });
+    return choisi;
+}
+
+// The order is created at the service, with up to three tries.
+bool EnvoiTelvio::creerCommande(xbase::Cursor& cmd, Commande& c) {
+    message(cp("Création d'une commande en cours ..."), fenetre_.mess.message2);
+    if (c.parDossier && fenetre_.pbMultiDossier)
+        h_.lireParametres(g_.gvekdata + alltrim(texte(cmd, "AT_DOSSIER")) + "\\Telvio.ini");
+    for (int essai = 0; essai < kEssais;) {
+        TelvioReponse r = h_.mcreatecmd();
+        if (h_.ancienne() ? !r.has("code") : !refusee(r)) {
+            noterCommandeCreee(cmd, c, r);
             return true;
-        });
-
-        if (!autonome) {
-            // Renumbered after the walk, which follows the old numbers.
-            xbase::Cursor& d = table(kDocuments);
-            xbase::setOrder("", kDocuments);
-            const double numero = nombre(cmd, "AT_NOCMDE");
-            for (d.goTop(); !d.eof(); d.skip()) {
-                const bool siens = produitK ? texte(d, "QP_IMM") == imm : nombre(d, "AT_NOCMDE") == ancien;
-                if (siens) mettre(d, "AT_NOCMDE", xbase::Value::number(numero, 15, 0));
-            }
         }
-
-        const std::string id = decimal(nombre(cmd, "AT_IDCMDE"));
-        bool transmise = false;
-        if (envoi && !echec && envoyes > 0) {
-            message(cp("Envoi de la commande n° ") + id + " en cours ...", fenetre->mess.message2);
-            for (int essai = 0; essai < kEssais; ++essai) {
-                const TelvioReponse r = mforwardcmd(id);
-                if (!r.has("code")) {
-                    message("", cp("Envoi de la commande n° ") + id + cp(" réussi."));
-                    mettre(cmd, "AT_DATENV", maintenant());
-                    mettre(cmd, "AT_ETAT", xbase::Value::text("T"));
-                    menvoiinfostelvio(client, metier, typeCommande, envoyes, changements, anonymes,
-                                      nominatifs, id);
-                    transmise = true;
-                    break;
-                }
-                mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
-                mlog(r, "Forward commande", imm, id, "", dossierLog);
-            }
-            if (!transmise) echec = true;
+        if (h_.ancienne()) {
+            // Each refusal is logged as it comes; no retry without
+            // paper or stamp.
+            h_.mlog(r, "Create commande", c.imm, "", "", c.dossierLog);
+            if (++essai == kEssais) mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
+            continue;
         }
-        if (echec) {
-            resultat = false;
-            const TelvioReponse r = mdeletecmd(nombre(cmd, "AT_IDCMDE"));
-            if (r.has("code")) mlog(r, "Delete commande", imm, id, "", dossierLog);
+        if (!r.has("code")) r.set("code", 0);
+        if (!r.has("message")) r.set("message", "Erreur de structure du JSON.");
+        ++essai;
+        if (essai == kEssais) {
+            mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
+            h_.mlog(r, "Create commande", c.imm, "", "", c.dossierLog);
+            return false;
         }
+        if (retirerOptionAbsente(r, c)) --essai;
     }
+    return false;
+}
 
-    if (panneau) fenetre->mess.titre = cp("Traitement terminé.");
-    if (envoi && resultat) {
-        plat::ui::MessageBoxRequest box;
-        box.text = cp("Envoi terminé avec succès");
-        box.title = "Telvio";
-        box.icon = plat::ui::Icon::Information;
-        plat::ui::boxes().messageBox(box);
+void EnvoiTelvio::noterCommandeCreee(xbase::Cursor& cmd, Commande& c, const TelvioReponse& r) {
+    const std::string id = r.text("order_id");
+    message("", cp("Création de la commande n° ") + id + cp(" réussie."));
+    c.ancien = nombre(cmd, "AT_NOCMDE");
+    if (!autonome_) {
+        dernier_ += 1;
+        mettre(cmd, "AT_NOCMDE", xbase::Value::number(dernier_, 15, 0));
+        mettre(cmd, "AT_DATNEW", maintenant());
     }
-    return resultat;
+    mettre(cmd, "AT_IDCMDE", xbase::Value::number(r.number("order_id").value_or(0), 15, 0));
+    mettre(cmd, "AT_ETAT", xbase::Value::text("T"));
+    c.typeCommande = texte(cmd, "AT_TYPCMDE");
+}
+
+// A refusal for a paper or stamp the service lacks drops that option for
+// the rest of the run; the try it cost is given back.
+bool EnvoiTelvio::retirerOptionAbsente(const TelvioReponse& r, const Commande& c) {
+    if (r.number("code").value_or(0) != 400) return false;
+    const std::string m = plat::text::upper(r.text("message"));
+    // A refusal whose flag is set already is a plain refusal: uncounted it
+    // would be tried for ever.
+    bool retirer = false;
+    if (m.find("_PAPER  WAS NOT FOUND IN THE HAY") != std::string::npos && !h_.pbPaperDisabled) {
+        h_.pbPaperDisabled = true;
+        h_.mlog(r, "Create commande", c.imm, "", "", c.dossierLog);
+        retirer = true;
+    }
+    if (m.find("_STAMP  WAS NOT FOUND IN THE HAY") != std::string::npos && !h_.pbStampDisabled) {
+        h_.pbStampDisabled = true;
+        h_.mlog(r, "Create commande", c.imm, "", "", c.dossierLog);
+        retirer = true;
+    }
+    return retirer;
+}
+
+void EnvoiTelvio::numeroterCommandeDifferee(xbase::Cursor& cmd, Commande& c) {
+    c.ancien = nombre(cmd, "AT_NOCMDE");
+    dernier_ += 1;
+    mettre(cmd, "AT_NOCMDE", xbase::Value::number(dernier_, 15, 0));
+    mettre(cmd, "AT_DATNEW", maintenant());
+    mettre(cmd, "AT_ETAT", xbase::Value::text("D"));
+}
+
+// The documents of the order as it was numbered before this run; the walk
+// stops at the first upload that fails.
+void EnvoiTelvio::traiterDocuments(xbase::Cursor& cmd, Commande& c) {
+    c.docs.numero = c.ancien;
+    c.docs.parcourir([&](xbase::Cursor& d) { return traiterDocument(cmd, c, d); });
+}
+
+bool EnvoiTelvio::traiterDocument(xbase::Cursor& cmd, Commande& c, xbase::Cursor& d) {
+    if (!autonome_) {
+        mettre(d, "AT_DIFFERE", xbase::Value::text(envoi_ ? "N" : "O"));
+        mettre(d, "AT_USER", xbase::Value::text(user_));
+    }
+    if (!d.get("SELECTION").boolean()) return true;
+    const std::string fichier = alltrim(texte(d, "QP_FICPJ"));
+    if (!plat::winpath::fileExists(fichier)) {
+        mettre(d, "SELECTION", xbase::Value::logical(false));
+        return true;
+    }
+    if (!envoi_) {
+        mettre(d, "AT_ETAT", xbase::Value::text("D"));
+        return true;
+    }
+    return envoyerDocument(cmd, c, d, fichier);
+}
+
+bool EnvoiTelvio::envoyerDocument(xbase::Cursor& cmd, Commande& c, xbase::Cursor& d,
+                                  const std::string& fichier) {
+    message(cp("Création d'un document en cours ..."), fenetre_.mess.message2);
+    const TelvioReponse r = h_.mcreatedoc();
+    if (r.has("code")) {
+        mettre(d, "AT_ETAT", xbase::Value::text("I"));
+        h_.mlog(r, "Create document", c.imm, decimal(nombre(cmd, "AT_IDCMDE")), fichier, c.dossierLog);
+        c.echec = true;
+        return false;
+    }
+    message("", cp("Création du document n° ") + r.text("document_id") + cp(" de la commande n° ") +
+                    decimal(nombre(cmd, "AT_IDCMDE")) + cp(" réussie."));
+    mettre(d, "AT_IDDOC", xbase::Value::number(r.number("document_id").value_or(0), 15, 0));
+    mettre(d, "AT_ETAT", xbase::Value::text("T"));
+    const std::string cop = texte(d, "QP_COP");
+    if (c.envoyes > 0 && cop != c.dernierCop) ++c.changements;
+    c.dernierCop = cop;
+    const std::string type = alltrim(texte(d, "AT_TYPDOC"));
+    if (type == "anonymous") ++c.anonymes;
+    if (type == "nominative") ++c.nominatifs;
+    ++c.envoyes;
+    return true;
+}
+
+// Renumbered after the walk, which follows the old numbers.
+void EnvoiTelvio::renumeroterDocuments(xbase::Cursor& cmd, const Commande& c) {
+    xbase::Cursor& d = table(kDocuments);
+    xbase::setOrder("", kDocuments);
+    const double numero = nombre(cmd, "AT_NOCMDE");
+    for (d.goTop(); !d.eof(); d.skip()) {
+        const bool siens = produitK_ ? texte(d, "QP_IMM") == c.imm : nombre(d, "AT_NOCMDE") == c.ancien;
+        if (siens) mettre(d, "AT_NOCMDE", xbase::Value::number(numero, 15, 0));
+    }
+}
+
+// The filled order is forwarded, with up to three tries; each forwarded
+// order is reported to the statistics service.
+bool EnvoiTelvio::transmettreCommande(xbase::Cursor& cmd, const Commande& c, const std::string& id) {
+    message(cp("Envoi de la commande n° ") + id + " en cours ...", fenetre_.mess.message2);
+    for (int essai = 0; essai < kEssais; ++essai) {
+        const TelvioReponse r = h_.mforwardcmd(id);
+        if (!r.has("code")) {
+            message("", cp("Envoi de la commande n° ") + id + cp(" réussi."));
+            mettre(cmd, "AT_DATENV", maintenant());
+            mettre(cmd, "AT_ETAT", xbase::Value::text("T"));
+            h_.menvoiinfostelvio(client_, metier_, c.typeCommande, c.envoyes, c.changements, c.anonymes,
+                                 c.nominatifs, id);
+            return true;
+        }
+        mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
+        h_.mlog(r, "Forward commande", c.imm, id, "", c.dossierLog);
+    }
+    return false;
+}
+
+void EnvoiTelvio::supprimerCommande(xbase::Cursor& cmd, const Commande& c, const std::string& id) {
+    resultat_ = false;
+    const TelvioReponse r = h_.mdeletecmd(nombre(cmd, "AT_IDCMDE"));
+    if (r.has("code")) h_.mlog(r, "Delete commande", c.imm, id, "", c.dossierLog);
+}
+
+void EnvoiTelvio::terminer() {
+    if (panneau_) fenetre_.mess.titre = cp("Traitement terminé.");
+    if (!envoi_ || !resultat_) return;
+    plat::ui::MessageBoxRequest box;
+    box.text = cp("Envoi terminé avec succès");
+    box.title = "Telvio";
+    box.icon = plat::ui::Icon::Information;
+    plat::ui::boxes().messageBox(box);
+}
+
+}  // namespace
+
+bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre, const std::string&) {
+    EnvoiTelvio envoi(*this, genre, nomFenetre);
+    return envoi.executer();
 }
 
 void http::menvoiinfostelvio(const std::string& client, const std::string& metier,
