@@ -327,172 +327,250 @@ void rapprochement::_mcomptesmulti(std::string_view identiteDonnee, std::string_
     _pTableauMulti.push_back(std::move(r));
 }
 
-std::string rapprochement::_mlecturemulti(std::string_view fichier) {
-    const Globals& g = globals();
-    const std::string p = produitRappro();
-    const std::string titre = cp("Rapprochement bancaire");
-    const Bornes bornes = _mdatesrappro(fichier);
+namespace {
+
+// The non-blank lines of a statement file; nothing when it cannot be opened.
+std::optional<std::vector<EnregistrementReleve>> lignesReleve(std::string_view fichier) {
     std::ifstream in(xbase::mapPath(fichier), std::ios::binary);
-    if (!in) {
-        refus(cp("Fichier de rapprochement inexistant ou bloqué."), "");
-        return "N";
-    }
+    if (!in) return std::nullopt;
     std::vector<EnregistrementReleve> lignes;
     for (std::string l; lireLigne(in, l);)
         if (!alltrim(l).empty()) lignes.push_back(EnregistrementReleve::lire(l));
-    in.close();
+    return lignes;
+}
 
-    _pTableauMulti.assign(1, CompteRappro{});
-    if (ouvert("rappba")) zones().cursor("rappba").clearFilter();
-    std::unordered_map<std::string, std::string> comptes;
-    auto compteDe = [&](const std::string& identite) -> const std::string& {
-        auto it = comptes.find(identite);
-        if (it == comptes.end()) it = comptes.emplace(identite, alltrim(_mdonnecompte(identite))).first;
-        return it->second;
-    };
-    const std::string liste = g.gListeCompte;
-    auto choisi = [&](const std::string& compte) {
-        return !compte.empty() && (alltrim(liste).empty() || liste.find(compte) != std::string::npos);
-    };
-    const bool k = p == "K";
+// A line of "K", kept aside until its account is shared out.
+struct LigneK {
+    std::string date, piece, libelle, compte, identite;
+    Centimes debit, credit;
+    bool pointe = false;
+};
 
-    // The earlier lines of the accounts about to be read again.
-    if (!k && ouvert("rappba")) {
-        std::unordered_set<std::string> effaces;
-        for (const EnregistrementReleve& e : lignes) {
-            if (e.code != "01") continue;
-            const std::string& c = compteDe(e.identite());
-            if (choisi(c) && effaces.insert(c).second) effacerLignesDuCompte(c);
-        }
+// The reading of a multi-account statement's lines, block of one bank
+// identity after block, into the multi-account table and the work lines.
+class LectureMulti {
+  public:
+    LectureMulti(rapprochement& r, const std::vector<EnregistrementReleve>& lignes,
+                 const rapprochement::Bornes& bornes, const std::string& produit)
+        : r_(r), lignes_(lignes), bornes_(bornes), p_(produit), k_(produit == "K"),
+          titre_(cp("Rapprochement bancaire")), liste_(globals().gListeCompte) {}
+
+    void effacerComptesRelus();
+    void lireComptes();
+    void partagerComptesK();
+    std::string conclure();
+
+  private:
+    const std::string& compteDe(const std::string& identite);
+    bool choisi(const std::string& compte) const;
+    void probleme(const EnregistrementReleve& e, const char* quoi) const;
+    void ajouter(LigneK l);
+    void lireCompte(size_t debut, size_t fin, const std::string& identite, const std::string& compte);
+    Centimes soldeDeDebut(const EnregistrementReleve& e) const;
+    void lireMouvement(const EnregistrementReleve& e, const std::string& identite,
+                       const std::string& compte, bool& mouvements);
+    void lireSoldeFin(const EnregistrementReleve& e, const std::string& identite,
+                      const std::string& compte, Centimes soldeDebut, bool mouvements);
+    bool prendreCompteK(const std::string& compte, const std::string& moi);
+    void garderCompteK(const std::string& compte, size_t debut, size_t fin,
+                       const std::vector<CompteRappro>& lus);
+
+    rapprochement& r_;
+    const std::vector<EnregistrementReleve>& lignes_;
+    const rapprochement::Bornes& bornes_;
+    const std::string p_;
+    const bool k_;
+    const std::string titre_, liste_;
+    std::unordered_map<std::string, std::string> comptes_;  // bank identity -> ledger account
+    std::vector<LigneK> lignesK_;
+    int mouvementes_ = 0;     // accounts with movements
+    bool sansCompte_ = false;  // an identity without ledger account
+};
+
+const std::string& LectureMulti::compteDe(const std::string& identite) {
+    auto it = comptes_.find(identite);
+    if (it == comptes_.end()) it = comptes_.emplace(identite, alltrim(r_._mdonnecompte(identite))).first;
+    return it->second;
+}
+
+bool LectureMulti::choisi(const std::string& compte) const {
+    return !compte.empty() && (alltrim(liste_).empty() || liste_.find(compte) != std::string::npos);
+}
+
+void LectureMulti::probleme(const EnregistrementReleve& e, const char* quoi) const {
+    refus(cp("Compte : ") + e.identite() + "\r" + cp(quoi) + e.montant, titre_);
+}
+
+void LectureMulti::ajouter(LigneK l) {
+    if (k_)
+        lignesK_.push_back(std::move(l));
+    else
+        r_._majoutligne(l.date, l.piece, l.libelle, l.debit, l.credit, l.pointe, l.compte, l.identite);
+}
+
+// The earlier lines of the accounts about to be read again ("K" clears an
+// account only once its user takes it).
+void LectureMulti::effacerComptesRelus() {
+    if (k_ || !ouvert("rappba")) return;
+    std::unordered_set<std::string> effaces;
+    for (const EnregistrementReleve& e : lignes_) {
+        if (e.code != "01") continue;
+        const std::string& c = compteDe(e.identite());
+        if (choisi(c) && effaces.insert(c).second) effacerLignesDuCompte(c);
     }
+}
 
-    // Lines of "K", kept aside until their accounts are shared out.
-    struct Ligne {
-        std::string date, piece, libelle, compte, identite;
-        Centimes debit, credit;
-        bool pointe = false;
-    };
-    std::vector<Ligne> lignesK;
-    auto ajouter = [&](Ligne l) {
-        if (k)
-            lignesK.push_back(std::move(l));
-        else
-            _majoutligne(l.date, l.piece, l.libelle, l.debit, l.credit, l.pointe, l.compte, l.identite);
-    };
-    auto probleme = [&](const EnregistrementReleve& e, const char* quoi) {
-        refus(cp("Compte : ") + e.identite() + "\r" + cp(quoi) + e.montant, titre);
-    };
-
-    int mouvementes = 0;
-    bool sansCompte = false;
-    for (size_t i = 0; i < lignes.size();) {
-        const std::string identite = lignes[i].identite();
+void LectureMulti::lireComptes() {
+    for (size_t i = 0; i < lignes_.size();) {
+        const std::string identite = lignes_[i].identite();
         size_t fin = i;
-        while (fin < lignes.size() && lignes[fin].identite() == identite) ++fin;
+        while (fin < lignes_.size() && lignes_[fin].identite() == identite) ++fin;
         const std::string compte = compteDe(identite);
-        if (compte.empty()) sansCompte = true;
-        if (!choisi(compte)) {
-            i = fin;
-            continue;
-        }
-        Centimes soldeDebut;
-        if (lignes[i].code == "01") {
-            const auto m = convertirMontantReleve(lignes[i].montant);
-            if (m)
-                soldeDebut = *m;
-            else
-                probleme(lignes[i], "Problème lors de la conversion du Solde de Début : ");
-        }
-        bool mouvements = false;
-        for (size_t j = i; j < fin; ++j) {
-            const EnregistrementReleve& e = lignes[j];
-            if (e.code == "04") {
-                if (!mouvements) ++mouvementes;
-                mouvements = true;
-                const auto m = convertirMontantReleve(e.montant);
-                // An unreadable amount drops its line: no other amount stands in.
-                if (!m) {
-                    probleme(e, "Problème lors de la conversion du montant détaillé : ");
-                    continue;
-                }
-                const std::string piece =
-                    e.reference == "0000000" || e.operation == "03" ? std::string(7, ' ') : e.reference;
-                ajouter({e.date, piece, e.libelle, compte, identite,
-                         *m < Centimes() ? -*m : Centimes(), *m < Centimes() ? Centimes() : *m, false});
-            } else if (e.code == "07") {
-                const auto m = convertirMontantReleve(e.montant);
-                if (!m) probleme(e, "Problème lors de la conversion du Solde de FIN : ");
-                const Centimes soldeFin = m ? *m : Centimes();
-                const std::string debut = texteDate(bornes.premiere), dernier = texteDate(bornes.derniere);
-                if (!mouvements) ajouter({"", "", "", compte, identite, Centimes(), Centimes(), true});
-                plat::ui::boxes().notice("Le : " + debut + " - Compte = " + compte, 0);
-                _mcomptesmulti(identite, compte, debut, soldeDebut, dernier, soldeFin);
-            }
-        }
+        if (compte.empty()) sansCompte_ = true;
+        if (choisi(compte)) lireCompte(i, fin, identite, compte);
         i = fin;
     }
+}
 
-    if (k) {
-        // Each account goes to the first user who takes it.
-        const std::vector<CompteRappro> lus = std::move(_pTableauMulti);
-        _pTableauMulti.assign(1, CompteRappro{});
-        std::stable_sort(lignesK.begin(), lignesK.end(), [](const Ligne& a, const Ligne& b) {
-            return a.compte != b.compte ? a.compte < b.compte
-                                        : dateReleve(a.date).julian() < dateReleve(b.date).julian();
-        });
-        const std::string moi = xbase::upperAscii(alltrim(identification));
-        for (size_t i = 0; i < lignesK.size();) {
-            const std::string compte = lignesK[i].compte;
-            size_t fin = i;
-            while (fin < lignesK.size() && lignesK[fin].compte == compte) ++fin;
-            bool libre = true;
-            if (ouvert("rappbq")) {
-                xbase::Cursor& bq = zones().cursor("rappbq");
-                if (!trouverEtat(compte)) {
-                    bq.appendBlank();
-                    bq.put("compte", Value::text(compte));
-                }
-                const std::string detenteur = xbase::upperAscii(alltrim(texte(bq, "RappUser")));
-                libre = detenteur.empty() || detenteur == moi;
-                if (libre) poserSiPresent(bq, "RappUser", Value::text(identification));
-                liberer("rappbq", bq);
-            }
-            if (libre) {
-                if (ouvert("rappba")) effacerLignesDuCompte(compte);
-                CompteRappro r;
-                for (size_t n = 1; n < lus.size(); ++n)
-                    if (alltrim(lus[n].compte) == compte) {
-                        r = lus[n];
-                        break;
-                    }
-                _pTableauMulti.push_back(std::move(r));
-                for (size_t j = i; j < fin; ++j) {
-                    const Ligne& l = lignesK[j];
-                    if (alltrim(l.piece).empty() && alltrim(l.libelle).empty() &&
-                        l.debit == Centimes() && l.credit == Centimes())
-                        continue;
-                    _majoutligne(l.date, l.piece, l.libelle, l.debit, l.credit, l.pointe, l.compte,
-                                 l.identite);
-                }
-            }
-            i = fin;
+void LectureMulti::lireCompte(size_t debut, size_t fin, const std::string& identite,
+                              const std::string& compte) {
+    const Centimes soldeDebut = soldeDeDebut(lignes_[debut]);
+    bool mouvements = false;
+    for (size_t j = debut; j < fin; ++j) {
+        const EnregistrementReleve& e = lignes_[j];
+        if (e.code == "04")
+            lireMouvement(e, identite, compte, mouvements);
+        else if (e.code == "07")
+            lireSoldeFin(e, identite, compte, soldeDebut, mouvements);
+    }
+}
+
+// The opening balance when the block begins with it; 0 otherwise.
+Centimes LectureMulti::soldeDeDebut(const EnregistrementReleve& e) const {
+    if (e.code != "01") return Centimes();
+    if (const auto m = convertirMontantReleve(e.montant)) return *m;
+    probleme(e, "Problème lors de la conversion du Solde de Début : ");
+    return Centimes();
+}
+
+void LectureMulti::lireMouvement(const EnregistrementReleve& e, const std::string& identite,
+                                 const std::string& compte, bool& mouvements) {
+    if (!mouvements) ++mouvementes_;
+    mouvements = true;
+    const auto m = convertirMontantReleve(e.montant);
+    // An unreadable amount drops its line: no other amount stands in.
+    if (!m) {
+        probleme(e, "Problème lors de la conversion du montant détaillé : ");
+        return;
+    }
+    const std::string piece =
+        e.reference == "0000000" || e.operation == "03" ? std::string(7, ' ') : e.reference;
+    ajouter({e.date, piece, e.libelle, compte, identite, *m < Centimes() ? -*m : Centimes(),
+             *m < Centimes() ? Centimes() : *m, false});
+}
+
+// The closing balance puts the account in the multi-account table; an
+// account without movements still gets one ticked blank line.
+void LectureMulti::lireSoldeFin(const EnregistrementReleve& e, const std::string& identite,
+                                const std::string& compte, Centimes soldeDebut, bool mouvements) {
+    const auto m = convertirMontantReleve(e.montant);
+    if (!m) probleme(e, "Problème lors de la conversion du Solde de FIN : ");
+    const Centimes soldeFin = m ? *m : Centimes();
+    const std::string debut = texteDate(bornes_.premiere), dernier = texteDate(bornes_.derniere);
+    if (!mouvements) ajouter({"", "", "", compte, identite, Centimes(), Centimes(), true});
+    plat::ui::boxes().notice("Le : " + debut + " - Compte = " + compte, 0);
+    r_._mcomptesmulti(identite, compte, debut, soldeDebut, dernier, soldeFin);
+}
+
+// Each account of "K" goes to the first user who takes it.
+void LectureMulti::partagerComptesK() {
+    if (!k_) return;
+    const std::vector<CompteRappro> lus = std::move(r_._pTableauMulti);
+    r_._pTableauMulti.assign(1, CompteRappro{});
+    std::stable_sort(lignesK_.begin(), lignesK_.end(), [](const LigneK& a, const LigneK& b) {
+        return a.compte != b.compte ? a.compte < b.compte
+                                    : dateReleve(a.date).julian() < dateReleve(b.date).julian();
+    });
+    const std::string moi = xbase::upperAscii(alltrim(r_.identification));
+    for (size_t i = 0; i < lignesK_.size();) {
+        const std::string compte = lignesK_[i].compte;
+        size_t fin = i;
+        while (fin < lignesK_.size() && lignesK_[fin].compte == compte) ++fin;
+        if (prendreCompteK(compte, moi)) garderCompteK(compte, i, fin, lus);
+        i = fin;
+    }
+}
+
+// Whether the account is free or already this user's; a free one is
+// marked as this user's.
+bool LectureMulti::prendreCompteK(const std::string& compte, const std::string& moi) {
+    if (!ouvert("rappbq")) return true;
+    xbase::Cursor& bq = zones().cursor("rappbq");
+    if (!trouverEtat(compte)) {
+        bq.appendBlank();
+        bq.put("compte", Value::text(compte));
+    }
+    const std::string detenteur = xbase::upperAscii(alltrim(texte(bq, "RappUser")));
+    const bool libre = detenteur.empty() || detenteur == moi;
+    if (libre) poserSiPresent(bq, "RappUser", Value::text(r_.identification));
+    liberer("rappbq", bq);
+    return libre;
+}
+
+void LectureMulti::garderCompteK(const std::string& compte, size_t debut, size_t fin,
+                                 const std::vector<CompteRappro>& lus) {
+    if (ouvert("rappba")) effacerLignesDuCompte(compte);
+    CompteRappro r;
+    for (size_t n = 1; n < lus.size(); ++n)
+        if (alltrim(lus[n].compte) == compte) {
+            r = lus[n];
+            break;
         }
+    r_._pTableauMulti.push_back(std::move(r));
+    for (size_t j = debut; j < fin; ++j) {
+        const LigneK& l = lignesK_[j];
+        if (alltrim(l.piece).empty() && alltrim(l.libelle).empty() && l.debit == Centimes() &&
+            l.credit == Centimes())
+            continue;
+        r_._majoutligne(l.date, l.piece, l.libelle, l.debit, l.credit, l.pointe, l.compte, l.identite);
     }
+}
 
-    if (mouvementes > 1 || sansCompte) {
-        std::string texteMessage = "Ce relevé contient " + std::to_string(mouvementes) +
-                                   " comptes bancaires mouvementés.";
-        if (sansCompte)
-            texteMessage += std::string("\r") +
-                            (p == "J"   ? "Il contient d'autres comptes bancaires qui ne sont pas répertoriés dans DORSEMI."
-                             : p == "K" ? "Il contient d'autres comptes bancaires qui ne sont pas répertoriés dans QUILVANA."
-                                        : "Il contient d'autres comptes bancaires qui ne sont pas répertoriés.");
-        information(cp(texteMessage), titre);
-        std::stable_sort(_pTableauMulti.begin() + 1, _pTableauMulti.end(),
-                         [](const CompteRappro& a, const CompteRappro& b) { return a.compte < b.compte; });
-        return "O";
+// "O" with a message for several accounts with movements or one unknown,
+// else the bank identity of the first line.
+std::string LectureMulti::conclure() {
+    if (mouvementes_ <= 1 && !sansCompte_)
+        return lignes_.empty() ? std::string(21, ' ') : lignes_.front().identite();
+    std::string texteMessage =
+        "Ce relevé contient " + std::to_string(mouvementes_) + " comptes bancaires mouvementés.";
+    if (sansCompte_)
+        texteMessage += std::string("\r") +
+                        (p_ == "J"   ? "Il contient d'autres comptes bancaires qui ne sont pas répertoriés dans DORSEMI."
+                         : p_ == "K" ? "Il contient d'autres comptes bancaires qui ne sont pas répertoriés dans QUILVANA."
+                                     : "Il contient d'autres comptes bancaires qui ne sont pas répertoriés.");
+    information(cp(texteMessage), titre_);
+    std::stable_sort(r_._pTableauMulti.begin() + 1, r_._pTableauMulti.end(),
+                     [](const CompteRappro& a, const CompteRappro& b) { return a.compte < b.compte; });
+    return "O";
+}
+
+}  // namespace
+
+std::string rapprochement::_mlecturemulti(std::string_view fichier) {
+    const std::string p = produitRappro();
+    const Bornes bornes = _mdatesrappro(fichier);
+    const auto lignes = lignesReleve(fichier);
+    if (!lignes) {
+        refus(cp("Fichier de rapprochement inexistant ou bloqué."), "");
+        return "N";
     }
-    return lignes.empty() ? std::string(21, ' ') : lignes.front().identite();
+    _pTableauMulti.assign(1, CompteRappro{});
+    if (ouvert("rappba")) zones().cursor("rappba").clearFilter();
+    LectureMulti lecture(*this, *lignes, bornes, p);
+    lecture.effacerComptesRelus();
+    lecture.lireComptes();
+    lecture.partagerComptesK();
+    return lecture.conclure();
 }
 
 bool rapprochement::_mbloquerrapprochement() {
