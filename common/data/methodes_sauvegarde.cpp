@@ -113,6 +113,120 @@ std::string writePair(const Paths& paths, const std::string& schema, const std::
     return {};
 }
 
+// Both files of a backup, read and checked before any row is touched; the
+// message of the first fault, or empty.
+std::string readBackupFiles(const Paths& paths, const std::string& table, sauvegarde::Rows& backup) {
+    const auto schema = readWhole(paths.schema);
+    const auto data = schema ? readWhole(paths.data) : std::nullopt;
+    if (!schema || !data)
+        return cp("Le fichier ") + (schema ? paths.data : paths.schema) + cp(" est introuvable.");
+    try {
+        backup = sauvegarde::readBackup(sauvegarde::mappingSchema(*schema, table), *data, table,
+                                        paths.schema, paths.data);
+    } catch (const sauvegarde::FileError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// The deletion of the table's rows of the dossier and folio and the load of
+// the backup's, as one transaction: a load that fails leaves the rows as they
+// were.
+class RestoreLoad {
+  public:
+    RestoreLoad(sql& peer, const std::string& table, Codes& codes)
+        : peer_(peer), table_(table), name_(sqlTableName(table)), codes_(codes) {}
+
+    // Empty when the rows are replaced, else the server's message.
+    std::string run(const sauvegarde::Rows& backup);
+
+  private:
+    bool execute(const std::string& statement, const SqlVariables* vars);
+    bool insertRows(const sauvegarde::Rows& backup);
+    bool setIdentityInsert(const char* state);
+
+    // A deadlock victim loses its transaction and the statement layer runs
+    // it again: every statement of the load only acts inside the transaction,
+    // so that one never deletes or adds rows on its own and the commit fails.
+    static constexpr const char* kInTransaction = "IF @@TRANCOUNT > 0 ";
+
+    sql& peer_;
+    const std::string& table_;
+    const std::string name_;
+    Codes& codes_;
+    std::string result_;
+};
+
+bool RestoreLoad::execute(const std::string& statement, const SqlVariables* vars) {
+    if (peer_.sqlexecute(statement, table_, false, vars) >= 0) return true;
+    result_ = lastErrorText(peer_);
+    return false;
+}
+
+std::string RestoreLoad::run(const sauvegarde::Rows& backup) {
+    const bool began = execute("BEGIN TRANSACTION TRESTSQL", nullptr);
+    bool ok = began && execute(kInTransaction + ("DELETE FROM " + name_) + codes_.where(), &codes_.vars);
+    bool identity = false;
+    for (const auto& c : backup.columns)
+        if (xbase::sameName(c.name, "pk_id")) identity = true;
+    if (identity) ok = ok && setIdentityInsert(" ON");
+    ok = ok && insertRows(backup);
+    if (identity) ok = ok && setIdentityInsert(" OFF");
+    ok = ok && execute("COMMIT TRANSACTION TRESTSQL", nullptr);
+    if (!ok && began) {
+        const std::string reason = result_;
+        execute("ROLLBACK TRANSACTION TRESTSQL", nullptr);
+        result_ = reason;
+    }
+    return result_;
+}
+
+bool RestoreLoad::setIdentityInsert(const char* state) {
+    return execute(
+        "IF @@TRANCOUNT > 0 AND OBJECTPROPERTY(OBJECT_ID(?tctable), 'TableHasIdentity') = 1 "
+        "SET IDENTITY_INSERT " +
+            sqlQuoteName(table_) + state,
+        &codes_.vars);
+}
+
+// One INSERT a row, naming only the columns the row holds.
+bool RestoreLoad::insertRows(const sauvegarde::Rows& backup) {
+    SqlVariables scope;
+    for (size_t r = 0; r < backup.rows.size(); ++r) {
+        ScatterObject& row = scope.object("loRestaure");
+        row = ScatterObject();
+        std::string columns, markers;
+        for (size_t i = 0; i < backup.columns.size(); ++i) {
+            const auto& c = backup.columns[i];
+            // The row version is the server's own.
+            if (!backup.rows[r][i] || xbase::sameName(c.name, "timestamp_column")) continue;
+            row.set(c.name, *backup.rows[r][i]);
+            if (!columns.empty()) {
+                columns += ", ";
+                markers += ", ";
+            }
+            columns += sqlQuoteName(c.name);
+            markers += "?loRestaure." + c.name;
+        }
+        if (columns.empty()) continue;
+        if (!execute(kInTransaction + ("INSERT INTO " + name_) + " (" + columns + ") VALUES (" + markers + ")",
+                     &scope))
+            return false;
+    }
+    return true;
+}
+
+// The restored backup's files go; the message of the first that stays.
+std::string removeBackupFiles(const Paths& paths) {
+    std::string result;
+    for (const std::string* f : {&paths.schema, &paths.data}) {
+        std::error_code ec;
+        if (auto host = plat::winpath::mapper().tryToHost(*f)) std::filesystem::remove(*host, ec);
+        if (ec && result.empty()) result = cp("Suppression impossible de ") + *f;
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string Methodes::_msauvetablesql(std::string_view table, std::string_view folder) {
@@ -169,7 +283,7 @@ std::string Methodes::_msauvetablesql(std::string_view table, std::string_view f
 
 std::string Methodes::_mrestauretablesql(std::string_view table, std::string_view folder) {
     SqlCallLevel level("methodes._mrestauretablesql");
-    const std::string t = alltrim(table), tn = sqlTableName(t);
+    const std::string t = alltrim(table);
     sql& p = peer();
     p.sqlconnect();
     if (p.handle < 1) {
@@ -178,86 +292,10 @@ std::string Methodes::_mrestauretablesql(std::string_view table, std::string_vie
     }
     Codes codes(p, t);
     const Paths paths = pathsOf(folder, codes.baseName(t));
-
-    // Both files are read and checked before any row is touched.
-    std::string result;
     sauvegarde::Rows backup;
-    auto schema = readWhole(paths.schema);
-    auto data = schema ? readWhole(paths.data) : std::nullopt;
-    if (!schema || !data) {
-        result = cp("Le fichier ") + (schema ? paths.data : paths.schema) + cp(" est introuvable.");
-    } else {
-        try {
-            backup = sauvegarde::readBackup(sauvegarde::mappingSchema(*schema, t), *data, t,
-                                            paths.schema, paths.data);
-        } catch (const sauvegarde::FileError& e) {
-            result = e.what();
-        }
-    }
-    if (!result.empty()) {
-        p.sqldeconnect();
-        return result;
-    }
-
-    // The deletion and the load are one transaction: a load that fails
-    // leaves the rows as they were.
-    auto run = [&](const std::string& statement, const SqlVariables* vars) {
-        if (p.sqlexecute(statement, t, false, vars) >= 0) return true;
-        result = lastErrorText(p);
-        return false;
-    };
-    // A deadlock victim loses its transaction and the statement layer runs
-    // it again: every statement of the load only acts inside the transaction,
-    // so that one never deletes or adds rows on its own and the commit fails.
-    const std::string inTransaction = "IF @@TRANCOUNT > 0 ";
-    bool ok = run("BEGIN TRANSACTION TRESTSQL", nullptr);
-    bool began = ok;
-    ok = ok && run(inTransaction + "DELETE FROM " + tn + codes.where(), &codes.vars);
-    bool identity = false;
-    for (const auto& c : backup.columns)
-        if (xbase::sameName(c.name, "pk_id")) identity = true;
-    const std::string identityInsert =
-        "IF @@TRANCOUNT > 0 AND OBJECTPROPERTY(OBJECT_ID(?tctable), 'TableHasIdentity') = 1 "
-        "SET IDENTITY_INSERT " +
-        sqlQuoteName(t);
-    if (identity) ok = ok && run(identityInsert + " ON", &codes.vars);
-    SqlVariables scope;
-    for (size_t r = 0; ok && r < backup.rows.size(); ++r) {
-        ScatterObject& row = scope.object("loRestaure");
-        row = ScatterObject();
-        std::string columns, markers;
-        for (size_t i = 0; i < backup.columns.size(); ++i) {
-            const auto& c = backup.columns[i];
-            // The row version is the server's own.
-            if (!backup.rows[r][i] || xbase::sameName(c.name, "timestamp_column")) continue;
-            row.set(c.name, *backup.rows[r][i]);
-            if (!columns.empty()) {
-                columns += ", ";
-                markers += ", ";
-            }
-            columns += sqlQuoteName(c.name);
-            markers += "?loRestaure." + c.name;
-        }
-        if (columns.empty()) continue;
-        ok =
-            run(inTransaction + "INSERT INTO " + tn + " (" + columns + ") VALUES (" + markers + ")",
-                &scope);
-    }
-    if (identity) ok = ok && run(identityInsert + " OFF", &codes.vars);
-    ok = ok && run("COMMIT TRANSACTION TRESTSQL", nullptr);
-    if (!ok && began) {
-        const std::string reason = result;
-        run("ROLLBACK TRANSACTION TRESTSQL", nullptr);
-        result = reason;
-    }
-    if (ok) {
-        for (const std::string* f : {&paths.schema, &paths.data}) {
-            std::error_code ec;
-            if (auto host = plat::winpath::mapper().tryToHost(*f))
-                std::filesystem::remove(*host, ec);
-            if (ec && result.empty()) result = cp("Suppression impossible de ") + *f;
-        }
-    }
+    std::string result = readBackupFiles(paths, t, backup);
+    if (result.empty()) result = RestoreLoad(p, t, codes).run(backup);
+    if (result.empty()) result = removeBackupFiles(paths);
     p.sqldeconnect();
     return result;
 }
