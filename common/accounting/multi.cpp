@@ -352,8 +352,13 @@ class LectureMulti {
   public:
     LectureMulti(rapprochement& r, const std::vector<EnregistrementReleve>& lignes,
                  const rapprochement::Bornes& bornes, const std::string& produit)
-        : r_(r), lignes_(lignes), bornes_(bornes), p_(produit), k_(produit == "K"),
-          titre_(cp("Rapprochement bancaire")), liste_(globals().gListeCompte) {}
+        : r_(r),
+          lignes_(lignes),
+          bornes_(bornes),
+          p_(produit),
+          k_(produit == "K"),
+          titre_(cp("Rapprochement bancaire")),
+          liste_(globals().gListeCompte) {}
 
     void effacerComptesRelus();
     void lireComptes();
@@ -365,7 +370,8 @@ class LectureMulti {
     bool choisi(const std::string& compte) const;
     void probleme(const EnregistrementReleve& e, const char* quoi) const;
     void ajouter(LigneK l);
-    void lireCompte(size_t debut, size_t fin, const std::string& identite, const std::string& compte);
+    void lireCompte(size_t debut, size_t fin, const std::string& identite,
+                    const std::string& compte);
     Centimes soldeDeDebut(const EnregistrementReleve& e) const;
     void lireMouvement(const EnregistrementReleve& e, const std::string& identite,
                        const std::string& compte, bool& mouvements);
@@ -383,13 +389,14 @@ class LectureMulti {
     const std::string titre_, liste_;
     std::unordered_map<std::string, std::string> comptes_;  // bank identity -> ledger account
     std::vector<LigneK> lignesK_;
-    int mouvementes_ = 0;     // accounts with movements
+    int mouvementes_ = 0;      // accounts with movements
     bool sansCompte_ = false;  // an identity without ledger account
 };
 
 const std::string& LectureMulti::compteDe(const std::string& identite) {
     auto it = comptes_.find(identite);
-    if (it == comptes_.end()) it = comptes_.emplace(identite, alltrim(r_._mdonnecompte(identite))).first;
+    if (it == comptes_.end())
+        it = comptes_.emplace(identite, alltrim(r_._mdonnecompte(identite))).first;
     return it->second;
 }
 
@@ -405,7 +412,8 @@ void LectureMulti::ajouter(LigneK l) {
     if (k_)
         lignesK_.push_back(std::move(l));
     else
-        r_._majoutligne(l.date, l.piece, l.libelle, l.debit, l.credit, l.pointe, l.compte, l.identite);
+        r_._majoutligne(l.date, l.piece, l.libelle, l.debit, l.credit, l.pointe, l.compte,
+                        l.identite);
 }
 
 // The earlier lines of the accounts about to be read again ("K" clears an
@@ -532,7 +540,8 @@ void LectureMulti::garderCompteK(const std::string& compte, size_t debut, size_t
         if (alltrim(l.piece).empty() && alltrim(l.libelle).empty() && l.debit == Centimes() &&
             l.credit == Centimes())
             continue;
-        r_._majoutligne(l.date, l.piece, l.libelle, l.debit, l.credit, l.pointe, l.compte, l.identite);
+        r_._majoutligne(l.date, l.piece, l.libelle, l.debit, l.credit, l.pointe, l.compte,
+                        l.identite);
     }
 }
 
@@ -549,8 +558,9 @@ std::string LectureMulti::conclure() {
                          : p_ == "K" ? "Il contient d'autres comptes bancaires qui ne sont pas répertoriés dans QUILVANA."
                                      : "Il contient d'autres comptes bancaires qui ne sont pas répertoriés.");
     information(cp(texteMessage), titre_);
-    std::stable_sort(r_._pTableauMulti.begin() + 1, r_._pTableauMulti.end(),
-                     [](const CompteRappro& a, const CompteRappro& b) { return a.compte < b.compte; });
+    std::stable_sort(
+        r_._pTableauMulti.begin() + 1, r_._pTableauMulti.end(),
+        [](const CompteRappro& a, const CompteRappro& b) { return a.compte < b.compte; });
     return "O";
 }
 

@@ -197,7 +197,8 @@ bool refusee(const TelvioReponse& r) {
 
 FenetreEnvoiTelvio& fenetreEnvoi(const std::string& nom) {
     FenetreEnvoiTelvio* fenetre = trouverFenetreTelvio(nom);
-    if (!fenetre) throw xbase::Error(xbase::kAliasNotFound, cp("Fenêtre d'envoi introuvable : ") + nom);
+    if (!fenetre)
+        throw xbase::Error(xbase::kAliasNotFound, cp("Fenêtre d'envoi introuvable : ") + nom);
     return *fenetre;
 }
 
@@ -242,7 +243,8 @@ class EnvoiTelvio {
     void numeroterCommandeDifferee(xbase::Cursor& cmd, Commande& c);
     void traiterDocuments(xbase::Cursor& cmd, Commande& c);
     bool traiterDocument(xbase::Cursor& cmd, Commande& c, xbase::Cursor& d);
-    bool envoyerDocument(xbase::Cursor& cmd, Commande& c, xbase::Cursor& d, const std::string& fichier);
+    bool envoyerDocument(xbase::Cursor& cmd, Commande& c, xbase::Cursor& d,
+                         const std::string& fichier);
     void renumeroterDocuments(xbase::Cursor& cmd, const Commande& c);
     bool transmettreCommande(xbase::Cursor& cmd, const Commande& c, const std::string& id);
     void supprimerCommande(xbase::Cursor& cmd, const Commande& c, const std::string& id);
@@ -316,8 +318,9 @@ Commande EnvoiTelvio::lireCommande(xbase::Cursor& cmd) {
         mettre(cmd, "AT_DIFFERE", xbase::Value::text(envoi_ ? "N" : "O"));
         mettre(cmd, "AT_USER", xbase::Value::text(user_));
     }
-    c.docs = Documents{c.parDossier, produitK_, c.parDossier ? texte(cmd, "AT_DOSSIER") : std::string(),
-                       c.imm, nombre(cmd, "AT_NOCMDE")};
+    c.docs =
+        Documents{c.parDossier, produitK_, c.parDossier ? texte(cmd, "AT_DOSSIER") : std::string(),
+                  c.imm, nombre(cmd, "AT_NOCMDE")};
     c.ancien = c.docs.numero;
     return c;
 }
@@ -436,7 +439,8 @@ bool EnvoiTelvio::envoyerDocument(xbase::Cursor& cmd, Commande& c, xbase::Cursor
     const TelvioReponse r = h_.mcreatedoc();
     if (r.has("code")) {
         mettre(d, "AT_ETAT", xbase::Value::text("I"));
-        h_.mlog(r, "Create document", c.imm, decimal(nombre(cmd, "AT_IDCMDE")), fichier, c.dossierLog);
+        h_.mlog(r, "Create document", c.imm, decimal(nombre(cmd, "AT_IDCMDE")), fichier,
+                c.dossierLog);
         c.echec = true;
         return false;
     }
@@ -460,14 +464,16 @@ void EnvoiTelvio::renumeroterDocuments(xbase::Cursor& cmd, const Commande& c) {
     xbase::setOrder("", kDocuments);
     const double numero = nombre(cmd, "AT_NOCMDE");
     for (d.goTop(); !d.eof(); d.skip()) {
-        const bool siens = produitK_ ? texte(d, "QP_IMM") == c.imm : nombre(d, "AT_NOCMDE") == c.ancien;
+        const bool siens =
+            produitK_ ? texte(d, "QP_IMM") == c.imm : nombre(d, "AT_NOCMDE") == c.ancien;
         if (siens) mettre(d, "AT_NOCMDE", xbase::Value::number(numero, 15, 0));
     }
 }
 
 // The filled order is forwarded, with up to three tries; each forwarded
 // order is reported to the statistics service.
-bool EnvoiTelvio::transmettreCommande(xbase::Cursor& cmd, const Commande& c, const std::string& id) {
+bool EnvoiTelvio::transmettreCommande(xbase::Cursor& cmd, const Commande& c,
+                                      const std::string& id) {
     message(cp("Envoi de la commande n° ") + id + " en cours ...", fenetre_.mess.message2);
     for (int essai = 0; essai < kEssais; ++essai) {
         const TelvioReponse r = h_.mforwardcmd(id);
@@ -475,8 +481,8 @@ bool EnvoiTelvio::transmettreCommande(xbase::Cursor& cmd, const Commande& c, con
             message("", cp("Envoi de la commande n° ") + id + cp(" réussi."));
             mettre(cmd, "AT_DATENV", maintenant());
             mettre(cmd, "AT_ETAT", xbase::Value::text("T"));
-            h_.menvoiinfostelvio(client_, metier_, c.typeCommande, c.envoyes, c.changements, c.anonymes,
-                                 c.nominatifs, id);
+            h_.menvoiinfostelvio(client_, metier_, c.typeCommande, c.envoyes, c.changements,
+                                 c.anonymes, c.nominatifs, id);
             return true;
         }
         mettre(cmd, "AT_ETAT", xbase::Value::text("I"));
@@ -503,7 +509,8 @@ void EnvoiTelvio::terminer() {
 
 }  // namespace
 
-bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre, const std::string&) {
+bool http::menvoitelvio(const std::string& genre, const std::string& nomFenetre,
+                        const std::string&) {
     EnvoiTelvio envoi(*this, genre, nomFenetre);
     return envoi.executer();
 }

@@ -115,7 +115,8 @@ std::string writePair(const Paths& paths, const std::string& schema, const std::
 
 // Both files of a backup, read and checked before any row is touched; the
 // message of the first fault, or empty.
-std::string readBackupFiles(const Paths& paths, const std::string& table, sauvegarde::Rows& backup) {
+std::string readBackupFiles(const Paths& paths, const std::string& table,
+                            sauvegarde::Rows& backup) {
     const auto schema = readWhole(paths.schema);
     const auto data = schema ? readWhole(paths.data) : std::nullopt;
     if (!schema || !data)
@@ -148,7 +149,9 @@ class RestoreLoad {
     // A deadlock victim loses its transaction and the statement layer runs
     // it again: every statement of the load only acts inside the transaction,
     // so that one never deletes or adds rows on its own and the commit fails.
-    static constexpr const char* kInTransaction = "IF @@TRANCOUNT > 0 ";
+    static std::string inTransaction(const std::string& statement) {
+        return "IF @@TRANCOUNT > 0 " + statement;
+    }
 
     sql& peer_;
     const std::string& table_;
@@ -165,7 +168,8 @@ bool RestoreLoad::execute(const std::string& statement, const SqlVariables* vars
 
 std::string RestoreLoad::run(const sauvegarde::Rows& backup) {
     const bool began = execute("BEGIN TRANSACTION TRESTSQL", nullptr);
-    bool ok = began && execute(kInTransaction + ("DELETE FROM " + name_) + codes_.where(), &codes_.vars);
+    bool ok =
+        began && execute(inTransaction("DELETE FROM " + name_ + codes_.where()), &codes_.vars);
     bool identity = false;
     for (const auto& c : backup.columns)
         if (xbase::sameName(c.name, "pk_id")) identity = true;
@@ -209,9 +213,9 @@ bool RestoreLoad::insertRows(const sauvegarde::Rows& backup) {
             markers += "?loRestaure." + c.name;
         }
         if (columns.empty()) continue;
-        if (!execute(kInTransaction + ("INSERT INTO " + name_) + " (" + columns + ") VALUES (" + markers + ")",
-                     &scope))
-            return false;
+        const std::string insert =
+            "INSERT INTO " + name_ + " (" + columns + ") VALUES (" + markers + ")";
+        if (!execute(inTransaction(insert), &scope)) return false;
     }
     return true;
 }
