@@ -26,7 +26,6 @@
 #include "platform/xbase/lock.h"
 #include "platform/xbase/names.h"
 #include "platform/xbase/order.h"
-#include "platform/xbase/settings.h"
 
 namespace zd {
 
@@ -628,10 +627,7 @@ bool rapprochement::_mcompteselectionne(std::string_view compte) {
     } catch (const xbase::Error&) {
         return false;
     }
-    const bool exact = xbase::settings().exact;
-    xbase::settings().exact = true;
-    const bool trouve = xbase::seek(Value::text(alltrim(compte)), "FichierSelection", false);
-    xbase::settings().exact = exact;
+    const bool trouve = chercher(Value::text(alltrim(compte)), "FichierSelection", true);
     return trouve && logique(c, "Selection");
 }
 
@@ -655,10 +651,7 @@ void rapprochement::Init() {
                 std::string cle = std::to_string(id);
                 cle = std::string(cle.size() < 10 ? 10 - cle.size() : 0, ' ') + cle + g.glogiciel +
                       g.gcdossier;
-                const bool exact = xbase::settings().exact;
-                xbase::settings().exact = false;
-                const bool rattache = xbase::seek(Value::text(cle), "utilisateurs_dossiers", false);
-                xbase::settings().exact = exact;
+                const bool rattache = chercher(Value::text(cle), "utilisateurs_dossiers", false);
                 if (rattache)
                     _pTableauUser.push_back(
                         {alltrim(texte(u, "U_Nom")) + " " + alltrim(texte(u, "U_Prenom")),

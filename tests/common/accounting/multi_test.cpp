@@ -347,6 +347,30 @@ TEST_F(Multi, TheChooserListsUsersOfTheDossierAndManagedCoOwnershipAccounts) {
     EXPECT_EQ(k._pTableauUser, (L{{"", ""}, {"Durand Paul", "5"}}));
 }
 
+TEST_F(Multi, TheChooserGivesSetExactBackWhenTheHostsSeekFails) {
+    // A dossier tag on a number: the text key cannot be sought there.
+    table("data", "utilisateurs",
+          {{"U_ID", Type::Numeric, 10},
+           {"U_NOM", Type::Character, 20},
+           {"U_PRENOM", Type::Character, 20}},
+          {{Value::number(3, 10, 0), t("Martin"), t("Zoe")}}, {{"NOM", "UPPER(u_nom)"}});
+    table("data", "utilisateurs_dossiers", {{"UD_ID", Type::Numeric, 10}},
+          {{Value::number(3, 10, 0)}}, {{"DOS", "ud_id"}});
+    xbase::UseOptions o;
+    o.area = xbase::kFreeArea;
+    o.exclusive = false;
+    for (const char* a : {"utilisateurs", "utilisateurs_dossiers"})
+        xbase::workAreas().use(folder("data") + a, o);
+    const bool avant = xbase::settings().exact;
+    xbase::settings().exact = true;
+    zd::rapprochement k;
+    const bool apres = xbase::settings().exact;
+    xbase::settings().exact = avant;
+    EXPECT_TRUE(apres);
+    EXPECT_EQ(k._pTableauUser, (std::vector<zd::LigneDeux>{{"", ""}}));
+    EXPECT_EQ(xbase::orderName("utilisateurs_dossiers"), "");
+}
+
 TEST_F(Multi, AnAccountIsSelectedWhenTheHostsSelectionMarksIt) {
     table("data", "FichierSelection",
           {{"COMPTE", Type::Character, 6}, {"SELECTION", Type::Logical, 1}},
