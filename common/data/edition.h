@@ -43,9 +43,9 @@ struct MenuBarItem {
 };
 struct MenuPad {
     std::string prompt;
-    std::string accessKey;  // e.g. "Alt+V"
-    std::string status;
-    std::vector<MenuBarItem> bars;
+    std::string accessKey = {};  // e.g. "Alt+V"
+    std::string status = {};
+    std::vector<MenuBarItem> bars = {};
 };
 
 // The menu bar: edition saves it on the stack before a report and puts it

@@ -55,8 +55,8 @@ class MenusHote {
     // runs takeaction with the prompt of the bar chosen; a bar per window;
     // the tick of a bar cleared.
     virtual void definirPadFenetre() {}
-    virtual void definirBarre(int n, const std::string& caption) {}
-    virtual void decocherBarre(int n) {}
+    virtual void definirBarre(int /*n*/, const std::string& /*caption*/) {}
+    virtual void decocherBarre(int /*n*/) {}
 };
 void setMenusHote(std::shared_ptr<MenusHote> hote);
 // The installed host menus; nullptr outside a hosting product.

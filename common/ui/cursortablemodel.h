@@ -35,7 +35,7 @@ struct ColonneGrille {
     int largeur = 75;  // designed width in pixels
     bool lectureSeule = false;
     // What the column shows of the field's value (none: the value itself).
-    std::function<xbase::Value(const xbase::Value&)> affichage;
+    std::function<xbase::Value(const xbase::Value&)> affichage = {};
 };
 
 class CursorTableModel : public QAbstractTableModel, private xbase::RecordListener {

@@ -33,7 +33,7 @@ class FenetreImpression {
     virtual bool ktempcoproVide() const { return true; }
     virtual std::string titreMessages() const { return {}; }
     // The hosting product's procedure prTelvio.
-    virtual void prTelvio(const std::string& mode, const xbase::Value& dateAg) {}
+    virtual void prTelvio(const std::string& /*mode*/, const xbase::Value& /*dateAg*/) {}
     virtual void cacher() {}
     virtual void montrer() {}
 };

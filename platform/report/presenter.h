@@ -16,7 +16,7 @@ struct PreviewRequest {
     bool maximized = true;
     // UTF-8 caption of an action beside print that closes the preview;
     // empty: none.
-    std::string closeCaption;
+    std::string closeCaption = {};
 };
 
 struct PrintRequest {

@@ -225,7 +225,9 @@ TEST_F(Ged, LinkingADocumentCopiesMovesOrDoesNothing) {
         form->reponses.push_back({k.bouton, true});
         EXPECT_EQ(g.ajouter(), k.copie);
         EXPECT_EQ(fs::exists(c("Arch\\Lies\\Facture.pdf")), k.copie) << k.bouton;
-        if (k.copie) EXPECT_EQ(g.SupprimerApresCopier, k.deplacer);
+        if (k.copie) {
+            EXPECT_EQ(g.SupprimerApresCopier, k.deplacer);
+        }
         // The source stays: deleting it is the hosting window's.
         EXPECT_TRUE(fs::exists(c("Scan\\Facture.pdf")));
         EXPECT_EQ(form->vus.back().tntypebtn, 16);

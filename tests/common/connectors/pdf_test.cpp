@@ -94,8 +94,9 @@ TEST_F(Pdf, LayoutCompletedWithOrientationAndPaperOnce) {
         auto j = nlohmann::json::parse(zdtest::lire(c("Etats\\essai.json")));
         EXPECT_EQ(j["page"]["orientation"], k.orientation) << texte;
         EXPECT_EQ(j["page"]["size"], k.taille) << texte;
-        if (std::string(k.page).find("size") != std::string::npos)
+        if (std::string(k.page).find("size") != std::string::npos) {
             EXPECT_EQ(zdtest::lire(c("Etats\\essai.json")), texte);  // untouched
+        }
     }
     EXPECT_EQ(zd::fichierEtat("C:\\Etats\\appels.JSON"), "C:\\Etats\\appels.JSON");
     EXPECT_EQ(zd::fichierEtat("C:\\Etats\\appels"), "C:\\Etats\\appels.json");

@@ -198,11 +198,13 @@ TEST_F(Envoi, AnOrderIsCreatedFilledForwardedAndNumbered) {
     EXPECT_EQ(appels("DELETE", "/api/orders/"), 0u);
     // One statistics report: 4 documents, co-owners A, A, B, C: 2 changes.
     ASSERT_EQ(appels("POST", "/stats"), 1u);
-    for (const auto& r : server.requests())
-        if (r.target == "/stats")
+    for (const auto& r : server.requests()) {
+        if (r.target == "/stats") {
             EXPECT_NE(r.body.find("<a1>C042</a1><a2>" + plat::text::toUtf8(cp("Gérance")) +
                                   "</a2><a3>3</a3><a4>4</a4><a5>2</a5><a6>0</a6><a7>4</a7><a8>500</a8>"),
                       std::string::npos);
+        }
+    }
     EXPECT_EQ(boxes->messages().back().text, cp("Envoi terminé avec succès"));
     EXPECT_EQ(fenetre.mess.titre, cp("Traitement terminé."));
     EXPECT_EQ(fenetre.mess.message2, cp("Envoi de la commande n° 500 réussi."));

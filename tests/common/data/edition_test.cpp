@@ -220,7 +220,9 @@ TEST_F(EditionTest, SecondFileCopyMaximisesThePreviewUnlessAskedNotTo) {
         zd::stdvek::edition(c.command, c.normal);
         const auto& s = presenter_->shown().back();
         EXPECT_EQ(s.preview, c.preview);
-        if (s.preview) EXPECT_EQ(s.maximized, c.maximized);
+        if (s.preview) {
+            EXPECT_EQ(s.maximized, c.maximized);
+        }
         EXPECT_EQ(s.title, "");
     }
     EXPECT_EQ(presenter_->shown().size(), 4u);

@@ -307,8 +307,9 @@ TEST_F(MailevaFixture, OrdersPerBuildingAndTheirTypes) {
                                                  "1/1/nominative"}))
             << c.window;
         EXPECT_EQ(launches, (std::vector<std::string>{"K,IMPR," + plat::text::lower(c.window)}));
-        if (std::string(c.window) == "kimpconv")
+        if (std::string(c.window) == "kimpconv") {
             EXPECT_EQ(f.calls, (std::vector<std::string>{"ApercuImpression M", "prTelvio TELVIOPLUS"}));
+        }
     }
 }
 

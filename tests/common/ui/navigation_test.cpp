@@ -54,7 +54,9 @@ TEST_F(NavFixture, StartGreysWhatLeadsNowhere) {
         VcxBarreNavigation* b = bar();
         b->init();
         EXPECT_EQ(states(b), c.start) << c.records;
-        if (c.records) EXPECT_EQ(t.recno(), c.recno);
+        if (c.records) {
+            EXPECT_EQ(t.recno(), c.recno);
+        }
         EXPECT_EQ(xbase::workAreas().alias(), "NAV");
         delete b;
     }

@@ -75,7 +75,9 @@ TEST_F(SecondFixture, ButtonBarByScreenWidthAndButtonCount) {
         EXPECT_EQ(fileOf(w.CmdAppliquer()->cntImgBtn()->shownPicture()).toStdString(),
                   c.thirdPicture)
             << what;
-        if (c.ok) EXPECT_EQ(w.CmdOK()->shownCaption(), QStringLiteral("Valider")) << what;
+        if (c.ok) {
+            EXPECT_EQ(w.CmdOK()->shownCaption(), QStringLiteral("Valider")) << what;
+        }
         // Nothing left to close it: a close box (and Escape) stand in.
         EXPECT_EQ(w.fermetureSecours(), c.secours) << what;
         EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowCloseButtonHint), c.secours) << what;

@@ -406,9 +406,12 @@ TEST_F(Fenetres, EveryWindowOfTheDemoShowsWhatItHoldsWholeAndTitled) {
                 if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w)) {
                     QAction* fermer = preview->findChild<QAction*>(QStringLiteral("closeAction"));
                     EXPECT_NE(fermer, nullptr) << "no close action beside print";
-                    if (fermer) EXPECT_EQ(s(fermer->text()), "Fermer");
-                    if (fermer) fermer->trigger();
-                    else preview->reject();
+                    if (fermer) {
+                        EXPECT_EQ(s(fermer->text()), "Fermer");
+                        fermer->trigger();
+                    } else {
+                        preview->reject();
+                    }
                 }
             });
             emit ecran.imgbtndetail->Click();
