@@ -154,6 +154,12 @@ struct TagSet {
     bool markedStale = false;         // a change waits in memory for the next whole write
     bool restamp = false;             // changed in place: the cache's stamps are old
     bool interrupted = false;         // found with a change killed half-way
+    // Table held exclusively: the mark stays on from the first change to
+    // the end of the hold, when the counters, the table's count and size
+    // and the cleared mark are written once (a kill in between leaves a
+    // marked file, rebuilt at the next exclusive open).
+    bool held = false;
+    bool heldFailed = false;          // a change of the hold went wrong: the mark stays
     std::vector<uint32_t> touched;    // headers of the tags changed under the mark
 };
 
@@ -287,12 +293,42 @@ void writeSet(TagSet& s) {
         f.writeAt(&flags, 1, 28);
     }
     s.dirty = false;
+    // The new file carries no mark: a hold on the old one is over.
+    s.held = s.heldFailed = false;
+    s.touched.clear();
     repage(s);
     // Orders cached for an earlier file under this name (a table replaced
     // since) give back their descriptor of the old index now.
     for (CacheEntry& e : cache())
         if (e.set.get() != &s && e.set->open == 0 && e.set->pages && e.set->cdxPath == s.cdxPath)
             e.set->pages->close();
+}
+
+// The end of an exclusive hold: what each of its changes left to it, the
+// changed tags' counters moved on, the table's count and size, and the mark
+// cleared unless a change went wrong, in as few writes.
+void endHold(TagSet& s, Table& tb) {
+    if (!s.held) return;
+    s.held = false;
+    std::sort(s.touched.begin(), s.touched.end());
+    s.touched.erase(std::unique(s.touched.begin(), s.touched.end()), s.touched.end());
+    for (uint32_t h : s.touched) s.pages->bumpVersion(h, true);
+    s.touched.clear();
+    uint32_t records = 0;
+    uint64_t size = 0;
+    try {
+        FileStamp st = tb.stamp();
+        records = st.recordCount;
+        size = st.size;
+    } catch (const Error& e) {
+        if (e.number() != kNoTableInUse) throw;
+        FileState f = statFile(s.dbfPath, true);  // the table closed first
+        records = f.records;
+        size = f.size;
+    }
+    const bool clear = !s.heldFailed && !s.markedStale;
+    s.heldFailed = false;
+    s.pages->setWrittenFor(records, size, clear);
 }
 
 std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
@@ -399,6 +435,7 @@ Indexes::~Indexes() {
     // Unchanged: the cache already holds the stamps it was opened with.
     if (--set_->open == 0 && !set_->dbfPath.empty() && (set_->dirty || set_->restamp)) {
         try {
+            if (auto* tb = dynamic_cast<Table*>(&cursor_)) endHold(*set_, *tb);
             if (set_->dirty) writeSet(*set_);
             set_->restamp = false;
             remember(set_);
@@ -747,13 +784,14 @@ void Indexes::beginChange() {
     try {
         for (auto& t : s.tags)
             if (t->paged()) t->tree->refresh();  // another writer's pages, read again
-        s.pages->setChanging(true);
+        if (!s.held) s.pages->setChanging(true);
     } catch (...) {
         if (s.locked) s.pages->unlock();
         s.locked = false;
         throw;
     }
     s.changing = true;
+    s.held = tb && tb->exclusive();
 }
 
 // After the last page: the changed tags' counters move on (what readers
@@ -763,10 +801,16 @@ void Indexes::beginChange() {
 void Indexes::endChange(bool done) {
     TagSet& s = *set_;
     if (!s.changing) return;
+    std::sort(s.touched.begin(), s.touched.end());
+    s.touched.erase(std::unique(s.touched.begin(), s.touched.end()), s.touched.end());
+    if (s.held) {  // written once, at the end of the hold
+        s.heldFailed = s.heldFailed || !done;
+        s.changing = false;
+        s.restamp = true;
+        return;
+    }
     std::exception_ptr failure;
     try {
-        std::sort(s.touched.begin(), s.touched.end());
-        s.touched.erase(std::unique(s.touched.begin(), s.touched.end()), s.touched.end());
         auto* held = dynamic_cast<Table*>(&cursor_);
         const bool alone = held && held->exclusive();
         for (uint32_t h : s.touched) s.pages->bumpVersion(h, alone);
@@ -929,6 +973,7 @@ void Indexes::changed() {
 }
 
 void Indexes::flush() {
+    if (auto* tb = dynamic_cast<Table*>(&cursor_)) endHold(*set_, *tb);
     if ((set_->dirty || set_->stale) && !set_->dbfPath.empty()) writeSet(*set_);
 }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/xbase/cdx.h"
+#include "platform/xbase/cdxformat.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
 #include "platform/xbase/index.h"
@@ -395,18 +396,26 @@ TEST_F(IndexFileTest, WorkAreaFunctions) {
 // A table held alone counts its changes without reading the counter back
 // each time: the counter on disk still moves on with every change, also in a
 // second exclusive hold that starts from what another writer left.
-TEST(IndexFile, ChangeCounterMovesWithEveryChangeOfATableHeldAlone) {
+// Held alone, the file stays marked from the first change to the end of the
+// hold; the close moves each changed tag's counter on once, from the value
+// the file holds (another writer may have moved it between two holds), and
+// writes the count the file is current for.
+TEST(IndexFile, ExclusiveHoldMarksTheFileUntilItsEndAndMovesTheCounterThen) {
     xbasetest::TempDir dir;
     std::string dbf = dir.file("v.dbf");
     Table::create(dbf, {xbasetest::fd("K", Type::Character, 6)});
-    auto counter = [&] {
-        CdxTag tag = readCdx(dir.file("v.cdx"), false).tags.at(0);
+    auto le32At = [&](std::streamoff off) {
         std::ifstream in(dir.file("v.cdx"), std::ios::binary);
-        in.seekg(std::streamoff(tag.headerOffset) + 8);
+        in.seekg(off);
         unsigned char b[4] = {};
         in.read(reinterpret_cast<char*>(b), 4);
         return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     };
+    auto counter = [&] {
+        CdxTag tag = readCdx(dir.file("v.cdx"), false).tags.at(0);
+        return le32At(std::streamoff(tag.headerOffset) + 8);
+    };
+    auto marked = [&] { return slurp(dir.file("v.cdx")).at(cdx::TagHeader::kOwnChanging) != 0; };
     uint32_t start = 0;
     for (int hold = 0; hold < 2; ++hold) {
         auto t = Table::open(dbf, true);
@@ -415,10 +424,15 @@ TEST(IndexFile, ChangeCounterMovesWithEveryChangeOfATableHeldAlone) {
             ix->createTag(spec("K", "k"));
             start = counter();
         }
+        EXPECT_FALSE(marked());
         for (int i = 0; i < 4; ++i) t->appendRecord({Value::text("K" + std::to_string(hold * 10 + i))});
-        EXPECT_EQ(counter(), start + 4 * uint32_t(hold + 1));
+        EXPECT_TRUE(marked());
+        EXPECT_EQ(counter(), start + uint32_t(hold));
         ix.reset();
         t->close();
+        EXPECT_FALSE(marked());
+        EXPECT_EQ(counter(), start + uint32_t(hold) + 1);
+        EXPECT_EQ(le32At(cdx::TagHeader::kOwnRecords), uint32_t(4 * (hold + 1)));
         if (hold == 0) {
             // Another writer moved it on meanwhile.
             std::fstream f(dir.file("v.cdx"), std::ios::binary | std::ios::in | std::ios::out);
@@ -430,4 +444,11 @@ TEST(IndexFile, ChangeCounterMovesWithEveryChangeOfATableHeldAlone) {
             f.write(reinterpret_cast<char*>(b), 4);
         }
     }
+    // The next open, reading the file afresh, trusts it: nothing is rebuilt.
+    clearIndexCache();
+    uint64_t builds = indexTagBuilds();
+    auto t = Table::open(dbf);
+    auto ix = Indexes::openStructural(*t, dbf);
+    EXPECT_EQ(indexTagBuilds(), builds);
+    EXPECT_EQ(ix->walk(1).size(), 8u);
 }
