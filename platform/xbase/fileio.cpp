@@ -189,30 +189,51 @@ FileIdentity FileIdentity::of(const struct stat& st) {
             uint32_t(st.st_gid)};
 }
 
+namespace {
+
+// The kept entry for this path and access, taken out of the list.
+std::optional<Kept> takeEntry(const std::string& hostPath, int access) {
+    Held h;
+    auto& k = h.files();
+    for (size_t i = k.size(); i-- > 0;)
+        if (k[i].path == hostPath && k[i].access == access) {
+            Kept e = std::move(k[i]);
+            k.erase(k.begin() + std::ptrdiff_t(i));
+            return e;
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
+File File::adoptKept(int fd, std::string path, int access, const FileIdentity& id) {
+    File f(fd, std::move(path));
+    f.access_ = access;
+    f.id_ = id;
+    return f;
+}
+
+File File::takeKept(const std::string& hostPath, int flags, struct stat& st, bool& exists) {
+    const int access = flags & O_ACCMODE;
+    std::optional<Kept> taken = takeEntry(hostPath, access);
+    exists = ::stat(hostPath.c_str(), &st) == 0;
+    if (!taken) return File();
+    // Another program may have put a new file under the name (written
+    // beside and renamed over), erased it or changed who may open it: the
+    // kept one is then stale.
+    if (!exists || FileIdentity::of(st) != taken->id) {
+        drop(*taken);
+        return File();
+    }
+    return adoptKept(taken->fd, std::move(taken->path), access, taken->id);
+}
+
 File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
     const int access = flags & O_ACCMODE;
-    std::optional<Kept> taken;
-    {
-        Held h;
-        auto& k = h.files();
-        for (size_t i = k.size(); i-- > 0;)
-            if (k[i].path == hostPath && k[i].access == access) {
-                taken = std::move(k[i]);
-                k.erase(k.begin() + std::ptrdiff_t(i));
-                break;
-            }
-    }
-    if (taken) {
-        // Another program may have put a new file under the name (written
-        // beside and renamed over), erased it or changed who may open it:
-        // the kept one is then stale.
-        if (::stat(hostPath.c_str(), &st) == 0 && FileIdentity::of(st) == taken->id) {
-            File f(taken->fd, std::move(taken->path));
-            f.access_ = access;
-            f.id_ = taken->id;
-            return f;
-        }
-        drop(*taken);
+    if (std::optional<Kept> taken = takeEntry(hostPath, access)) {
+        if (::stat(hostPath.c_str(), &st) == 0 && FileIdentity::of(st) == taken->id)
+            return adoptKept(taken->fd, std::move(taken->path), access, taken->id);
+        drop(*taken);  // stale, as above
     }
     File f = open(hostPath, flags);
     if (::fstat(f.fd(), &st) != 0) {
@@ -224,11 +245,11 @@ File File::reopen(const std::string& hostPath, int flags, struct stat& st) {
     return f;
 }
 
-void File::release() noexcept {
+void File::release(bool lockFree) noexcept {
     if (fd_ < 0) return;
     int fd = fd_;
     fd_ = -1;
-    if (!unlockAll(fd) || access_ < 0) {
+    if (!(lockFree || unlockAll(fd)) || access_ < 0) {
         io::ops().close(fd);
         return;
     }

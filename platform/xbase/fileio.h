@@ -76,6 +76,10 @@ class File {
     // when one stat shows the path still names that file. st receives the
     // file's status. Same errors as open.
     static File reopen(const std::string& hostPath, int flags, struct stat& st);
+    // The kept descriptor alone, after the same one stat: not open when
+    // none is kept or the path now names another file. exists: the path
+    // names a file; st its status then.
+    static File takeKept(const std::string& hostPath, int flags, struct stat& st, bool& exists);
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -90,10 +94,13 @@ class File {
     void close();  // may throw; the destructor never does
     // Drops every lock this descriptor holds and keeps it for a later
     // reopen() of the same path; closes it when it was not opened by
-    // reopen(). Never throws.
-    void release() noexcept;
+    // reopen(). lockFree: the caller never locks this file, so there is
+    // nothing to drop. Never throws.
+    void release(bool lockFree = false) noexcept;
 
   private:
+    static File adoptKept(int fd, std::string path, int access, const FileIdentity& id);
+
     int fd_ = -1;
     std::string path_;
     int access_ = -1;  // O_RDONLY / O_RDWR when opened by reopen(), else -1

@@ -17,6 +17,13 @@ class MemoFile {
     MemoFile() = default;
     // Throws kMemoFileMissing when the file is absent or its header is bad.
     static MemoFile open(const std::string& hostPath, Kind kind, bool writable);
+    // The same over a descriptor already taken (File::reopen gave st). The
+    // block size is read from the header once while the file keeps its
+    // identity, size and time.
+    static MemoFile adopt(File file, const struct stat& st, Kind kind, bool writable);
+    // Only this descriptor writes the file from now on (its table is held
+    // exclusively): its end is kept instead of asked for at each new memo.
+    void hold() { held_ = true; }
     // A new empty .fpt (replaces nothing: the caller gives a fresh name).
     static MemoFile create(const std::string& hostPath, uint16_t blockSize);
 
@@ -35,17 +42,22 @@ class MemoFile {
 
     void sync() { file_.sync(); }
     void close() { file_.close(); }
-    // Keeps the descriptor for the next open of the same file (File::release).
-    void release() noexcept { file_.release(); }
+    // Keeps the descriptor for the next open of the same file (File::release;
+    // a memo file is never locked).
+    void release() noexcept { file_.release(true); }
 
   private:
     uint32_t nextFree() const;
     uint32_t blocksFor(size_t bytes) const;
+    uint64_t size() const;
 
     File file_;
     Kind kind_ = Kind::Fpt;
     uint16_t blockSize_ = 64;
     bool writable_ = false;
+    bool held_ = false;
+    mutable uint64_t end_ = 0;  // held: the file's size once known, else 0
+    bool checked_ = false;      // held: the header's free pointer was read once
 };
 
 }  // namespace xbase

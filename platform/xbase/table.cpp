@@ -53,6 +53,10 @@ struct TableFile {
     // may rewrite it (that takes the exclusive lock), so a late open finds
     // the same file.
     std::string memoPath;
+    // Its descriptor, taken by a reopen in place of the look that the file
+    // is there (a kept one costs a stat), until the first use adopts it.
+    File memoFile;
+    struct stat memoStat {};
     FileStamp opened;  // as the open found the file
     std::shared_ptr<const TableLayout> layout;
     int64_t count = 0;
@@ -73,6 +77,7 @@ struct TableFile {
     // A table dropped without close() gives its descriptors back too.
     ~TableFile() {
         if (!closed && !wrote) {
+            memoFile.release(true);
             memo.release();
             dbf.release();
         }
@@ -676,6 +681,15 @@ class NewTableWriter {
     int64_t count_ = 0;
 };
 
+// At an open, the look that the memo file is still there: a descriptor
+// kept for it is taken at once (the same one stat), for its first use.
+bool takeMemoFile(TableFile& tf) {
+    const bool rw = !tf.readOnly && tf.layout->memoKind == MemoFile::Kind::Fpt;
+    bool exists = false;
+    tf.memoFile = File::takeKept(tf.memoPath, rw ? O_RDWR : O_RDONLY, tf.memoStat, exists);
+    return exists;
+}
+
 }  // namespace
 
 uint64_t tableHeaderParses() {
@@ -832,7 +846,7 @@ std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
     st.localWrites = *tf->writes;
     tf->opened = st;
     if (L.memo) {
-        if (tf->memoPath.empty() || !fileExists(tf->memoPath)) {
+        if (tf->memoPath.empty() || !takeMemoFile(*tf)) {
             tf->memoPath = memoPathFor(tf->path, L.memoKind);
             it->second.memoPath = tf->memoPath;
         }
@@ -939,8 +953,14 @@ uint8_t Table::codePage() const {
 }
 MemoFile& Table::memo() const {
     TableFile& tf = *file_;
-    if (!tf.memo.isOpen() && !tf.memoPath.empty() && !tf.closed)
-        tf.memo = MemoFile::open(tf.memoPath, layout_->memoKind, !tf.readOnly);
+    if (!tf.memo.isOpen() && !tf.memoPath.empty() && !tf.closed) {
+        if (tf.memoFile.isOpen())
+            tf.memo = MemoFile::adopt(std::move(tf.memoFile), tf.memoStat, layout_->memoKind,
+                                      !tf.readOnly);
+        else
+            tf.memo = MemoFile::open(tf.memoPath, layout_->memoKind, !tf.readOnly);
+        if (tf.exclusive && !tf.readOnly) tf.memo.hold();
+    }
     return tf.memo;
 }
 uint16_t Table::memoBlockSize() const {
@@ -1393,6 +1413,7 @@ void Table::close() {
         // A file written through this open is closed for real, so that a
         // late write error shows here; one only read is kept for the next
         // open of the same path (its locks released now).
+        tf->memoFile.release(true);  // never used
         if (tf->wrote) {
             tf->memo.close();
             tf->dbf.close();
@@ -1472,8 +1493,10 @@ void Table::rewrite(const std::shared_ptr<const TableLayout>& given, bool freshM
     io::rewritePoint("renamed");
     if (!memoTmp.empty() && hadMemo) renameFile(memoTmp, memoPath);
     syncFolder(tf.path);
-    if (L->memo && (!memoTmp.empty() || !tf.memo.isOpen()))
+    if (L->memo && (!memoTmp.empty() || !tf.memo.isOpen())) {
         tf.memo = MemoFile::open(memoPath, L->memoKind, true);
+        tf.memo.hold();  // a rewrite holds the table alone
+    }
     if (!L->memo && tf.memo.isOpen()) tf.memo.close();
     tf.memoPath = L->memo ? memoPath : std::string();
     tf.lockedRecords.clear();
