@@ -305,11 +305,12 @@ void writeSet(TagSet& s) {
 }
 
 // The end of an exclusive hold: what each of its changes left to it, the
-// changed tags' counters moved on, the table's count and size, and the mark
-// cleared unless a change went wrong, in as few writes.
+// pages still in the cache, the changed tags' counters moved on, the
+// table's count and size, and the mark cleared unless a change went wrong.
 void endHold(TagSet& s, Table& tb) {
     if (!s.held) return;
     s.held = false;
+    s.pages->flushDeferred();  // every page before the mark goes
     std::sort(s.touched.begin(), s.touched.end());
     s.touched.erase(std::unique(s.touched.begin(), s.touched.end()), s.touched.end());
     for (uint32_t h : s.touched) s.pages->bumpVersion(h, true);
@@ -791,7 +792,12 @@ void Indexes::beginChange() {
         throw;
     }
     s.changing = true;
-    s.held = tb && tb->exclusive();
+    if (!s.held && tb && tb->exclusive()) {
+        // The mark is on the file: until the hold ends, pages changed in
+        // the cache are written out when they must be, not at every change.
+        s.held = true;
+        s.pages->deferWrites();
+    }
 }
 
 // After the last page: the changed tags' counters move on (what readers

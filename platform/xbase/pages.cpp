@@ -29,6 +29,7 @@ constexpr size_t kCachedPages = 32768;
 
 void PageFile::close() {
     try {
+        flushDeferred();
         file_.close();
     } catch (const Error&) {
         // Read only: nothing was written that a close could lose.
@@ -64,10 +65,12 @@ PageFile::Page& PageFile::fetch(uint32_t off, size_t n) {
         if (uint64_t(off) + n > size_) damaged(path_, "pointer past the end of the file");
     }
     if (it != pages_.end()) {
+        if (dirty_.count(off)) writeOut(off, it->second);
         if (it->second.leaf) decodedBytes_ -= it->second.leaf->keys.size();
         ages_.erase(it->second.age);
         pages_.erase(it);
     }
+    writeOutPending();  // a page read from the file may lie under one
     std::vector<uint8_t> bytes(n);
     if (file_.readAt(bytes.data(), n, off) != n) damaged(path_, "short read");
     ages_.push_front(off);
@@ -81,6 +84,7 @@ PageFile::Page& PageFile::fetch(uint32_t off, size_t n) {
 void PageFile::evict() {
     while (pages_.size() > kCachedPages || (decodedBytes_ > kDecodedBytes && pages_.size() > 1)) {
         auto it = pages_.find(ages_.back());
+        if (dirty_.count(it->first)) writeOut(it->first, it->second);
         if (it->second.leaf) decodedBytes_ -= it->second.leaf->keys.size();
         pages_.erase(it);
         ages_.pop_back();
@@ -119,6 +123,7 @@ void PageFile::keepLeaf(uint32_t off, LeafEntries entries) {
 }
 
 bool PageFile::checkVersion(uint32_t headerOff) {
+    writeOutPending();
     uint8_t v[4];
     if (file_.readAt(v, 4, uint64_t(headerOff) + TagHeader::kVersion) != 4)
         damaged(path_, "tag header cut short");
@@ -131,6 +136,7 @@ bool PageFile::checkVersion(uint32_t headerOff) {
 }
 
 void PageFile::dropCache() {
+    writeOutPending();
     pages_.clear();
     ages_.clear();
     decodedBytes_ = 0;
@@ -317,13 +323,43 @@ PageFile::PageFile(const std::string& hostPath, bool writable)
     size_ = file_.size();
 }
 
+void PageFile::writeOut(uint32_t off, Page& p) {
+    file_.writeAt(p.bytes.data(), p.bytes.size(), off);
+    dirty_.erase(off);
+}
+
+void PageFile::writeOutPending() {
+    for (auto it = dirty_.begin(); it != dirty_.end();) {
+        const uint32_t off = *it;
+        auto p = pages_.find(off);
+        if (p != pages_.end()) file_.writeAt(p->second.bytes.data(), p->second.bytes.size(), off);
+        it = dirty_.erase(it);
+    }
+}
+
+void PageFile::flushDeferred() {
+    writeOutPending();
+    deferring_ = false;
+}
+
 void PageFile::write(uint32_t off, const uint8_t* bytes, size_t n) {
-    file_.writeAt(bytes, n, off);
-    if (uint64_t(off) + n > size_) size_ = uint64_t(off) + n;
     // Cached pages holding any of these bytes follow (a header is 1024
     // bytes at a page boundary, a node 512).
     const uint32_t first = off - off % kPageSize;
-    for (uint32_t at : {first, first >= kPageSize ? first - uint32_t(kPageSize) : first}) {
+    const uint32_t candidates[2] = {first, first >= kPageSize ? first - uint32_t(kPageSize) : first};
+    bool deferred = false;
+    if (deferring_)
+        for (uint32_t at : candidates) {
+            auto it = pages_.find(at);
+            if (it != pages_.end() && at <= off && uint64_t(off) + n <= at + it->second.bytes.size()) {
+                dirty_.insert(at);
+                deferred = true;
+                break;
+            }
+        }
+    if (!deferred) file_.writeAt(bytes, n, off);
+    if (uint64_t(off) + n > size_) size_ = uint64_t(off) + n;
+    for (uint32_t at : candidates) {
         auto it = pages_.find(at);
         if (it == pages_.end()) continue;
         Page& p = it->second;
@@ -338,6 +374,7 @@ void PageFile::write(uint32_t off, const uint8_t* bytes, size_t n) {
 }
 
 uint32_t PageFile::allocate() {
+    writeOutPending();
     uint8_t h[4];
     file_.readAt(h, 4, TagHeader::kFreeList);
     uint32_t head = le32(h);
@@ -358,6 +395,7 @@ uint32_t PageFile::allocate() {
 }
 
 void PageFile::release(uint32_t off) {
+    writeOutPending();
     uint8_t h[4];
     file_.readAt(h, 4, TagHeader::kFreeList);
     uint8_t n[kPageSize] = {};
@@ -371,6 +409,7 @@ void PageFile::release(uint32_t off) {
 }
 
 void PageFile::bumpVersion(uint32_t headerOff, bool alone) {
+    writeOutPending();
     uint8_t v[4];
     auto seen = versions_.find(headerOff);
     uint32_t next;
@@ -387,6 +426,7 @@ void PageFile::bumpVersion(uint32_t headerOff, bool alone) {
 }
 
 bool PageFile::changing() {
+    writeOutPending();
     uint8_t b = 0;
     return file_.readAt(&b, 1, TagHeader::kOwnChanging) == 1 && b != 0;
 }
@@ -407,6 +447,7 @@ void PageFile::setWrittenFor(uint32_t records, uint64_t tableSize, bool clearCha
 }
 
 uint32_t PageFile::writtenForRecords() {
+    writeOutPending();
     uint8_t b[4] = {};
     file_.readAt(b, 4, TagHeader::kOwnRecords);
     return le32(b);

@@ -39,6 +39,13 @@ class PageFile {
 
     // Writes n bytes at off through the cache.
     void write(uint32_t off, const uint8_t* bytes, size_t n);
+    // While the file is marked as being changed and no one else may write
+    // it (the table held alone), writes that fall within a cached page
+    // stay in the cache until flushDeferred() (or the page's eviction): a
+    // marked file is rebuilt, not read, after a crash. Every direct read of
+    // the file writes them out first.
+    void deferWrites() { deferring_ = true; }
+    void flushDeferred();  // and stops deferring
     // A page for a new node: the head of the free list, else the end of the file.
     uint32_t allocate();
     void release(uint32_t off);  // onto the free list
@@ -100,6 +107,10 @@ class PageFile {
     std::list<uint32_t> ages_;  // most recently used first
     std::unordered_map<uint32_t, uint32_t> versions_;
     std::unordered_set<uint32_t> ownBumps_;
+    bool deferring_ = false;
+    std::unordered_set<uint32_t> dirty_;  // cached pages not yet written
+    void writeOut(uint32_t off, Page& p);
+    void writeOutPending();
 };
 
 // A place in a tag: a leaf and an entry of it, with that entry's key.

@@ -67,15 +67,19 @@ std::string key(std::mt19937& rng, size_t kl) {
 
 }  // namespace
 
+// Deferred: the writes held in the cache (a table held alone) until the
+// pages are flushed; the same tree must come out on the disk.
 TEST(Pages, AdditionsAndRemovalsInPlaceKeepTheTreeWhole) {
     struct Case {
         size_t keyLength;
         size_t start;  // entries written whole first
         int changes;
-    } cases[] = {{10, 0, 3000}, {10, 2000, 4000}, {40, 500, 3000}, {240, 10, 400}};
+        bool deferred;
+    } cases[] = {{10, 0, 3000, false},  {10, 2000, 4000, false}, {40, 500, 3000, false},
+                 {240, 10, 400, false}, {10, 2000, 4000, true},  {40, 500, 3000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("key length " + std::to_string(c.keyLength) + ", " +
-                     std::to_string(c.start) + " entries first");
+                     std::to_string(c.start) + " entries first" + (c.deferred ? ", deferred" : ""));
         xbasetest::TempDir dir;
         std::string path = dir.file("t.cdx");
         std::mt19937 rng(unsigned(c.keyLength * 7 + c.start));
@@ -86,6 +90,7 @@ TEST(Pages, AdditionsAndRemovalsInPlaceKeepTheTreeWhole) {
         CdxTag def = readCdx(path, false).tags.at(0);
         auto file = std::make_shared<PageFile>(path, true);
         TagTree tree(file, def.headerOffset, def.root, c.keyLength, ' ');
+        if (c.deferred) file->deferWrites();
         for (int i = 0; i < c.changes; ++i) {
             // Two additions for one removal, then removals only: the tree
             // grows, then shrinks back to nothing.
@@ -102,6 +107,7 @@ TEST(Pages, AdditionsAndRemovalsInPlaceKeepTheTreeWhole) {
             }
         }
         EXPECT_EQ(readBack(tree), want);
+        if (c.deferred) file->flushDeferred();
         EXPECT_EQ(readWhole(path), want);
         // Seeks find every key left.
         for (auto& [k, r] : want) {
@@ -113,6 +119,7 @@ TEST(Pages, AdditionsAndRemovalsInPlaceKeepTheTreeWhole) {
         // grow, its freed pages serve.
         std::uintmax_t size = 0;
         for (int round = 0; round < 2; ++round) {
+            if (c.deferred) file->deferWrites();
             while (!want.empty()) {
                 tree.remove(want.begin()->first, want.begin()->second);
                 want.erase(want.begin());
@@ -123,6 +130,8 @@ TEST(Pages, AdditionsAndRemovalsInPlaceKeepTheTreeWhole) {
                 tree.insert(e.first, e.second);
                 want.insert(e);
             }
+            EXPECT_EQ(readBack(tree), want);
+            if (c.deferred) file->flushDeferred();
             EXPECT_EQ(readWhole(path), want);
             if (round == 1) {
                 EXPECT_LE(std::filesystem::file_size(path), size) << "the free list served";
