@@ -72,4 +72,30 @@ void unlockFile(int fd, const Places& at) {
     if (!at.headerInFileRange()) unlock(fd, at.header(), 1);
 }
 
+Range Range::take(int fd, uint64_t offset, uint64_t length, Mode mode) {
+    Range r;
+    if (!lockWithRetry(fd, offset, length, mode)) return r;
+    r.fd_ = fd;
+    r.offset_ = offset;
+    r.length_ = length;
+    return r;
+}
+
+Range& Range::operator=(Range&& o) noexcept {
+    if (this != &o) {
+        release();
+        fd_ = o.fd_;
+        offset_ = o.offset_;
+        length_ = o.length_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+void Range::release() noexcept {
+    if (fd_ < 0) return;
+    unlock(fd_, offset_, length_);
+    fd_ = -1;
+}
+
 }  // namespace xbase::lock

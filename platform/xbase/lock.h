@@ -57,4 +57,25 @@ bool lockForExclusiveOpen(int fd);
 bool lockFile(int fd, const Places& at);
 void unlockFile(int fd, const Places& at);
 
+// Owner of one byte-range lock, given back when it goes out of scope (or
+// at release()); a lock held for one write cannot outlive a failed one.
+class Range {
+  public:
+    Range() = default;
+    // Taken with lockWithRetry; held() is false when it was refused.
+    static Range take(int fd, uint64_t offset, uint64_t length, Mode mode);
+    Range(Range&& o) noexcept : fd_(o.fd_), offset_(o.offset_), length_(o.length_) { o.fd_ = -1; }
+    Range& operator=(Range&& o) noexcept;
+    Range(const Range&) = delete;
+    Range& operator=(const Range&) = delete;
+    ~Range() { release(); }
+
+    bool held() const { return fd_ >= 0; }
+    void release() noexcept;
+
+  private:
+    int fd_ = -1;
+    uint64_t offset_ = 0, length_ = 0;
+};
+
 }  // namespace xbase::lock

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/xbase/cursor.h"
+#include "platform/xbase/lock.h"
 
 namespace xbase {
 
@@ -133,6 +134,8 @@ class Table : public Cursor {
     void refreshCount();
     void writeRecord();
     void releaseAutoLock();
+    lock::Range lockHeader();
+    void keepFirstRecord(const std::vector<uint8_t>& head, size_t got);
     void prepareChange();
     int64_t appendBuffer();
     void encode(int field, const Value& v, uint8_t* rec);
@@ -144,10 +147,9 @@ class Table : public Cursor {
     std::vector<uint8_t> rec_;
     int64_t bufRecno_ = 0;  // record held in rec_, 0 none
     bool dirty_ = false;
-    bool autoLocked_ = false;  // record lock taken for the pending write
+    lock::Range autoLock_;     // record lock taken for the pending write
     bool prepared_ = false;    // locked and read afresh for the change under way
     bool inChange_ = false;    // between rawPrepare and rawRelease
-    int64_t lockedRecno_ = 0;  // the record autoLocked_ holds
     bool countFresh_ = false;  // set by open: its own top skips re-reading the count
     // Read-ahead block for scans.
     std::vector<uint8_t> block_;

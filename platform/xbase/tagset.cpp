@@ -61,8 +61,6 @@ FileState statFile(const std::string& path, bool table) {
     return s;
 }
 
-
-
 // Kept current on its pages, each change written as it is made.
 bool inPlace(const TagOrder& t, const TagSet& s) {
     return t.paged() && !t.def.unique && s.pages && s.pages->writable();
@@ -81,7 +79,8 @@ std::string findCdx(const std::string& dbf, bool flagged) {
         if (fileExists(stem + ext)) return stem + ext;
     if (flagged) {  // any case of the whole name
         std::string dir = slash == std::string::npos ? "." : dbf.substr(0, slash);
-        std::string want = upperAscii(stem.substr(slash == std::string::npos ? 0 : slash + 1)) + ".CDX";
+        std::string want =
+            upperAscii(stem.substr(slash == std::string::npos ? 0 : slash + 1)) + ".CDX";
         if (DIR* d = ::opendir(dir.c_str())) {
             std::string hit;
             while (dirent* e = ::readdir(d))
@@ -135,8 +134,7 @@ std::shared_ptr<TagSet> cachedSet(const FileState& dbf) {
     auto& c = cache();
     for (auto it = c.begin(); it != c.end(); ++it) {
         if (it->device != dbf.device || it->inode != dbf.inode) continue;
-        if (it->set->open > 0 ||
-            (it->dbf == dbf && it->cdx == statFile(it->set->cdxPath, false))) {
+        if (it->set->open > 0 || (it->dbf == dbf && it->cdx == statFile(it->set->cdxPath, false))) {
             std::shared_ptr<TagSet> set = it->set;
             // Its pages come from the file it was read from, or from none.
             if (set->open == 0 && set->pages && !set->pages->reopen()) {
@@ -258,7 +256,8 @@ void writeSet(TagSet& s) {
     bool want = !s.tags.empty();
     if (table.exists && ((table.flags & dbf::kFlagCdx) != 0) != want) {
         File f = File::open(s.dbfPath, O_RDWR);
-        uint8_t flags = uint8_t(want ? (table.flags | dbf::kFlagCdx) : (table.flags & ~dbf::kFlagCdx));
+        uint8_t flags =
+            uint8_t(want ? (table.flags | dbf::kFlagCdx) : (table.flags & ~dbf::kFlagCdx));
         f.writeAt(&flags, 1, dbf::Header::kTableFlags);
     }
     s.dirty = false;
@@ -316,8 +315,9 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
     const int64_t count = table.recordCount();
     // Our own file says which table it was written for; another program's
     // is taken as current, as those programs take ours.
-    bool current = !defs.ownMark || (defs.tableRecords == onDisk.records &&
-                                     defs.tableSize == onDisk.size && int64_t(onDisk.records) == count);
+    bool current =
+        !defs.ownMark || (defs.tableRecords == onDisk.records && defs.tableSize == onDisk.size &&
+                          int64_t(onDisk.records) == count);
     // A "being changed" mark that outlives its writer (who held the index
     // lock while it was on) is a change killed half-way: not trusted.
     set->pages = std::make_shared<PageFile>(set->cdxPath, set->writable);
@@ -353,8 +353,9 @@ std::shared_ptr<TagSet> loadSet(Cursor& table, const std::string& dbfPath,
         if (fits) {
             try {
                 char pad = t->def.keyTypeKnown ? keyPadByte(t->def.keyType) : ' ';
-                t->tree = std::make_unique<TagTree>(set->pages, defs.tags[i].headerOffset,
-                                                    defs.tags[i].root, size_t(t->def.keyLength), pad);
+                t->tree =
+                    std::make_unique<TagTree>(set->pages, defs.tags[i].headerOffset,
+                                              defs.tags[i].root, size_t(t->def.keyLength), pad);
                 t->treeCovers = size_t(count);
             } catch (const Error&) {
                 if (!t->evaluable) throw;

@@ -37,7 +37,7 @@ struct TagSet {
     bool dirty = false;
     bool stale = false;  // a tag we cannot evaluate missed a change
     int open = 0;
-    uint64_t generation = 0;  // bumped when tags are added or removed
+    uint64_t generation = 0;          // bumped when tags are added or removed
     std::shared_ptr<PageFile> pages;  // the .cdx the paged tags are read from
     bool writable = false;            // the table may be written: so may the pages
     bool changing = false;            // our "being changed" mark is on the file
@@ -50,8 +50,8 @@ struct TagSet {
     // and the cleared mark are written once (a kill in between leaves a
     // marked file, rebuilt at the next exclusive open).
     bool held = false;
-    bool heldFailed = false;          // a change of the hold went wrong: the mark stays
-    std::vector<uint32_t> touched;    // headers of the tags changed under the mark
+    bool heldFailed = false;        // a change of the hold went wrong: the mark stays
+    std::vector<uint32_t> touched;  // headers of the tags changed under the mark
 };
 
 // The table's own stamp when it is one (no extra open), else the file's.
