@@ -129,6 +129,7 @@ class Table : public Cursor {
   private:
     explicit Table(std::shared_ptr<TableFile> file);
     void ensureOpen() const;
+    void ensureWritable() const;  // kReadOnly
     MemoFile& memo() const;  // opened on first use
     void syncLayout();
     void refreshCount();

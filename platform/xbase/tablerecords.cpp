@@ -210,8 +210,7 @@ void Table::encode(int field, const Value& in, uint8_t* rec) {
 // a write never puts back another program's older copy of the record.
 void Table::prepareChange() {
     ensureOpen();
-    if (file_->readOnly)
-        throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
+    ensureWritable();
     if (prepared_ || dirty_) return;
     if (!file_->exclusive && bufRecno_ > 0) {
         bool held = file_->tableLocked || file_->lockedRecords.count(bufRecno_);
@@ -242,8 +241,7 @@ void Table::rawRelease() {
 
 void Table::rawPut(int field, const Value& v) {
     ensureOpen();
-    if (file_->readOnly)
-        throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
+    ensureWritable();
     prepareChange();
     if (dirty_) {
         encode(field, v, rec_.data());
@@ -265,11 +263,15 @@ bool Table::rawDeleted() const {
 
 void Table::rawSetDeleted(bool d) {
     ensureOpen();
-    if (file_->readOnly)
-        throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
+    ensureWritable();
     prepareChange();
     rec_[0] = uint8_t(d ? dbf::kDeleted : dbf::kLive);
     dirty_ = true;
+}
+
+void Table::ensureWritable() const {
+    if (file_->readOnly)
+        throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
 }
 
 void Table::releaseAutoLock() {
@@ -350,21 +352,14 @@ int64_t Table::appendBuffer() {
 }
 
 int64_t Table::rawAppend() {
-    ensureOpen();
-    if (dirty_) writeRecord();
-    syncLayout();
-    if (file_->readOnly)
-        throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
-    blankRecord(*layout_, rec_.data());
-    return appendBuffer();
+    return rawAppendValues({});
 }
 
 int64_t Table::rawAppendValues(const std::vector<Value>& values) {
     ensureOpen();
     if (dirty_) writeRecord();
     syncLayout();
-    if (file_->readOnly)
-        throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
+    ensureWritable();
     blankRecord(*layout_, rec_.data());
     size_t n = std::min(values.size(), layout_->fields.size());
     for (size_t i = 0; i < n; ++i) encode(static_cast<int>(i), values[i], rec_.data());

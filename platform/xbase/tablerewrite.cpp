@@ -142,8 +142,7 @@ void Table::rewrite(const std::shared_ptr<const TableLayout>& given, bool freshM
     }
     if (!file_->exclusive)
         throw Error(kExclusiveRequired, "File must be opened exclusively.", file_->path);
-    if (file_->readOnly)
-        throw Error(kReadOnly, "Cannot update the table: it is read-only.", file_->path);
+    ensureWritable();
     rawCommit();
     TableFile& tf = *file_;
     bool hadMemo = memo().isOpen();
