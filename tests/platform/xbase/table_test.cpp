@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -715,6 +716,51 @@ TEST_F(TableTest, FailedRewriteLeavesTheOriginalUntouched) {
         EXPECT_NE(e.path().extension(), ".tmp") << "temporary file left: " << e.path();
     t->pack();
     EXPECT_EQ(t->recordCount(), 49);
+}
+
+// A shared write that fails half-way (the disk full) gives back the locks it
+// took, the header's for an append or new memo blocks, the record's for an
+// edit: another open of the table is refused nothing afterwards.
+TEST_F(TableTest, AFailedSharedWriteGivesItsLocksBack) {
+    std::string p = dir.file("fw.dbf");
+    Table::create(p, {fd("A", Type::Character, 4), fd("M", Type::Memo)});
+    Table::open(p, true)->appendRecord({Value::text("one"), Value::text("first", true)});
+    settings().reprocess = 0;  // a lock still held is refused at once
+    auto a = Table::open(p);
+    auto b = Table::open(p);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"append", [&] { a->appendRecord({Value::text("two"), Value::text("", true)}); }},
+        {"new memo blocks",
+         [&] {
+             a->go(1);
+             a->put("M", Value::text(std::string(300, 'm'), true));
+         }},
+        {"record",
+         [&] {
+             a->go(1);
+             a->put("A", Value::text("new"));
+             a->go(1);  // written here
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        io::ops().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        EXPECT_EQ(errorNumber(c.write), kCannotWrite);
+        io::ops() = io::systemOps();
+        EXPECT_TRUE(b->lockRecord(1));
+        b->unlockRecord(1);
+        EXPECT_EQ(errorNumber([&] {
+                      b->appendRecord({Value::text("b"), Value::text("by b", true)});
+                  }),
+                  0);
+    }
+    EXPECT_EQ(b->reccount(), 4);
 }
 
 TEST_F(TableTest, CopyStructureAndAppendFromByCommonNames) {
