@@ -99,6 +99,22 @@ std::string fracPart(const Decimal& d, int decimals) {
 std::string fixedText(double v, int decimals) {
     if (!std::isfinite(v)) return "*";
     int dec = std::clamp(decimals, 0, 18);
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        // A whole number below 10^15 keeps all its digits in the 15
+        // significant ones: written as it is, without the round trip
+        // through printf.
+        uint64_t u = static_cast<uint64_t>(std::fabs(v));
+        char buf[40];
+        char* p = buf + sizeof buf;
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (v < 0) *--p = '-';
+        std::string out(p, buf + sizeof buf);
+        if (dec > 0) out.append(1, '.').append(size_t(dec), '0');
+        return out;
+    }
     Decimal d = toDecimal(v, dec);
     std::string out;
     if (d.negative && !d.zero) out += '-';

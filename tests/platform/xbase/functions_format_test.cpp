@@ -37,6 +37,12 @@ TEST(Format, NumbersInAWidth) {
         // the complementary block: ten characters
         {125000.5, 10, 0, "    125001"},
         {73.456, 10, 2, "     73.46"},
+        // whole numbers, up to the last that keeps every digit and past it
+        {-42, 6, 2, "-42.00"},
+        {-0.0, 4, 1, " 0.0"},
+        {999999999999999, 18, 2, "999999999999999.00"},
+        {1e15, 17, 0, " 1000000000000000"},
+        {12345678901234567.0, 17, 0, "12345678901234600"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(strNumber(r.v, r.width, r.decimals), r.expected)
