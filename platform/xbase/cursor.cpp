@@ -281,6 +281,18 @@ void Cursor::removeListener(RecordListener* l) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
 }
 
+void Cursor::notifyClosing() noexcept {
+    std::vector<RecordListener*> going;
+    going.swap(listeners_);
+    for (auto* l : going) {
+        try {
+            l->closing(*this);
+        } catch (...) {
+            // A listener finishes what it can; the cursor closes anyway.
+        }
+    }
+}
+
 void Cursor::notifyBefore() {
     for (auto* l : listeners_) l->beforeChange(*this, recno_);
 }

@@ -52,6 +52,9 @@ class RecordListener {
     virtual void afterAppend(Cursor& c, int64_t recno) = 0;
     // The record set was rewritten (zap, pack): rebuild from scratch.
     virtual void afterRewrite(Cursor& c) = 0;
+    // The cursor is closing or going away, still whole: what a listener
+    // must finish with it is done now, and it hears nothing more.
+    virtual void closing(Cursor&) {}
 };
 
 class Cursor {
@@ -128,6 +131,8 @@ class Cursor {
 
     // Kinds call this after rewriting all records (zap, pack, reload).
     void notifyRewrite();
+    // And this before they close or go; the listeners are let go. Never throws.
+    void notifyClosing() noexcept;
     void setEofPosition();
 
   private:

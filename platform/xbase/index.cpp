@@ -40,12 +40,15 @@ Indexes::Indexes(Made, Cursor& c, std::shared_ptr<TagSet> set) : cursor_(c), set
 }
 
 Indexes::~Indexes() {
-    cursor_.removeListener(this);
-    if (cursor_.ordering() == this) cursor_.setOrdering(nullptr);
+    if (!cursorGone_) {
+        cursor_.removeListener(this);
+        if (cursor_.ordering() == this) cursor_.setOrdering(nullptr);
+    }
     // Unchanged: the cache already holds the stamps it was opened with.
     if (--set_->open == 0 && !set_->dbfPath.empty() && (set_->dirty || set_->restamp)) {
         try {
-            if (auto* tb = dynamic_cast<Table*>(&cursor_)) endHold(*set_, *tb);
+            auto* tb = cursorGone_ ? nullptr : dynamic_cast<Table*>(&cursor_);
+            if (tb) endHold(*set_, *tb);
             if (set_->dirty) writeSet(*set_);
             set_->restamp = false;
             rememberSet(set_);
@@ -550,6 +553,15 @@ void Indexes::afterRewrite(Cursor&) {
         for (auto& t : set_->tags) t->finishOrder();
         throw;
     }
+}
+
+// The table closes, or goes, before its orders: a hold that no other area
+// shares ends now, while the table's file is open, and the cursor is left
+// alone from here on.
+void Indexes::closing(Cursor& c) {
+    if (cursor_.ordering() == this) cursor_.setOrdering(nullptr);
+    cursorGone_ = true;
+    if (auto* tb = dynamic_cast<Table*>(&c); tb && set_->open == 1) endHold(*set_, *tb);
 }
 
 void Indexes::changed() {

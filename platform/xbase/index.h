@@ -103,6 +103,7 @@ class Indexes : public Ordering, public RecordListener {
     void afterChange(Cursor& c, int64_t recno) override;
     void afterAppend(Cursor& c, int64_t recno) override;
     void afterRewrite(Cursor& c) override;
+    void closing(Cursor& c) override;
 
   private:
     struct Made {};  // only the engine makes them (through make_shared)
@@ -125,6 +126,7 @@ class Indexes : public Ordering, public RecordListener {
     void eachTag(Update&& update);
 
     Cursor& cursor_;
+    bool cursorGone_ = false;  // it closed or went first: not touched again
     std::shared_ptr<TagSet> set_;
     std::shared_ptr<TagOrder> active_;
     std::optional<bool> direction_;

@@ -254,6 +254,7 @@ Table::~Table() {
     } catch (...) {
         // A destructor must not throw; close() reports write errors.
     }
+    if (file_ && !file_->closed) notifyClosing();
 }
 
 std::unique_ptr<Table> Table::open(std::string_view path, OpenOptions opt) {
@@ -368,6 +369,7 @@ void Table::close() {
     if (!file_ || file_->closed) return;
     std::shared_ptr<TableFile> tf = file_;
     if (dirty_) writeRecord();
+    notifyClosing();  // an index held alone ends its hold on the open file
     file_.reset();
     // Only the last cursor over the file closes it (USE AGAIN shares it).
     if (tf.use_count() == 1) {

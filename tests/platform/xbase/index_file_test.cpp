@@ -396,6 +396,37 @@ TEST_F(IndexFileTest, WorkAreaFunctions) {
 // A table held alone counts its changes without reading the counter back
 // each time: the counter on disk still moves on with every change, also in a
 // second exclusive hold that starts from what another writer left.
+// A table closed, or destroyed, before its orders ends the hold itself:
+// the file is written whole and unmarked, and the next open trusts it.
+TEST(IndexFile, ATableClosedBeforeItsOrdersEndsTheHold) {
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed first" : "closed first");
+        xbasetest::TempDir dir;
+        std::string dbf = dir.file("h.dbf");
+        Table::create(dbf, {xbasetest::fd("K", Type::Character, 6)});
+        auto t = Table::open(dbf, true);
+        auto ix = Indexes::openStructural(*t, dbf);
+        ix->createTag(spec("K", "k"));
+        for (int i = 0; i < 300; ++i) t->appendRecord({Value::text("K" + std::to_string(1000 - i))});
+        if (destroyed)
+            t.reset();
+        else
+            t->close();
+        EXPECT_EQ(slurp(dir.file("h.cdx")).at(cdx::TagHeader::kOwnChanging), 0);
+        ix.reset();
+        t.reset();
+        clearIndexCache();
+        uint64_t builds = indexTagBuilds();
+        auto again = Table::open(dbf, true);
+        auto ix2 = Indexes::openStructural(*again, dbf);
+        EXPECT_EQ(indexTagBuilds(), builds) << "rebuilt: the file was left marked";
+        auto keys = ix2->walk(1);
+        ASSERT_EQ(keys.size(), 300u);
+        EXPECT_EQ(keys.front(), (std::pair<std::string, int64_t>{"K1000 ", 1}));
+        EXPECT_EQ(keys.back(), (std::pair<std::string, int64_t>{"K999  ", 2}));
+    }
+}
+
 // Held alone, the file stays marked from the first change to the end of the
 // hold; the close moves each changed tag's counter on once, from the value
 // the file holds (another writer may have moved it between two holds), and
