@@ -22,7 +22,7 @@ namespace xbase {
 struct TagSpec {
     std::string name;
     std::string keyExpr;
-    std::string forExpr;
+    std::string forExpr{};
     bool descending = false;
     bool unique = false;
 };
