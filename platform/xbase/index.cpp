@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/scope/scope.h"
 #include "platform/xbase/cdxformat.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/fileio.h"
@@ -242,15 +243,8 @@ bool Indexes::behind() const {
 // The seek made over those records too (once: a writer that never stops
 // cannot keep it going).
 bool Indexes::seekAgain(const Value& key, std::optional<bool> soft) {
-    reseeking_ = true;
-    try {
-        bool r = seek(key, soft);
-        reseeking_ = false;
-        return r;
-    } catch (...) {
-        reseeking_ = false;
-        throw;
-    }
+    plat::SwapGuard again(reseeking_, true);
+    return seek(key, soft);
 }
 
 bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
@@ -282,14 +276,8 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     if (t.paged()) {
         // Shared: under the index lock, so that no writer is half-way.
         PageFile* pf = set_->pages && !t.tree->stable() ? set_->pages.get() : nullptr;
-        bool held = pf && !set_->locked && pf->lock(false);
-        try {
-            cand = t.pagedCandidate(probe, tooLong, descending());
-        } catch (...) {
-            if (held) pf->unlock();
-            throw;
-        }
-        if (held) pf->unlock();
+        PageFile::ReadLock held(pf && !set_->locked ? pf : nullptr);
+        cand = t.pagedCandidate(probe, tooLong, descending());
     } else if (!descending()) {
         auto it = tooLong ? t.order.upper_bound(p) : t.order.lower_bound(p);
         if (it != t.order.end()) cand = t.reached(t.def.unique ? t.groupStart(it) : it);
@@ -314,14 +302,10 @@ bool Indexes::seek(const Value& key, std::optional<bool> softIn) {
     // whose first record is the candidate.
     // From end of file the cursor would judge the filter on blank fields.
     if (cursor_.eof()) cursor_.position(cand);
-    seekStart_ = cand;
-    try {
+    {
+        plat::SwapGuard start(seekStart_, cand);
         cursor_.goTop();
-    } catch (...) {
-        seekStart_ = 0;
-        throw;
     }
-    seekStart_ = 0;
     if (behind()) return seekAgain(key, softIn);
     bool match = false;
     if (!cursor_.eof() && canMatch) {
@@ -373,15 +357,20 @@ void Indexes::beginChange() {
                         true);
         s.locked = true;
     }
-    try {
-        for (auto& t : s.tags)
-            if (t->paged()) t->tree->refresh();  // another writer's pages, read again
-        if (!s.held) s.pages->setChanging(true);
-    } catch (...) {
-        if (s.locked) s.pages->unlock();
-        s.locked = false;
-        throw;
-    }
+    // The lock goes again unless the change could begin.
+    struct Begun {
+        TagSet& s;
+        bool done = false;
+        ~Begun() {
+            if (done || !s.locked) return;
+            s.pages->unlock();
+            s.locked = false;
+        }
+    } begun{s};
+    for (auto& t : s.tags)
+        if (t->paged()) t->tree->refresh();  // another writer's pages, read again
+    if (!s.held) s.pages->setChanging(true);
+    begun.done = true;
     s.changing = true;
     if (!s.held && tb && tb->exclusive()) {
         // The mark is on the file: until the hold ends, pages changed in

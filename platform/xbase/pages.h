@@ -67,6 +67,20 @@ class PageFile {
     // The index lock that writers of pages hold (readers take it shared).
     bool lock(bool write);
     void unlock();
+    // The index lock taken shared for a scope, when it is granted; no file:
+    // nothing taken.
+    class ReadLock {
+      public:
+        explicit ReadLock(PageFile* f) : f_(f && f->lock(false) ? f : nullptr) {}
+        ~ReadLock() {
+            if (f_) f_->unlock();
+        }
+        ReadLock(const ReadLock&) = delete;
+        ReadLock& operator=(const ReadLock&) = delete;
+
+      private:
+        PageFile* f_;
+    };
     const std::string& path() const { return path_; }
     // The 512 bytes at off (n = 1024 for a tag header); kIndexMismatch past
     // the end of the file.
