@@ -71,6 +71,36 @@ double parseNumber(const uint8_t* p, size_t n) {
     }
     buf[k] = 0;
     if (k == 0) return 0;
+    // Plain decimal text of at most 15 digits: the digits and the power of
+    // ten are both exact doubles, so their quotient is the correctly rounded
+    // value strtod gives, without its cost.
+    {
+        size_t i = 0;
+        bool neg = buf[0] == '-';
+        if (buf[0] == '-' || buf[0] == '+') ++i;
+        uint64_t m = 0;
+        int digits = 0, frac = 0;
+        bool point = false, plain = true;
+        for (; i < k; ++i) {
+            char c = buf[i];
+            if (c >= '0' && c <= '9') {
+                m = m * 10 + uint64_t(c - '0');
+                ++digits;
+                if (point) ++frac;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && digits > 0 && digits <= 15) {
+            static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            double v = double(m) / kPow10[frac];
+            return neg ? -v : v;
+        }
+    }
     char* end = nullptr;
     double v = std::strtod(buf, &end);
     return end == buf ? 0 : v;
