@@ -1,6 +1,7 @@
 #include "platform/xbase/format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,11 @@ Decimal toDecimal(double v, int decimals) {
         d.intDigits = 1;
         return d;
     }
+    // d.dddddddddddddde+XX: 15 significant digits, the text printf's %.14e
+    // gives, at a fraction of its cost.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", a);  // d.dddddddddddddde+XX: 15 significant digits
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+    *r.ptr = '\0';
     const char* e = std::strchr(buf, 'e');
     int exp = std::atoi(e + 1);
     std::string digits = "0";  // room for a carry
