@@ -33,11 +33,7 @@ namespace {
 
 std::string dateJjMmAaaa(const Value& v) {
     if (v.julian() == 0) return {};
-    int y = 0, m = 0, d = 0;
-    xbase::ymdFromJulian(v.julian(), y, m, d);
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d/%02d/%04d", d, m, y);
-    return b;
+    return xbase::dayMonthYear(v.julian(), true);
 }
 
 std::string champ(Cursor& c, std::string_view name) {

@@ -171,17 +171,35 @@ std::string numberText(const Value& v) {
     return fixedText(n, std::max(0, 14 - exp));
 }
 
-std::string dateText(const Value& v) {
-    bool century = settings().century;
-    if (v.isNull() || v.julian() == 0) return century ? "  /  /    " : "  /  /  ";
+std::string dayMonthYear(int32_t julian, bool century) {
     int y, m, d;
-    ymdFromJulian(v.julian(), y, m, d);
-    char buf[32];
+    ymdFromJulian(julian, y, m, d);
+    if (y >= 0 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+        // Every date a table holds: its digits put in place, a date column
+        // of a long listing not paying a printf each.
+        char b[10] = {char('0' + d / 10), char('0' + d % 10), '/',
+                      char('0' + m / 10), char('0' + m % 10), '/'};
+        int n = 6;
+        if (century) {
+            b[n++] = char('0' + y / 1000);
+            b[n++] = char('0' + y / 100 % 10);
+        }
+        b[n++] = char('0' + y / 10 % 10);
+        b[n++] = char('0' + y % 10);
+        return std::string(b, size_t(n));
+    }
+    char buf[48];
     if (century)
         std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
     else
         std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", d, m, y % 100);
     return buf;
+}
+
+std::string dateText(const Value& v) {
+    bool century = settings().century;
+    if (v.isNull() || v.julian() == 0) return century ? "  /  /    " : "  /  /  ";
+    return dayMonthYear(v.julian(), century);
 }
 
 std::string dateTimeText(const Value& v) {

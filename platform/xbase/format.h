@@ -39,6 +39,8 @@ std::string numberText(const Value& v);
 // dd/mm/yyyy (dd/mm/yy with SET CENTURY OFF); the empty date is the blank
 // picture "  /  /    " as DTOC gives it.
 std::string dateText(const Value& v);
+// dd/mm/yyyy, or dd/mm/yy without the century, of a Julian day.
+std::string dayMonthYear(int32_t julian, bool century);
 // dd/mm/yyyy hh:mm:ss, 24-hour clock.
 std::string dateTimeText(const Value& v);
 

@@ -115,3 +115,28 @@ TEST(Format, CaseMapsEveryLetterPairOfTheCodePage) {
 }
 
 }  // namespace
+
+TEST(Format, DatesWithAndWithoutCentury) {
+    struct Case {
+        int y, m, d;
+        const char* full;
+        const char* shortForm;
+    };
+    const Case cases[] = {
+        {2025, 1, 9, "09/01/2025", "09/01/25"},  {1999, 12, 31, "31/12/1999", "31/12/99"},
+        {2000, 2, 29, "29/02/2000", "29/02/00"}, {1, 1, 1, "01/01/0001", "01/01/01"},
+        {987, 6, 15, "15/06/0987", "15/06/87"},  {9999, 12, 31, "31/12/9999", "31/12/99"},
+        {10000, 1, 1, "01/01/10000", "01/01/00"},
+    };
+    bool saved = settings().century;
+    for (const auto& c : cases) {
+        int32_t j = julianFromYmd(c.y, c.m, c.d);
+        EXPECT_EQ(dayMonthYear(j, true), c.full) << c.y;
+        EXPECT_EQ(dayMonthYear(j, false), c.shortForm) << c.y;
+        settings().century = true;
+        EXPECT_EQ(dateText(Value::date(j)), c.full);
+        settings().century = false;
+        EXPECT_EQ(dateText(Value::date(j)), c.shortForm);
+    }
+    settings().century = saved;
+}
