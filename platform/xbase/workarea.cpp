@@ -94,9 +94,17 @@ int WorkAreas::select(std::string_view alias) {
 }
 
 int WorkAreas::areaOf(std::string_view alias) const {
+    auto it = byAlias_.find(upperAscii(alias));
+    return it == byAlias_.end() ? 0 : it->second;
+}
+
+void WorkAreas::reindex(const std::string& alias) {
     for (const auto& [num, w] : areas_)
-        if (sameName(alias, w.alias)) return num;
-    return 0;
+        if (sameName(alias, w.alias)) {
+            byAlias_[upperAscii(alias)] = num;
+            return;
+        }
+    byAlias_.erase(upperAscii(alias));
 }
 
 int WorkAreas::targetArea(int requested, const std::string& alias) {
@@ -180,6 +188,7 @@ WorkArea& WorkAreas::use(std::string_view path, UseOptions opt) {
     w.cursor = std::shared_ptr<Cursor>(std::move(t));
     if (opener()) w.indexes = opener()(*w.cursor, w.hostPath);
     auto& slot = areas_[n] = std::move(w);
+    reindex(slot.alias);
     if (opt.select) current_ = n;
     return slot;
 }
@@ -194,6 +203,7 @@ WorkArea& WorkAreas::useCursor(std::shared_ptr<Cursor> cursor, std::string_view 
     w.table = dynamic_cast<Table*>(cursor.get());
     w.cursor = std::move(cursor);
     auto& slot = areas_[n] = std::move(w);
+    reindex(slot.alias);
     current_ = n;
     return slot;
 }
@@ -203,6 +213,7 @@ void WorkAreas::closeArea(int n) {
     if (it == areas_.end()) return;
     WorkArea w = std::move(it->second);
     areas_.erase(it);
+    reindex(w.alias);
     w.indexes.reset();
     if (w.table) w.table->close();
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/xbase/cursor.h"
 
@@ -114,7 +115,12 @@ class WorkAreas {
     void closeArea(int n);
     int targetArea(int requested, const std::string& alias);
 
+    // The lowest area holding each alias (in upper case), kept as areas
+    // open and close: an alias is named on every field and seek.
+    void reindex(const std::string& alias);
+
     std::map<int, WorkArea> areas_;  // only the used ones
+    std::unordered_map<std::string, int> byAlias_;
     int current_ = 1;
 };
 

@@ -229,3 +229,24 @@ TEST_F(WorkAreaTest, CursorsUnderAnAliasReplaceEachOther) {
     EXPECT_EQ(w.reccount(), 0);
     EXPECT_TRUE(w.eof());
 }
+
+TEST_F(WorkAreaTest, AliasesFollowAreasReusedAndClosed) {
+    WorkAreas& w = workAreas();
+    w.use(dir.file("a.dbf"), in(4));
+    w.use(dir.file("b.dbf"), in(4));  // the same area under another alias
+    EXPECT_EQ(w.areaOf("a"), 0);
+    EXPECT_FALSE(w.used("A"));
+    EXPECT_EQ(w.areaOf("b"), 4);
+    w.use(dir.file("a.dbf"), in(kFreeArea, "gone"));
+    w.use(dir.file("c.dbf"), in(kAliasArea, "gone"));  // replaced in its own area
+    EXPECT_EQ(w.areaOf("GONE"), 1);
+    EXPECT_EQ(w.reccount("gone"), 1);
+    w.close("gone");
+    EXPECT_EQ(w.areaOf("gone"), 0);
+    EXPECT_THROW(w.select("gone"), Error);
+    w.use(dir.file("a.dbf"), in(2, "gone"));
+    EXPECT_EQ(w.areaOf("Gone"), 2);
+    w.closeAll();
+    EXPECT_EQ(w.areaOf("b"), 0);
+    EXPECT_EQ(w.areaOf("gone"), 0);
+}
